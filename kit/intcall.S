@@ -1,0 +1,80 @@
+// Software interrupt stubs: void intcall_NN(regs *r).
+//
+// Called from compiled code (.code16gcc) with a 32-bit near call; the argument
+// is on the stack above the 4-byte return address.  EBX, ESI, EDI and EBP are
+// the caller's and are preserved, and so are DS and ES.  One stub per vector,
+// each in a section of its own so that a program links only those it uses.
+
+        .code16
+
+        R_EAX = 0
+        R_EBX = 4
+        R_ECX = 8
+        R_EDX = 12
+        R_ESI = 16
+        R_EDI = 20
+        R_DS = 24
+        R_ES = 26
+        R_FLAGS = 28
+
+.macro INTCALL n
+        .section .text.intcall_\n,"ax"
+        .globl intcall_\n
+        .type intcall_\n, @function
+intcall_\n:
+        pushl   %ebp
+        pushl   %ebx
+        pushl   %esi
+        pushl   %edi
+        pushw   %ds
+        pushw   %es
+        movl    %esp, %ebp
+        movl    24(%ebp), %ebx          // r: 4 + 4 * 4 + 2 * 2 above ESP
+        pushl   %ebx                    // r again, for the way back
+        movl    R_EAX(%bx), %eax
+        movl    R_ECX(%bx), %ecx
+        movl    R_EDX(%bx), %edx
+        movl    R_ESI(%bx), %esi
+        movl    R_EDI(%bx), %edi
+        movw    R_ES(%bx), %es
+        pushw   R_DS(%bx)
+        movl    R_EBX(%bx), %ebx
+        popw    %ds
+        int     $0x\n
+        // Every general register now holds a result.  Park DS, EBX and FLAGS
+        // on the stack and find the frame again from SP: from SP upward lie
+        // flags(2) ebx(4) ds(2) r(4) es(2) ds(2) edi esi ebx ebp ret.
+        pushw   %ds
+        pushl   %ebx
+        pushfw
+        movw    %sp, %bp
+        movw    14(%bp), %ds            // the caller's DS
+        movl    8(%bp), %ebx            // r
+        movl    %eax, R_EAX(%bx)
+        movl    %ecx, R_ECX(%bx)
+        movl    %edx, R_EDX(%bx)
+        movl    %esi, R_ESI(%bx)
+        movl    %edi, R_EDI(%bx)
+        movw    %es, R_ES(%bx)
+        popw    R_FLAGS(%bx)
+        popl    R_EBX(%bx)
+        popw    R_DS(%bx)
+        addw    $4, %sp                 // drop r
+        popw    %es
+        popw    %ds
+        popl    %edi
+        popl    %esi
+        popl    %ebx
+        popl    %ebp
+        retl
+        .size intcall_\n, .-intcall_\n
+.endm
+
+        INTCALL 10
+        INTCALL 12
+        INTCALL 16
+        INTCALL 1A
+        INTCALL 21
+        INTCALL 2D
+
+        .section .note.GNU-stack,"",@progbits

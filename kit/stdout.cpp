@@ -1,0 +1,53 @@
+#include "kit/stdout.h"
+#include "kit/regs.h"
+
+namespace {
+
+constexpr uint16_t stdout_handle = 1;
+constexpr uint16_t file_buffer_size = 512;
+
+enum class sink : uint8_t { unknown, device, file };
+sink mode = sink::unknown;
+char buffer[file_buffer_size];
+uint16_t buffered;
+
+// IOCTL function 4400h: DX bit 7 is set for a character device.
+sink query_mode() {
+    regs r = regs_for_call();
+    r.ax = 0x4400;
+    r.bx = stdout_handle;
+    dos_call(r);
+    if (r.carry()) return sink::device;
+    return (r.dx & 0x80) ? sink::device : sink::file;
+}
+
+void put(char c) {
+    buffer[buffered++] = c;
+    if (buffered == file_buffer_size) stdout_flush();
+}
+
+}  // namespace
+
+uint16_t dos_write(uint16_t handle, const void *p, uint16_t n) {
+    regs r = regs_for_call();
+    r.ah = 0x40;
+    r.bx = handle;
+    r.cx = n;
+    r.dx = (uint16_t)(uintptr_t)p;
+    dos_call(r);
+    return r.carry() ? 0 : r.ax;
+}
+
+void stdout_flush() {
+    if (buffered) dos_write(stdout_handle, buffer, buffered);
+    buffered = 0;
+}
+
+void stdout_write(const char *s, uint16_t n) {
+    if (mode == sink::unknown) mode = query_mode();
+    for (uint16_t i = 0; i < n; ++i) {
+        if (s[i] == '\n') put('\r');
+        put(s[i]);
+    }
+    if (mode == sink::device) stdout_flush();
+}

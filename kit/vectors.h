@@ -1,0 +1,13 @@
+// The interrupt vector table at 0000:0000, read and written directly.
+//
+// Slot n holds the far address of the handler of INT n at 0000:(4 * n),
+// offset word first.  A write is one 32-bit store, so that an interrupt taken
+// on the next instruction sees either the old or the new address, never half
+// of each.
+#pragma once
+#include "kit/farmem.h"
+
+constexpr farptr vector_slot(uint8_t n) { return make_far(0, (uint16_t)(4u * n)); }
+
+inline farptr read_vector(uint8_t n) { return far_read<uint32_t>(vector_slot(n)); }
+inline void write_vector(uint8_t n, farptr handler) { far_write<uint32_t>(vector_slot(n), handler); }

@@ -1,0 +1,71 @@
+# Building DOS programs with the host's own g++ or clang++.
+#
+# Sources are compiled as 16-bit real-mode code (-m16: the assembler runs in
+# .code16gcc, so 32-bit instructions get operand-size prefixes) for an 80386,
+# freestanding, with no exceptions or RTTI.  Objects are linked by GNU ld with
+# our own linker scripts: toolchain/com.ld for a .COM, toolchain/exe.ld for a
+# tiny-model MZ .EXE.  ld writes an ELF file (its section garbage collection
+# works only there), which keeps the symbols for the test bench, and objcopy
+# flattens it into the DOS file.
+
+set(DOS_TOOLCHAIN_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(DOS_OUTPUT_DIR ${CMAKE_BINARY_DIR}/dos CACHE PATH "Where the DOS programs are written")
+find_program(DOS_LD NAMES ld.bfd ld REQUIRED)
+find_program(DOS_OBJCOPY NAMES objcopy REQUIRED)
+
+set(DOS_COMPILE_OPTIONS
+  -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic
+  -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-stack-protector
+  -fomit-frame-pointer -ffunction-sections -fdata-sections -fno-common
+  -Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND DOS_COMPILE_OPTIONS -mpreferred-stack-boundary=2 --param=min-pagesize=0)
+else()
+  list(APPEND DOS_COMPILE_OPTIONS -mstack-alignment=4)
+endif()
+
+# Compile options for one object library of DOS code.
+function(dos_objects target)
+  add_library(${target} OBJECT ${ARGN})
+  target_compile_options(${target} PRIVATE
+    $<$<COMPILE_LANGUAGE:CXX>:${DOS_COMPILE_OPTIONS}>
+    $<$<COMPILE_LANGUAGE:ASM>:-m16>)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+endfunction()
+
+# dos_program(<target> FILE <NAME.COM|NAME.EXE> SOURCES <src>... [OPTIONS <compile options>...])
+# Builds one DOS program from its own sources and the kit.  The layout (.COM
+# or .EXE) follows the file name's extension.
+function(dos_program target)
+  cmake_parse_arguments(P "" "FILE" "SOURCES;OPTIONS" ${ARGN})
+  string(TOUPPER "${P_FILE}" upper)
+  if(NOT upper STREQUAL P_FILE OR NOT P_FILE MATCHES "^[A-Z0-9_-]?[A-Z0-9_-]?[A-Z0-9_-]?[A-Z0-9_-]?[A-Z0-9_-]?[A-Z0-9_-]?[A-Z0-9_-]?[A-Z0-9_-]\\.(COM|EXE)$")
+    message(FATAL_ERROR "${target}: ${P_FILE} is not an upper-case 8.3 .COM or .EXE name")
+  endif()
+  if(P_FILE MATCHES "\\.EXE$")
+    set(script ${DOS_TOOLCHAIN_DIR}/exe.ld)
+  else()
+    set(script ${DOS_TOOLCHAIN_DIR}/com.ld)
+  endif()
+  dos_objects(${target}_objects ${P_SOURCES})
+  if(P_OPTIONS)
+    target_compile_options(${target}_objects PRIVATE ${P_OPTIONS})
+  endif()
+  set(out ${DOS_OUTPUT_DIR}/${P_FILE})
+  set(elf ${DOS_OUTPUT_DIR}/elf/${P_FILE}.elf)
+  add_custom_command(
+    OUTPUT ${out} ${elf}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${DOS_OUTPUT_DIR}/elf
+    COMMAND ${DOS_LD} -m elf_i386 --gc-sections -z noexecstack --no-warn-rwx-segments
+            -L ${DOS_TOOLCHAIN_DIR} -T ${script}
+            -Map ${DOS_OUTPUT_DIR}/elf/${P_FILE}.map -o ${elf}
+            $<TARGET_OBJECTS:${target}_objects> $<TARGET_OBJECTS:kit>
+    COMMAND ${DOS_OBJCOPY} -O binary ${elf} ${out}
+    DEPENDS ${target}_objects kit $<TARGET_OBJECTS:${target}_objects> $<TARGET_OBJECTS:kit>
+            ${script} ${DOS_TOOLCHAIN_DIR}/segment.ld
+    COMMAND_EXPAND_LISTS
+    COMMENT "Linking DOS program ${P_FILE}")
+  add_custom_target(${target} ALL DEPENDS ${out})
+  set_property(TARGET ${target} PROPERTY DOS_FILE ${out})
+  set_property(TARGET ${target} PROPERTY DOS_ELF ${elf})
+endfunction()
