@@ -25,6 +25,12 @@
     __bss_start = .;
     *(.bss .bss.*)
     *(COMMON)
+    /* A resident program keeps its memory only up to the top of its private
+     * handler stack (kit/private_stack.S), so that stack comes last. */
+    . = ALIGN(4);
+    __private_stack_start = .;
+    *(.private_stack)
+    __private_stack_end = .;
     . = ALIGN(16);
     __bss_end = .;
   }

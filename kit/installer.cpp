@@ -1,0 +1,106 @@
+#include "kit/installer.h"
+#include "kit/console.h"
+#include "kit/cpu.h"
+#include "kit/dos.h"
+#include "kit/multiplex.h"
+#include "kit/private_stack.h"
+#include "kit/regs.h"
+#include "kit/stdout.h"
+#include "kit/vectors.h"
+
+extern "C" {
+farptr s;
+}
+
+const installer_messages english_messages = {
+    "ID %d is already used by %s\n[U]nload or terminate?\n",
+    "Unloading\n",
+    "Successfully\n",
+    "No free ID. I don't know, what to do :'(\nTerminating\n",
+    "Installed successfully with id %d, vector addr %Fp, %Fp; old vector addr=%Fp, %Fp\n",
+};
+
+namespace {
+
+constexpr uint8_t timer_vector = 0x08;
+constexpr uint8_t multiplex_vector = 0x2D;
+constexpr uint8_t last_id = 0xFF;
+
+// Raises INT 2Dh with AH = id and AL = function and nothing else set.
+regs multiplex_call(uint8_t id, uint8_t function) {
+    regs r = regs_for_call();
+    r.ah = id;
+    r.al = function;
+    intcall_2D(&r);
+    return r;
+}
+
+void offer_unload(const resident_program &p) {
+    printf(p.messages->prompt, myid, p.signature);
+    if (getch() != p.unload_key) return;  // the exact key: its capital does not count
+    printf(p.messages->unloading);
+    if (multiplex_call(myid, multiplex_remove).al == multiplex_yes) printf(p.messages->success);
+}
+
+// DOS function 3Eh on the five standard handles.  The resident copy prints
+// through whatever program is current when its handlers run, so it needs
+// none of its own; a redirected output file left open here would stay open
+// for good and lose what others append to it.
+void close_standard_handles() {
+    for (uint16_t handle = 0; handle < 5; ++handle) {
+        regs r = regs_for_call();
+        r.ah = 0x3E;
+        r.bx = handle;
+        dos_call(r);
+    }
+}
+
+[[noreturn]] void install(const resident_program &p) {
+    int2dh_hdr.far_addr = code_address(int2dh);
+    int2dh_hdr.prev = (int32_t)read_vector(multiplex_vector);
+    p.second_hdr->far_addr = code_address(p.second_entry);
+    p.second_hdr->prev = (int32_t)read_vector(p.second_vector);
+    if (p.timer != timer_hook::none) *p.prev8 = read_vector(timer_vector);
+    myaddr2d = far_of(&int2dh_hdr);
+    *p.second_addr = far_of(p.second_hdr);
+    // The private stack is memory of its own, so it is valid before the first
+    // handler can run, while main's frames are still live.
+    arm_private_stack();
+    sign = far_of(p.signature);
+
+    cli();
+    write_vector(multiplex_vector, myaddr2d);
+    write_vector(p.second_vector, *p.second_addr);
+    if (p.timer == timer_hook::direct) write_vector(timer_vector, code_address(p.timer_entry));
+    sti();
+
+    printf(p.messages->report, myid, myaddr2d, *p.second_addr, (farptr)int2dh_hdr.prev,
+           (farptr)p.second_hdr->prev);
+
+    // Every paragraph from the PSP up to the one holding the private stack's
+    // top; the near heap and main's stack above it are not needed any more.
+    uint16_t paragraphs = (uint16_t)(ds_value() + (uint16_t)mysp / 16 - _psp + 1);
+    stdout_flush();
+    close_standard_handles();
+    keep(0, paragraphs);
+}
+
+}  // namespace
+
+int resident_main() {
+    const resident_program &p = this_program;
+    sign = far_of(p.signature);
+    for (myid = 0;; ++myid) {
+        regs r = multiplex_call(myid, multiplex_check);
+        if (r.al != multiplex_yes) install(p);
+        s = make_far(r.dx, r.di);
+        if (_fstrcmp(s, sign) == 0) {
+            offer_unload(p);
+            return 0;
+        }
+        if (myid == last_id) {
+            printf(p.messages->no_free_id);
+            return 1;
+        }
+    }
+}

@@ -1,0 +1,73 @@
+// int2dh: the multiplex handler of a resident program, entered through the
+// far jump of int2dh_hdr with the caller's registers and INT frame intact.
+//
+//   AH = myid, AL = 00h  installation check: AL = FFh, CX = 0 (version 0.00),
+//                        DX:DI = the signature.  Only AH, AL, CX, DX and DI
+//                        change, and none of them in its upper half.
+//   AH = myid, AL = 02h  uninstall (multiplex_uninstall); AL = FFh when done,
+//                        01h when a hook could not be taken out.
+//   AH = myid, other AL  AH = 00h, AL as passed.
+//   any other AH         far jump to the previous handler with every register,
+//                        the flags and the stack exactly as at entry.
+// Every reply returns with IRET, so the caller gets its own flags back.
+
+#include "kit/handler.inc"
+
+        .code16
+        .section .text.int2dh,"ax"
+        .globl int2dh
+        .type int2dh, @function
+int2dh:
+        pushw   %ds
+        pushw   %cs                     // DS := our segment, nothing else changes
+        popw    %ds
+        cmpb    myid, %ah
+        jne     pass_on
+        movb    $0, %ah
+        cmpw    $0x0000, %ax
+        je      installation_check
+        cmpw    $0x0002, %ax
+        je      uninstall
+        popw    %ds
+        iret
+
+installation_check:
+        movb    $0xFF, %al
+        xorw    %cx, %cx
+        movw    sign+2, %dx             // sign is a far pointer: offset, then segment
+        movw    sign, %di
+        popw    %ds
+        iret
+
+pass_on:
+        popw    %ds
+        JUMP_TO_PREVIOUS int2dh_hdr
+
+// The uninstall runs compiled code, which needs SS = DS, so it runs on the
+// private stack; interrupts stay disabled throughout, so no handler of ours
+// can be entered while the hooks are being taken out.  Registers other than
+// AL come back as the caller passed them.
+uninstall:
+        pushal
+        pushw   %es
+        pushw   %fs
+        pushw   %gs
+        SWITCH_TO_PRIVATE_STACK uninstall_refused
+        calll   multiplex_uninstall     // AL = the reply
+        SWITCH_BACK
+        movw    %sp, %bp
+        movb    %al, 6+28(%bp)          // into the saved EAX (above gs, fs, es)
+        jmp     uninstall_done
+uninstall_refused:
+        movw    %sp, %bp
+        movb    $0x01, 6+28(%bp)
+uninstall_done:
+        popw    %gs
+        popw    %fs
+        popw    %es
+        popal
+        popw    %ds
+        iret
+        .size int2dh, .-int2dh
+
+        .section .note.GNU-stack,"",@progbits

@@ -1,0 +1,54 @@
+#include "kit/multiplex.h"
+#include "kit/installer.h"
+#include "kit/regs.h"
+#include "kit/vectors.h"
+#include "kit/dos.h"
+
+extern "C" {
+uint8_t myid;
+farptr sign;
+res_hdr int2dh_hdr = RES_HDR_INIT;
+uint32_t myaddr2d;
+}
+
+namespace {
+
+constexpr uint8_t timer_vector = 0x08;
+constexpr uint8_t multiplex_vector = 0x2D;
+
+// DOS function 49h: frees the memory block at `segment`.
+void free_block(uint16_t segment) {
+    regs r = regs_for_call();
+    r.ah = 0x49;
+    r.es = segment;
+    dos_call(r);
+}
+
+}  // namespace
+
+// Interrupts are disabled from the INT instruction until the hooks are out,
+// so no tick and no break can run one of our handlers half way through the
+// checks and the writes (and no timer handler can put a hook back in
+// between).  Only the DOS calls of the release may enable them again.
+uint8_t multiplex_uninstall() {
+    const resident_program &p = this_program;
+    farptr link;
+    // Both hooks must be reachable before either is touched: a chain broken by
+    // a program that hooked without a header leaves everything as it is.
+    if (!find_hook_link(myaddr2d, vector_slot(multiplex_vector), &link) ||
+        !find_hook_link(*p.second_addr, vector_slot(p.second_vector), &link))
+        return multiplex_failed;
+
+    remove_tsr_vect(myaddr2d, (farptr)int2dh_hdr.prev, vector_slot(multiplex_vector));
+    remove_tsr_vect(*p.second_addr, (farptr)p.second_hdr->prev, vector_slot(p.second_vector));
+    if (p.timer != timer_hook::none) write_vector(timer_vector, *p.prev8);
+    if (p.on_unload) p.on_unload();
+
+    // Give the memory back: the environment block, then the program's own
+    // block.  The code still runs there until the IRET, but nothing can
+    // allocate that memory before then.
+    uint16_t environment = far_read<uint16_t>(make_far(_psp, 0x2C));
+    if (environment) free_block(environment);
+    free_block(_psp);
+    return multiplex_yes;
+}

@@ -1,0 +1,49 @@
+// tickhorn: beeps in the background, 2 seconds of 2000 Hz then 4 seconds of
+// silence, from the first timer tick after installation until it is
+// unloaded.  A second start finds the resident copy through INT 2Dh and
+// offers to unload it.
+#include "kit/chain.h"
+#include "kit/installer.h"
+#include "kit/memory.h"
+#include "kit/speaker.h"
+#include "kit/tick_beeper.h"
+
+KIT_MEMORY(1024, 512);
+
+extern "C" {
+res_hdr int08h_hdr = RES_HDR_INIT;  // in front of int08h on INT 08h
+uint32_t myaddr08;                  // far address of int08h_hdr
+
+void int08h();  // int08h.S
+
+// The work of int08h, on the private stack.
+void int08h_work() {
+    call_handler((farptr)int08h_hdr.prev);
+    tick_beeper_step();
+}
+}
+
+namespace {
+
+// A tone that is sounding when the beeper goes would otherwise sound on.
+void silence_if_sounding() {
+    if (SoundState) nosound();
+}
+
+}  // namespace
+
+const resident_program this_program = {
+    "VYRD",
+    'u',
+    &english_messages,
+    0x08,
+    &int08h_hdr,
+    &myaddr08,
+    int08h,
+    timer_hook::none,
+    nullptr,
+    nullptr,
+    silence_if_sounding,
+};
+
+extern "C" int main() { return resident_main(); }
