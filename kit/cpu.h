@@ -10,6 +10,14 @@ inline uint8_t inb(uint16_t port) {
 }
 inline void outb(uint16_t port, uint8_t v) { asm volatile("outb %0, %w1" : : "a"(v), "Nd"(port)); }
 
+// The stack pointer.  Compiled code keeps the upper half of ESP zero, so
+// this is SP, an offset in SS.
+inline uint16_t stack_pointer() {
+    uint32_t sp;
+    asm volatile("movl %%esp, %0" : "=r"(sp));
+    return (uint16_t)sp;
+}
+
 inline void cli() { asm volatile("cli" ::: "memory"); }
 inline void sti() { asm volatile("sti" ::: "memory"); }
 

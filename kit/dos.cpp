@@ -1,4 +1,5 @@
 #include "kit/dos.h"
+#include "kit/cpu.h"
 #include "kit/memory.h"
 #include "kit/regs.h"
 #include "kit/stdout.h"
@@ -53,8 +54,7 @@ uint16_t biosmemory() {
 }
 
 uint16_t coreleft() {
-    uint32_t sp;
-    asm volatile("movl %%esp, %0" : "=r"(sp));
+    uint32_t sp = stack_pointer();
     uint32_t heap_top = (uint32_t)(uintptr_t)__heap_start;  // nothing is ever allocated
     int32_t free = (int32_t)sp - (int32_t)heap_top - 544;
     if (free < 0) free = 0;

@@ -1,18 +1,12 @@
 // Far memory: typed reads and writes of segment:offset addresses.
 //
-// A far address is a 32-bit value with the segment in the high word and the
-// offset in the low word, which is also how it lies in memory (offset first).
+// A far address (kit/farptr.h) is a 32-bit value, segment in the high word.
 // Two far addresses are equal only when both words are equal; nothing here
 // normalises them.  The accessors go through FS, which compiled code never
 // uses, so that DS, ES and SS keep their meaning for the compiler.
 #pragma once
 #include <stdint.h>
-
-typedef uint32_t farptr;
-
-constexpr farptr make_far(uint16_t seg, uint16_t off) { return (uint32_t)seg << 16 | off; }
-constexpr uint16_t far_seg(farptr p) { return (uint16_t)(p >> 16); }
-constexpr uint16_t far_off(farptr p) { return (uint16_t)p; }
+#include "kit/farptr.h"
 
 // The segment registers of the running code.
 inline uint16_t cs_value() { uint16_t v; asm volatile("movw %%cs, %0" : "=r"(v)); return v; }

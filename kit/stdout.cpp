@@ -45,9 +45,22 @@ void stdout_flush() {
 
 void stdout_write(const char *s, uint16_t n) {
     if (mode == sink::unknown) mode = query_mode();
-    for (uint16_t i = 0; i < n; ++i) {
-        if (s[i] == '\n') put('\r');
-        put(s[i]);
+    if (mode == sink::file) {
+        for (uint16_t i = 0; i < n; ++i) {
+            if (s[i] == '\n') put('\r');
+            put(s[i]);
+        }
+        return;
     }
-    if (mode == sink::device) stdout_flush();
+    // A device gets the text straight from the caller's memory, one run of
+    // bytes between line feeds at a time.  Nothing is kept here, so a handler
+    // that prints while the main program is printing cannot disturb it.
+    uint16_t run = 0;
+    for (uint16_t i = 0; i < n; ++i) {
+        if (s[i] != '\n') continue;
+        if (i > run) dos_write(stdout_handle, s + run, i - run);
+        dos_write(stdout_handle, "\r\n", 2);
+        run = i + 1;
+    }
+    if (run < n) dos_write(stdout_handle, s + run, n - run);
 }

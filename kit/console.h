@@ -1,0 +1,19 @@
+// The console: the text screen through the BIOS (INT 10h), page 0, declared
+// here, with formatted output (kit/print.h) and the keyboard (kit/keyboard.h)
+// for programs that use the console as a whole.  Columns and rows are
+// counted from 1, column 1 row 1 being the top left corner.
+#pragma once
+#include "kit/keyboard.h"
+#include "kit/print.h"
+
+// Blanks the whole screen in the attribute that was under the cursor when
+// the program started, with the blink bit cleared, and puts the cursor at
+// column 1, row 1.
+void clrscr();
+
+// The cursor's column and row.
+int wherex();
+int wherey();
+
+// Moves the cursor to column x, row y; a place off the screen is ignored.
+void gotoxy(int x, int y);

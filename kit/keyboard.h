@@ -1,0 +1,8 @@
+// Keyboard input through DOS.
+#pragma once
+
+// Reads one key from standard input with DOS function 07h: no echo and no
+// Ctrl-C check, so Ctrl-C arrives as 03h.  Returns the character code, 0 to
+// 255; an extended key (a function or cursor key) gives 0 and then its scan
+// code on the next call.
+int getch();

@@ -1,0 +1,10 @@
+// Formatted output to standard output: the directives of kit/format.h, sent
+// through kit/stdout.h ("\n" goes out as CR LF; unbuffered on the console,
+// buffered in 512 bytes when redirected to a file).
+#pragma once
+
+// Returns the number of characters formatted (before "\n" becomes CR LF).
+int printf(const char *fmt, ...);
+
+// Writes s and then CR LF; returns 0.
+int puts(const char *s);
