@@ -1,0 +1,68 @@
+// tickhorn in a real DOS: install, let it beep, unload it with "u" from a key
+// file; the memory DOS reports free and the recorded speaker tell the rest.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tonecap/tonecap.h"
+
+namespace {
+
+std::string read_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The "free conventional memory" line of a MEM report.
+std::string free_conventional(const std::string &mem_report) {
+    std::istringstream in(mem_report);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("free conventional memory") != std::string::npos) return line;
+    return {};
+}
+
+constexpr double tick_ms = 65536.0 * 1000.0 / 1193182.0;  // one timer tick
+
+TEST(TickhornInDosbox, BeepsTwoCyclesAndUnloadsToTheSameFreeMemory) {
+    const std::string out = std::string(TEST_WORK_DIR) + "/tickhorn_dosbox";
+    const std::string audio = out + ".raw";
+    std::system(("rm -rf '" + out + "' '" + audio + "' && mkdir -p '" + out + "' && printf u > '" + out +
+                 "/KEY_U.TXT'")
+                    .c_str());
+    const std::string cmd = std::string(DOSBOX_RUN) + " --out '" + out + "' --audio '" + audio +
+                            "' --file " TICKHORN_COM " --file " WAITSEC_COM
+                            " 'MEM > MEM1.TXT' 'TICKHORN.COM > A.TXT' 'WAITSEC.COM 13'"
+                            " 'TICKHORN.COM < KEY_U.TXT > B.TXT' 'MEM > MEM2.TXT' 'WAITSEC.COM 2'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+
+    EXPECT_EQ(read_file(out + "/A.TXT").rfind("Installed successfully with id 0, vector addr ", 0), 0u)
+        << read_file(out + "/A.TXT");
+    EXPECT_EQ(read_file(out + "/B.TXT"),
+              "ID 0 is already used by VYRD\r\n[U]nload or terminate?\r\nUnloading\r\nSuccessfully\r\n");
+    const std::string before = free_conventional(read_file(out + "/MEM1.TXT"));
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(before, free_conventional(read_file(out + "/MEM2.TXT")));
+
+    tonecap::recording rec;
+    std::string error;
+    ASSERT_TRUE(tonecap::read_capture(audio, rec, error)) << error;
+    const auto tones = tonecap::find_tones(rec);
+    // Two whole cycles, then the third tone, cut short by the unload at about
+    // 13 s: the unload silences a tone that is sounding.
+    ASSERT_EQ(tones.size(), 3u);
+    const double divisor_hz = 1193181.0 / (1193181 / 2000);
+    for (const auto &t : tones) EXPECT_NEAR(t.frequency_hz, divisor_hz, divisor_hz * 0.01);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_NEAR(tones[k].length_ms, 36 * tick_ms, 36 * tick_ms * 0.02) << "tone " << k;
+        const double silence = tones[k + 1].start_ms - (tones[k].start_ms + tones[k].length_ms);
+        EXPECT_NEAR(silence, 72 * tick_ms, 72 * tick_ms * 0.02) << "silence after tone " << k;
+    }
+    EXPECT_LT(tones[2].length_ms, 36 * tick_ms * 0.9);
+}
+
+}  // namespace
