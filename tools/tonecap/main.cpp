@@ -1,0 +1,26 @@
+// tonecap FILE: prints the tones in a speaker capture written by
+// tools/dosbox/dosbox-run --audio, one line each: start and length in
+// milliseconds and frequency in hertz.
+#include <cstdio>
+#include <string>
+
+#include "tonecap/tonecap.h"
+
+int main(int argc, char **argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: tonecap CAPTURE.RAW\n"
+                             "  CAPTURE.RAW: signed 16-bit little-endian stereo at %u Hz\n",
+                     tonecap::capture_rate);
+        return 2;
+    }
+    tonecap::recording rec;
+    std::string error;
+    if (!tonecap::read_capture(argv[1], rec, error)) {
+        std::fprintf(stderr, "tonecap: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%10s %10s %12s\n", "start_ms", "length_ms", "frequency_hz");
+    for (const tonecap::tone &t : tonecap::find_tones(rec))
+        std::printf("%10.2f %10.2f %12.2f\n", t.start_ms, t.length_ms, t.frequency_hz);
+    return 0;
+}

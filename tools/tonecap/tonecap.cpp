@@ -1,0 +1,172 @@
+#include "tonecap/tonecap.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <iterator>
+
+namespace tonecap {
+
+namespace {
+
+constexpr double lowest_hz = 40;
+// The levels of the square wave are judged over this much recording on
+// either side of each sample: longer than a half period at lowest_hz.
+constexpr double level_window_ms = 16;
+// Swings smaller than this (or than a quarter of the loudest swing in the
+// recording) are noise, not a tone.
+constexpr int least_swing = 256;
+// Half periods within this fraction of a run's mean belong to the run.
+constexpr double regular_tolerance = 0.25;
+// Fewer regular half periods than this are a click, not a tone.
+constexpr size_t least_half_periods = 4;
+// The longest odd first half period of a tone, in its regular half periods.
+constexpr double odd_first_half_periods = 4;
+
+struct extremes {
+    int low, high;
+};
+
+// The lowest and highest sample within `half_width` samples of each sample,
+// with a monotonic queue for each: O(n) for any window.
+std::vector<extremes> window_extremes(const std::vector<int16_t> &x, size_t half_width) {
+    std::vector<extremes> out(x.size());
+    std::deque<size_t> lows, highs;  // indices; samples rising in lows, falling in highs
+    size_t next = 0;                 // next index to enter the window
+    for (size_t i = 0; i < x.size(); ++i) {
+        for (; next < x.size() && next <= i + half_width; ++next) {
+            while (!lows.empty() && x[lows.back()] >= x[next]) lows.pop_back();
+            while (!highs.empty() && x[highs.back()] <= x[next]) highs.pop_back();
+            lows.push_back(next);
+            highs.push_back(next);
+        }
+        while (lows.front() + half_width < i) lows.pop_front();
+        while (highs.front() + half_width < i) highs.pop_front();
+        out[i] = {x[lows.front()], x[highs.front()]};
+    }
+    return out;
+}
+
+// Where the recording crosses `mid` just before sample n, in samples, by
+// linear interpolation between the two samples on either side.
+double crossing(const std::vector<int16_t> &x, size_t n, double mid) {
+    constexpr size_t longest_edge = 8;  // samples a band-limited edge takes
+    const bool above = x[n] > mid;
+    size_t k = n;
+    while (k > 0 && n - k < longest_edge && (x[k - 1] > mid) == above) --k;
+    if (k == 0 || (x[k - 1] > mid) == above) return (double)n;
+    const double a = x[k - 1], b = x[k];
+    return (double)(k - 1) + (mid - a) / (b - a);
+}
+
+// Where the square wave switches between its two levels, in samples.  Each
+// sample is judged against the levels seen around it: above the upper
+// quarter of the swing it is high, below the lower quarter low, in between
+// it keeps the level it had (edges pass through there).  A level reached
+// from the middle (a speaker that rests half way) is an edge too; one reached
+// from quiet recording is not, as the rest level is reached that way.
+std::vector<double> edge_times(const recording &rec) {
+    enum class level { quiet, middle, low, high };
+    const std::vector<int16_t> &x = rec.samples;
+    const auto around = window_extremes(x, (size_t)(rec.rate * level_window_ms / 1000));
+    const auto [lo, hi] = std::minmax_element(x.begin(), x.end());
+    const int loudest = x.empty() ? 0 : *hi - *lo;
+    const int min_swing = std::max(least_swing, loudest / 4);
+
+    std::vector<double> edges;
+    level state = level::quiet;
+    for (size_t n = 0; n < x.size(); ++n) {
+        const int swing = around[n].high - around[n].low;
+        if (swing < min_swing) {
+            state = level::quiet;
+            continue;
+        }
+        const double mid = (around[n].high + around[n].low) / 2.0, band = swing / 4.0;
+        const level now = x[n] > mid + band ? level::high : x[n] < mid - band ? level::low : level::middle;
+        if (now == level::middle) {
+            if (state == level::quiet) state = level::middle;
+            continue;
+        }
+        if (now == state) continue;
+        if (state != level::quiet) edges.push_back(crossing(x, n, mid));
+        state = now;
+    }
+    return edges;
+}
+
+// Groups edges into tones: a tone is a run of half periods that stay within
+// regular_tolerance of the run's mean, plus an odd first half period in
+// front of it.  The run ends at a longer interval
+// (silence follows; the gate closed somewhere in the last half period, taken
+// as its middle) or at a shorter one (the gate closed or the tone was
+// retuned at that edge, which ends the tone).
+std::vector<tone> group_tones(const std::vector<double> &edges, unsigned rate) {
+    const double longest_half_period = rate / (2 * lowest_hz);
+    const auto ms = [rate](double samples) { return samples * 1000 / rate; };
+    std::vector<tone> tones;
+    size_t first = 0, unclaimed = 0;  // edges from `unclaimed` on belong to no tone yet
+    while (first + least_half_periods < edges.size()) {
+        size_t last = first;
+        double end = -1;  // set when an edge ends the run
+        while (last + 1 < edges.size()) {
+            const double d = edges[last + 1] - edges[last];
+            const double mean = last == first ? d : (edges[last] - edges[first]) / (double)(last - first);
+            if (d > longest_half_period || d > mean * (1 + regular_tolerance)) break;
+            if (d < mean * (1 - regular_tolerance)) {
+                end = edges[last + 1];
+                break;
+            }
+            ++last;
+        }
+        const size_t half_periods = last - first;
+        if (half_periods < least_half_periods) {
+            ++first;  // a click or a glitch in front of the tone: try from the next edge
+            continue;
+        }
+        const double half_period = (edges[last] - edges[first]) / (double)half_periods;
+        // An edge shortly in front: the tone began there with an odd first
+        // half period (the gate opened part way through one, or the timer
+        // finished a previous count first).
+        double start = edges[first];
+        const double lead = first > unclaimed ? start - edges[first - 1] : longest_half_period;
+        if (lead < longest_half_period && lead < odd_first_half_periods * half_period) start = edges[first - 1];
+        if (end < 0) end = edges[last] + half_period / 2;
+        tones.push_back({ms(start), ms(end - start), rate / (2 * half_period)});
+        first = unclaimed = last + 1;
+    }
+    return tones;
+}
+
+}  // namespace
+
+bool read_capture(const std::string &path, recording &out, std::string &error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        error = path + ": read error";
+        return false;
+    }
+    constexpr size_t frame_bytes = 4;  // two channels of 16 bits
+    if (bytes.size() % frame_bytes != 0) {
+        error = path + ": " + std::to_string(bytes.size()) +
+                " bytes is not a whole number of 16-bit stereo frames";
+        return false;
+    }
+    out.rate = capture_rate;
+    out.samples.resize(bytes.size() / frame_bytes);
+    for (size_t i = 0; i < out.samples.size(); ++i) {
+        const auto lo = (uint8_t)bytes[i * frame_bytes], hi = (uint8_t)bytes[i * frame_bytes + 1];
+        out.samples[i] = (int16_t)(uint16_t)(hi << 8 | lo);
+    }
+    return true;
+}
+
+std::vector<tone> find_tones(const recording &rec) { return group_tones(edge_times(rec), rec.rate); }
+
+}  // namespace tonecap
