@@ -1,0 +1,17 @@
+// getch from a redirected key file: prints each code it reads in hex until
+// it reads "q".  Run as KEYS.COM < KEYS.TXT > KEYS.OUT.
+#include "kit/keyboard.h"
+#include "kit/memory.h"
+#include "kit/print.h"
+
+KIT_MEMORY(0, 1024);
+
+extern "C" int main() {
+    int key;
+    do {
+        key = getch();
+        printf("%.2X ", key);
+    } while (key != 'q');
+    printf("\n");
+    return 0;
+}
