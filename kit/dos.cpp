@@ -38,6 +38,16 @@ void keep(uint8_t status, uint16_t paragraphs) {
     __builtin_unreachable();
 }
 
+void close_standard_handles() {
+    stdout_flush();
+    for (uint16_t handle = 0; handle < 5; ++handle) {
+        regs r = regs_for_call();
+        r.ah = 0x3E;
+        r.bx = handle;
+        dos_call(r);
+    }
+}
+
 void getdate(date *d) {
     regs r = regs_for_call();
     r.ah = 0x2A;

@@ -23,6 +23,13 @@ template <class F> inline farptr code_address(F *fn) { return make_far(cs_value(
 // 04h, 05h and 06h as they were at start-up.
 [[noreturn]] void keep(uint8_t status, uint16_t paragraphs);
 
+// Flushes standard output and closes the five standard handles (DOS
+// function 3Eh).  A program about to
+// stay resident calls it: its handlers print through whatever program is
+// current when they run, and a redirected output file held open by the
+// resident copy would stay open for good, losing what is appended later.
+void close_standard_handles();
+
 // Puts back the vectors of INT 00h, 04h, 05h and 06h saved at start-up.
 void restore_startup_vectors();
 

@@ -5,7 +5,6 @@
 #include "kit/multiplex.h"
 #include "kit/private_stack.h"
 #include "kit/regs.h"
-#include "kit/stdout.h"
 #include "kit/vectors.h"
 
 extern "C" {
@@ -42,19 +41,6 @@ void offer_unload(const resident_program &p) {
     if (multiplex_call(myid, multiplex_remove).al == multiplex_yes) printf(p.messages->success);
 }
 
-// DOS function 3Eh on the five standard handles.  The resident copy prints
-// through whatever program is current when its handlers run, so it needs
-// none of its own; a redirected output file left open here would stay open
-// for good and lose what others append to it.
-void close_standard_handles() {
-    for (uint16_t handle = 0; handle < 5; ++handle) {
-        regs r = regs_for_call();
-        r.ah = 0x3E;
-        r.bx = handle;
-        dos_call(r);
-    }
-}
-
 [[noreturn]] void install(const resident_program &p) {
     int2dh_hdr.far_addr = code_address(int2dh);
     int2dh_hdr.prev = (int32_t)read_vector(multiplex_vector);
@@ -80,7 +66,6 @@ void close_standard_handles() {
     // Every paragraph from the PSP up to the one holding the private stack's
     // top; the near heap and main's stack above it are not needed any more.
     uint16_t paragraphs = (uint16_t)(ds_value() + (uint16_t)mysp / 16 - _psp + 1);
-    stdout_flush();
     close_standard_handles();
     keep(0, paragraphs);
 }

@@ -1,8 +1,8 @@
 // HOOKER: a test guest that hooks vectors after a resident program and stays
 // resident, to show how an unload treats the chain in front of it.
 //
-//   HOOKER HDR VV...    a genuine 17-byte hook header per vector, passing
-//                       every interrupt straight on (far_addr = prev)
+//   HOOKER HDR VV...    a genuine 17-byte hook header per vector; its handler
+//                       passes every interrupt on through the header's prev
 //   HOOKER ALIAS VV...  the same, but prev names the old handler's memory
 //                       under another segment:offset (segment + 1, offset - 16)
 //   HOOKER RAW VV...    no header: the vector points at a bare far jump
@@ -18,15 +18,25 @@
 
 KIT_MEMORY(0, 1024);
 
+constexpr int max_hooks = 4;
+
+extern "C" {
+res_hdr headers[max_hooks];  // pass_on.S jumps through their prev fields
+void pass_on_0();
+void pass_on_1();
+void pass_on_2();
+void pass_on_3();
+}
+
 namespace {
+
+void (*const pass_on[max_hooks])() = {pass_on_0, pass_on_1, pass_on_2, pass_on_3};
 
 struct __attribute__((packed)) far_jump {
     uint8_t opcode;  // EA
     farptr target;
 };
 
-constexpr int max_hooks = 4;
-res_hdr headers[max_hooks];
 far_jump jumps[max_hooks];
 
 farptr alias_of(farptr p) { return make_far((uint16_t)(far_seg(p) + 1), (uint16_t)(far_off(p) - 16)); }
@@ -58,7 +68,7 @@ extern "C" int main() {
         } else {
             headers[n] = RES_HDR_INIT;
             headers[n].prev = (int32_t)(alias ? alias_of(old) : old);
-            headers[n].far_addr = old;
+            headers[n].far_addr = code_address(pass_on[n]);
             entry[n] = far_of(&headers[n]);
         }
     }
@@ -66,5 +76,6 @@ extern "C" int main() {
     for (int k = 0; k < n; ++k) write_vector(vector[k], entry[k]);
     sti();
     for (int k = 0; k < n; ++k) printf("hooked %X at %Fp\n", vector[k], entry[k]);
+    close_standard_handles();
     keep(0, (uint16_t)(((uintptr_t)__bss_end + 15) / 16));
 }

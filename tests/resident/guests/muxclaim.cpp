@@ -38,5 +38,6 @@ extern "C" int main() {
     write_vector(0x2D, far_of(&claim_hdr));
     sti();
     printf("claimed %s at %Fp\n", w, far_of(&claim_hdr));
+    close_standard_handles();
     keep(0, (uint16_t)(((uintptr_t)__bss_end + 15) / 16));
 }
