@@ -8,9 +8,9 @@
 //     pass takes `reload` clocks.
 //   Mode 3 (square wave, what the BIOS programs for channel 0): the count steps
 //     by 2 and runs reload .. 2 twice per output period, once with the output
-//     high and once with it low, so one pass takes reload / 2 clocks.  An odd
-//     reload value is loaded as reload - 1 (each pass then takes one clock
-//     more or less than the count shows, which is not counted here).
+//     high and once with it low, so one pass takes reload / 2 clocks.  (An odd
+//     reload value makes the two passes one clock longer and shorter than
+//     that; the arithmetic here does not follow that clock.)
 #pragma once
 #include <stdint.h>
 
@@ -52,16 +52,10 @@ constexpr bool mode_from_status(uint8_t status, mode &out) {
     return false;
 }
 
-// The span of count values one pass runs through: the reload value, made
-// even in mode 3.
-constexpr uint32_t count_span(mode m, uint32_t reload) {
-    return m == mode::square_wave ? (reload & ~1u) : reload;
-}
-
 // Clocks in one pass from the reload value down to the bottom.  Two readings
 // further apart than this cannot be told from closer ones.
 constexpr uint32_t clocks_per_pass(mode m, uint32_t reload) {
-    return m == mode::square_wave ? count_span(m, reload) / 2 : reload;
+    return m == mode::square_wave ? reload / 2 : reload;
 }
 
 // Clocks that passed between an earlier reading `from` and a later reading
@@ -70,8 +64,7 @@ constexpr uint32_t clocks_per_pass(mode m, uint32_t reload) {
 // wrapped from the bottom back to the reload value, `to` is above `from`.
 // A reading of 0 with reload 65536 is the reload value itself.
 constexpr uint32_t elapsed_clocks(uint16_t from, uint16_t to, mode m, uint32_t reload) {
-    const uint32_t span = count_span(m, reload);
-    const uint32_t counted = (from % span + span - to % span) % span;
+    const uint32_t counted = (from % reload + reload - to % reload) % reload;
     return m == mode::square_wave ? counted / 2 : counted;
 }
 

@@ -1,0 +1,50 @@
+// Plays a fixed sequence of tones for the speaker check in dosbox, each timed
+// the way an interrupt handler would time it: with interrupts disabled.
+//   1000 Hz for 500 ms (delay), 300 ms of silence (delay, interrupts on),
+//   2500 Hz for 300 ms (delay), 300 ms of silence, 1600 Hz for sleep(1).
+#include "kit/clock.h"
+#include "kit/cpu.h"
+#include "kit/memory.h"
+#include "kit/pit.h"
+#include "kit/speaker.h"
+
+KIT_MEMORY(0, 1024);
+
+namespace {
+
+// The emulator starts the very first tone only when the count that channel 2
+// held from power-on (65536, a 27 ms half period) has run out.  Loading an
+// audible count first, with the speaker still off, and letting that half
+// period pass makes the first tone start when it is switched on.
+void settle_channel2(uint16_t count) {
+    outb(pit::command_port, pit::channel2_square_wave);
+    outb(pit::channel2_port, (uint8_t)count);
+    outb(pit::channel2_port, (uint8_t)(count >> 8));
+    delay(30);
+}
+
+void tone_for_delay(unsigned hz, unsigned ms) {
+    irq_off as_in_a_handler;
+    sound(hz);
+    delay(ms);
+    nosound();
+}
+
+void tone_for_sleep(unsigned hz, unsigned seconds) {
+    irq_off as_in_a_handler;
+    sound(hz);
+    sleep(seconds);
+    nosound();
+}
+
+}  // namespace
+
+extern "C" int main() {
+    settle_channel2(1193);
+    tone_for_delay(1000, 500);
+    delay(300);
+    tone_for_delay(2500, 300);
+    delay(300);
+    tone_for_sleep(1600, 1);
+    return 0;
+}
