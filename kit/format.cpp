@@ -22,6 +22,7 @@ public:
         sink_.write(sink_, s, n);
         count_ += n;
     }
+    // Padding goes out in runs of up to 8, which keeps the stack small.
     void repeat(char c, uint16_t n) {
         char run[8];
         for (char &r : run) r = c;

@@ -1,6 +1,7 @@
-// Plain byte loops: the strings of these programs are short.  The build
-// compiles this file with loop-to-library-call rewriting switched off, or the
-// compiler could turn the loop inside memset into a call to memset itself.
+// Plain byte loops: the strings of these programs are short.  Neither g++ 12
+// nor clang++ 14 turns a loop inside a function of one of these names into a
+// call to that same function; a build that did would recurse forever, which
+// the dosbox case of tests/dos/strings.cpp would show.
 #include "kit/string.h"
 
 void *memcpy(void *dst, const void *src, size_t n) {
