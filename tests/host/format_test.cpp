@@ -61,6 +61,7 @@ TEST(Format, EachDirectiveAndItsEdgeValues) {
         {"%u 65536", fmt("%u", 65536u), "0"},
         {"%lu 0", fmt("%lu", 0ul), "0"},
         {"%lu max", fmt("%lu", 4294967295ul), "4294967295"},
+        {"%lu low 32 bits", fmt("%lu", (unsigned long)0x100000007ull), "7"},  // a 64-bit host long
         // %X: upper case, no leading zeros; width pads with spaces on the left.
         {"%X 0", fmt("%X", 0u), "0"},
         {"%X 0xabcd", fmt("%X", 0xabcdu), "ABCD"},
