@@ -49,9 +49,11 @@ protected:
     void SetUp() override {
         exe = read_bytes(HELLO_EXE);
         com = read_bytes(HELLO_COM);
-        symbols = elf_symbols(read_bytes(HELLO_EXE_ELF));
-        ASSERT_GE(exe.size(), header_bytes) << HELLO_EXE;
-        ASSERT_FALSE(com.empty()) << HELLO_COM;
+        const std::vector<uint8_t> elf = read_bytes(HELLO_EXE_ELF);
+        ASSERT_GE(exe.size(), header_bytes) << HELLO_EXE << " missing or shorter than its header";
+        ASSERT_FALSE(com.empty()) << HELLO_COM << " missing or empty";
+        ASSERT_FALSE(elf.empty()) << HELLO_EXE_ELF << " missing or empty";
+        symbols = elf_symbols(elf);
         for (const char *name : {"__stack_top", "__mem_paras"})
             ASSERT_EQ(symbols.count(name), 1u) << name << " missing from " << HELLO_EXE_ELF;
     }
