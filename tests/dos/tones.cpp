@@ -1,7 +1,9 @@
 // Plays a fixed sequence of tones for the speaker check in dosbox, each timed
 // the way an interrupt handler would time it: with interrupts disabled.
 //   1000 Hz for 500 ms (delay), 300 ms of silence (delay, interrupts on),
-//   2500 Hz for 300 ms (delay), 300 ms of silence, 1600 Hz for sleep(1).
+//   2500 Hz for 300 ms (delay), 300 ms of silence,
+//   2000 Hz for 400 ms (delay) with timer channel 0 in mode 2, 300 ms of
+//   silence, 1600 Hz for sleep(1).
 #include "kit/clock.h"
 #include "kit/cpu.h"
 #include "kit/memory.h"
@@ -21,6 +23,15 @@ void settle_channel2(uint16_t count) {
     outb(pit::channel2_port, (uint8_t)count);
     outb(pit::channel2_port, (uint8_t)(count >> 8));
     delay(30);
+}
+
+// Reprograms timer channel 0 with the BIOS's reload value 0 (65536), which
+// keeps the tick rate: command 34h selects mode 2, 36h mode 3.
+void set_channel0_mode(pit::mode m) {
+    irq_off guard;
+    outb(pit::command_port, m == pit::mode::rate_generator ? 0x34 : 0x36);
+    outb(pit::channel0_port, 0);
+    outb(pit::channel0_port, 0);
 }
 
 void tone_for_delay(unsigned hz, unsigned ms) {
@@ -45,6 +56,10 @@ extern "C" int main() {
     delay(300);
     tone_for_delay(2500, 300);
     delay(300);
+    set_channel0_mode(pit::mode::rate_generator);
+    tone_for_delay(2000, 400);
+    delay(300);
+    set_channel0_mode(pit::mode::square_wave);
     tone_for_sleep(1600, 1);
     return 0;
 }

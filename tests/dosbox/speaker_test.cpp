@@ -26,16 +26,16 @@ std::vector<tonecap::tone> record_tones() {
     return tonecap::find_tones(rec);
 }
 
-// One recording, three checks: each tone that delay() timed (interrupts
-// disabled) and the silence between them within 1 %, and the tone that
-// sleep(1) held.
+// One recording: each tone that delay() timed (interrupts disabled; the
+// third with timer channel 0 in mode 2) and the silence between the first
+// two within 1 %, and the tone that sleep(1) held.
 TEST(TonesInDosbox, DelayAndSleepTimeTheTones) {
     const auto tones = record_tones();
-    ASSERT_EQ(tones.size(), 3u) << "tones recovered from the recording";
+    ASSERT_EQ(tones.size(), 4u) << "tones recovered from the recording";
 
     struct expected { unsigned hz; double ms; };
-    const expected delayed[] = {{1000, 500}, {2500, 300}};
-    for (size_t i = 0; i < 2; ++i) {
+    const expected delayed[] = {{1000, 500}, {2500, 300}, {2000, 400}};
+    for (size_t i = 0; i < 3; ++i) {
         EXPECT_NEAR(tones[i].frequency_hz, played_hz(delayed[i].hz), played_hz(delayed[i].hz) * 0.01) << "tone " << i;
         EXPECT_NEAR(tones[i].length_ms, delayed[i].ms, delayed[i].ms * 0.01) << "tone " << i;
     }
@@ -44,9 +44,9 @@ TEST(TonesInDosbox, DelayAndSleepTimeTheTones) {
 
     // sleep(1) ends on the DOS clock, which moves in ticks of 55 ms and stops
     // up to 10 hundredths short of a second when it starts past 90.
-    EXPECT_NEAR(tones[2].frequency_hz, played_hz(1600), played_hz(1600) * 0.01) << "sleep tone";
-    EXPECT_GE(tones[2].length_ms, 1000 - 100 - 5) << "sleep tone";
-    EXPECT_LE(tones[2].length_ms, 1000 + 55 + 5) << "sleep tone";
+    EXPECT_NEAR(tones[3].frequency_hz, played_hz(1600), played_hz(1600) * 0.01) << "sleep tone";
+    EXPECT_GE(tones[3].length_ms, 1000 - 100 - 5) << "sleep tone";
+    EXPECT_LE(tones[3].length_ms, 1000 + 55 + 5) << "sleep tone";
 }
 
 }  // namespace
