@@ -52,17 +52,12 @@ constexpr bool mode_from_status(uint8_t status, mode &out) {
     return false;
 }
 
-// Clocks in one pass from the reload value down to the bottom.  Two readings
-// further apart than this cannot be told from closer ones.
-constexpr uint32_t clocks_per_pass(mode m, uint32_t reload) {
-    return m == mode::square_wave ? reload / 2 : reload;
-}
-
 // Clocks that passed between an earlier reading `from` and a later reading
 // `to` of a channel that counts down with the given mode and reload value
-// (1 to 65536), assuming less than one pass went by.  When the count has
-// wrapped from the bottom back to the reload value, `to` is above `from`.
-// A reading of 0 with reload 65536 is the reload value itself.
+// (1 to 65536).  When the count has wrapped from the bottom back to the
+// reload value, `to` is above `from`.  A reading of 0 with reload 65536 is
+// the reload value itself.  Readings a pass or more apart (reload / 2 clocks
+// in mode 3) cannot be told from closer ones: the caller reads often enough.
 constexpr uint32_t elapsed_clocks(uint16_t from, uint16_t to, mode m, uint32_t reload) {
     const uint32_t counted = (from % reload + reload - to % reload) % reload;
     return m == mode::square_wave ? counted / 2 : counted;

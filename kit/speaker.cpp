@@ -6,12 +6,12 @@ namespace {
 
 constexpr uint16_t speaker_port = 0x61;
 constexpr uint8_t speaker_gate_bits = 0x03;  // bit 0: channel 2 clock gate, bit 1: speaker data
-constexpr unsigned lowest_ignored_hz = 18;
+constexpr unsigned highest_ignored_hz = 18;
 
 }  // namespace
 
 void sound(unsigned hz) {
-    if (hz <= lowest_ignored_hz) return;
+    if (hz <= highest_ignored_hz) return;
     const uint16_t divisor = (uint16_t)(pit::clock_hz / hz);
     // A timer handler may call sound() between any two instructions here: the
     // read-modify-write of port 61h and the two divisor bytes, which the

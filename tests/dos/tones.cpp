@@ -26,25 +26,22 @@ void settle_channel2(uint16_t count) {
 }
 
 // Reprograms timer channel 0 with the BIOS's reload value 0 (65536), which
-// keeps the tick rate: command 34h selects mode 2, 36h mode 3.
+// keeps the tick rate.  Commands 34h and 36h: channel 0, low byte then high
+// byte, mode 2 or mode 3, binary.
 void set_channel0_mode(pit::mode m) {
+    constexpr uint8_t channel0_rate_generator = 0x34, channel0_square_wave = 0x36;
     irq_off guard;
-    outb(pit::command_port, m == pit::mode::rate_generator ? 0x34 : 0x36);
+    outb(pit::command_port, m == pit::mode::rate_generator ? channel0_rate_generator : channel0_square_wave);
     outb(pit::channel0_port, 0);
     outb(pit::channel0_port, 0);
 }
 
-void tone_for_delay(unsigned hz, unsigned ms) {
+// Sounds hz while wait(amount) runs with interrupts disabled, as it would
+// inside an interrupt handler.
+void hold_tone(unsigned hz, void (*wait)(unsigned), unsigned amount) {
     irq_off as_in_a_handler;
     sound(hz);
-    delay(ms);
-    nosound();
-}
-
-void tone_for_sleep(unsigned hz, unsigned seconds) {
-    irq_off as_in_a_handler;
-    sound(hz);
-    sleep(seconds);
+    wait(amount);
     nosound();
 }
 
@@ -52,14 +49,14 @@ void tone_for_sleep(unsigned hz, unsigned seconds) {
 
 extern "C" int main() {
     settle_channel2(1193);
-    tone_for_delay(1000, 500);
+    hold_tone(1000, delay, 500);
     delay(300);
-    tone_for_delay(2500, 300);
+    hold_tone(2500, delay, 300);
     delay(300);
     set_channel0_mode(pit::mode::rate_generator);
-    tone_for_delay(2000, 400);
+    hold_tone(2000, delay, 400);
     delay(300);
     set_channel0_mode(pit::mode::square_wave);
-    tone_for_sleep(1600, 1);
+    hold_tone(1600, sleep, 1);
     return 0;
 }

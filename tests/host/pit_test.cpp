@@ -35,11 +35,6 @@ TEST(PitElapsedClocks, Table) {
         EXPECT_EQ(pit::elapsed_clocks(c.from, c.to, c.m, c.reload), c.clocks) << c.what;
 }
 
-TEST(PitClocksPerPass, HalfTheReloadInMode3) {
-    EXPECT_EQ(pit::clocks_per_pass(mode::square_wave, 65536), 32768u);
-    EXPECT_EQ(pit::clocks_per_pass(mode::rate_generator, 65536), 65536u);
-}
-
 // What a latch of a running channel reads `t` clocks after a reload.
 uint16_t counter_after(mode m, uint32_t reload, uint64_t t) {
     if (m == mode::rate_generator) return (uint16_t)(reload - t % reload);
