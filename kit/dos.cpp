@@ -4,12 +4,6 @@
 #include "kit/regs.h"
 #include "kit/stdout.h"
 
-regs regs_for_call() {
-    regs r{};
-    r.ds = r.es = ds_value();
-    return r;
-}
-
 farptr getvect(uint8_t n) {
     regs r = regs_for_call();
     r.ah = 0x35;

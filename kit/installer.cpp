@@ -89,3 +89,8 @@ int resident_main() {
         }
     }
 }
+
+// The installer is the main of every resident program.  Weak, so that the
+// programs that are not resident, which define a main of their own, link
+// the kit unchanged.
+extern "C" __attribute__((weak)) int main() { return resident_main(); }

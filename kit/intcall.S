@@ -2,8 +2,11 @@
 //
 // Called from compiled code (.code16gcc) with a 32-bit near call; the argument
 // is on the stack above the 4-byte return address.  EBX, ESI, EDI and EBP are
-// the caller's and are preserved, and so are DS and ES.  One stub per vector,
-// each in a section of its own so that a program links only those it uses.
+// the caller's and are preserved, and so are DS and ES.
+//
+// The INT instruction takes its number as an immediate, so each vector has a
+// tiny entry of its own (push the address of its `int NNh; ret` thunk, jump
+// to the common body) and a program links only the entries it uses.
 
         .code16
 
@@ -22,14 +25,32 @@
         .globl intcall_\n
         .type intcall_\n, @function
 intcall_\n:
+        pushw   $1f
+        jmp     intcall_common
+1:      int     $0x\n
+        ret                             // 16-bit: the common body calls with callw
+        .size intcall_\n, .-intcall_\n
+.endm
+
+        INTCALL 10
+        INTCALL 12
+        INTCALL 16
+        INTCALL 1A
+        INTCALL 21
+        INTCALL 2D
+
+// From SP upward on entry: thunk(2) ret(4) r(4).
+        .section .text.intcall_common,"ax"
+        .type intcall_common, @function
+intcall_common:
         pushl   %ebp
         pushl   %ebx
         pushl   %esi
         pushl   %edi
         pushw   %ds
         pushw   %es
-        movl    %esp, %ebp
-        movl    24(%ebp), %ebx          // r: 4 + 4 * 4 + 2 * 2 above ESP
+        movzwl  %sp, %ebp
+        movl    26(%bp), %ebx           // r: 2 + 2 + 4 * 4 (saved) + 2 (thunk) + 4 (ret)
         pushl   %ebx                    // r again, for the way back
         movl    R_EAX(%bx), %eax
         movl    R_ECX(%bx), %ecx
@@ -40,10 +61,10 @@ intcall_\n:
         pushw   R_DS(%bx)
         movl    R_EBX(%bx), %ebx
         popw    %ds
-        int     $0x\n
+        callw   *20(%bp)                // the thunk: int NNh (BP addresses SS)
         // Every general register now holds a result.  Park DS, EBX and FLAGS
         // on the stack and find the frame again from SP: from SP upward lie
-        // flags(2) ebx(4) ds(2) r(4) es(2) ds(2) edi esi ebx ebp ret.
+        // flags(2) ebx(4) ds(2) r(4) es(2) ds(2) edi esi ebx ebp thunk ret r.
         pushw   %ds
         pushl   %ebx
         pushfw
@@ -66,15 +87,8 @@ intcall_\n:
         popl    %esi
         popl    %ebx
         popl    %ebp
+        addw    $2, %sp                 // drop the thunk address
         retl
-        .size intcall_\n, .-intcall_\n
-.endm
-
-        INTCALL 10
-        INTCALL 12
-        INTCALL 16
-        INTCALL 1A
-        INTCALL 21
-        INTCALL 2D
+        .size intcall_common, .-intcall_common
 
         .section .note.GNU-stack,"",@progbits

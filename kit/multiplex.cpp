@@ -46,9 +46,12 @@ uint8_t multiplex_uninstall() {
 
     // Give the memory back: the environment block, then the program's own
     // block.  The code still runs there until the IRET, but nothing can
-    // allocate that memory before then.
-    uint16_t environment = far_read<uint16_t>(make_far(_psp, 0x2C));
+    // allocate that memory before then.  The PSP is the segment we run in
+    // (code, data and stack share it); _psp itself lies in the part that was
+    // given back at installation.
+    const uint16_t psp = cs_value();
+    uint16_t environment = far_read<uint16_t>(make_far(psp, 0x2C));
     if (environment) free_block(environment);
-    free_block(_psp);
+    free_block(psp);
     return multiplex_yes;
 }

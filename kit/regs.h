@@ -6,6 +6,7 @@
 // This is the only place where the kit issues a software interrupt.
 #pragma once
 #include <stdint.h>
+#include "kit/farmem.h"
 
 struct regs {
     union { uint32_t eax; uint16_t ax; struct { uint8_t al, ah; }; };
@@ -43,7 +44,11 @@ void intcall_2D(regs *r);  // multiplex
 
 // A record with DS and ES set to the caller's data segment, so that pointer
 // arguments in DX, SI or DI reach DOS as DS:DX and so on.
-regs regs_for_call();
+inline regs regs_for_call() {
+    regs r{};
+    r.ds = r.es = ds_value();
+    return r;
+}
 
 // DOS function call: AH = function, the rest as set in r.
 inline void dos_call(regs &r) { intcall_21(&r); }

@@ -13,6 +13,10 @@
         .section .text.start,"ax"
         .globl _start
 _start:
+        jmp     startup                 // a resident program's handlers come first
+
+        .section .text.startup_code,"ax"
+startup:
         cld
         movw    %cs, %ax
         movw    %ax, %ds

@@ -5,8 +5,8 @@
 # freestanding, with no exceptions or RTTI.  Objects are linked by GNU ld with
 # our own linker scripts: toolchain/com.ld for a .COM, toolchain/exe.ld for a
 # tiny-model MZ .EXE.  ld writes an ELF file (its section garbage collection
-# works only there), which keeps the symbols for the test bench, and objcopy
-# flattens it into the DOS file.
+# works only there), which keeps the symbols and relocations for the tests,
+# and objcopy flattens it into the DOS file.
 
 set(DOS_TOOLCHAIN_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(DOS_OUTPUT_DIR ${CMAKE_BINARY_DIR}/dos CACHE PATH "Where the DOS programs are written")
@@ -33,11 +33,15 @@ function(dos_objects target)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
 endfunction()
 
-# dos_program(<target> FILE <NAME.COM|NAME.EXE> SOURCES <src>... [OPTIONS <compile options>...])
+# dos_program(<target> FILE <NAME.COM|NAME.EXE> SOURCES <src>...
+#             [OPTIONS <compile options>...] [RESIDENT <object>...])
 # Builds one DOS program from its own sources and the kit.  The layout (.COM
-# or .EXE) follows the file name's extension.
+# or .EXE) follows the file name's extension.  RESIDENT names the objects
+# (source file names without extension, the program's own or the kit's) that
+# a resident .COM runs once resident: they are placed first, and the rest is
+# given back to DOS when the program stays resident (toolchain/resident.ld.in).
 function(dos_program target)
-  cmake_parse_arguments(P "" "FILE" "SOURCES;OPTIONS" ${ARGN})
+  cmake_parse_arguments(P "" "FILE" "SOURCES;OPTIONS;RESIDENT" ${ARGN})
   string(TOUPPER "${P_FILE}" upper)
   if(NOT upper STREQUAL P_FILE OR NOT P_FILE MATCHES "^[A-Z0-9_-]?[A-Z0-9_-]?[A-Z0-9_-]?[A-Z0-9_-]?[A-Z0-9_-]?[A-Z0-9_-]?[A-Z0-9_-]?[A-Z0-9_-]\\.(COM|EXE)$")
     message(FATAL_ERROR "${target}: ${P_FILE} is not an upper-case 8.3 .COM or .EXE name")
@@ -46,6 +50,22 @@ function(dos_program target)
     set(script ${DOS_TOOLCHAIN_DIR}/exe.ld)
   else()
     set(script ${DOS_TOOLCHAIN_DIR}/com.ld)
+  endif()
+  if(P_RESIDENT)
+    if(NOT P_FILE MATCHES "\\.COM$")
+      message(FATAL_ERROR "${target}: only a .COM has a resident layout")
+    endif()
+    foreach(kind TEXT RODATA DATA BSS)
+      set(RESIDENT_${kind} "")
+    endforeach()
+    foreach(object ${P_RESIDENT})
+      string(APPEND RESIDENT_TEXT "    */${object}.*.o(.text .text.*)\n")
+      string(APPEND RESIDENT_RODATA "    */${object}.*.o(.rodata .rodata.*)\n")
+      string(APPEND RESIDENT_DATA "    */${object}.*.o(.data .data.*)\n")
+      string(APPEND RESIDENT_BSS "    */${object}.*.o(.bss .bss.* COMMON)\n")
+    endforeach()
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.ld)
+    configure_file(${DOS_TOOLCHAIN_DIR}/resident.ld.in ${script} @ONLY)
   endif()
   dos_objects(${target}_objects ${P_SOURCES})
   if(P_OPTIONS)
@@ -56,13 +76,13 @@ function(dos_program target)
   add_custom_command(
     OUTPUT ${out} ${elf}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${DOS_OUTPUT_DIR}/elf
-    COMMAND ${DOS_LD} -m elf_i386 --gc-sections -z noexecstack --no-warn-rwx-segments
+    COMMAND ${DOS_LD} -m elf_i386 --gc-sections --emit-relocs -z noexecstack --no-warn-rwx-segments
             -L ${DOS_TOOLCHAIN_DIR} -T ${script}
             -Map ${DOS_OUTPUT_DIR}/elf/${P_FILE}.map -o ${elf}
             $<TARGET_OBJECTS:${target}_objects> $<TARGET_OBJECTS:kit>
     COMMAND ${DOS_OBJCOPY} -O binary ${elf} ${out}
     DEPENDS ${target}_objects kit $<TARGET_OBJECTS:${target}_objects> $<TARGET_OBJECTS:kit>
-            ${script} ${DOS_TOOLCHAIN_DIR}/segment.ld
+            ${script} ${DOS_TOOLCHAIN_DIR}/segment.ld ${DOS_TOOLCHAIN_DIR}/resident.ld.in
     COMMAND_EXPAND_LISTS
     COMMENT "Linking DOS program ${P_FILE}")
   add_custom_target(${target} ALL DEPENDS ${out})

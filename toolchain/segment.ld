@@ -1,10 +1,10 @@
-/* The one segment of a program, shared by the .COM and the .EXE layout.
- * Included with the location counter at 100h (the PSP lies below).  The
+/* The one segment of a program, shared by the .COM, the resident .COM and
+ * the .EXE layout.  Included with the location counter at 100h (the PSP lies
+ * below), or just past the resident part of a resident program.  The
  * including script sets __lma_shift: how far in front of its run-time offset
  * each byte of the image lies in the file. */
 
   .text : AT(ADDR(.text) - __lma_shift) {
-    __image_start = .;
     KEEP(*(.text.start))
     *(.text .text.*)
   }
@@ -25,12 +25,7 @@
     __bss_start = .;
     *(.bss .bss.*)
     *(COMMON)
-    /* A resident program keeps its memory only up to the top of its private
-     * handler stack (kit/private_stack.S), so that stack comes last. */
-    . = ALIGN(4);
-    __private_stack_start = .;
     *(.private_stack)
-    __private_stack_end = .;
     . = ALIGN(16);
     __bss_end = .;
   }
@@ -45,7 +40,7 @@
   __mem_paras = (__stack_top + 15) / 16;
 
   ASSERT(__stack_top <= 0xFFFC, "program, heap and stack do not fit in one 64 KiB segment")
-  ASSERT(__image_start == 0x100, "the entry point must be the first byte of the image")
+  ASSERT(_start == 0x100, "the entry point must be the first byte of the image")
   ASSERT(__stack_size >= 256, "stack smaller than 256 bytes")
 
   /DISCARD/ : {

@@ -1,7 +1,7 @@
 // tickhorn: beeps in the background, 2 seconds of 2000 Hz then 4 seconds of
 // silence, from the first timer tick after installation until it is
 // unloaded.  A second start finds the resident copy through INT 2Dh and
-// offers to unload it.
+// offers to unload it.  Its main is the kit's installer (kit/installer.cpp).
 #include "kit/chain.h"
 #include "kit/installer.h"
 #include "kit/memory.h"
@@ -45,5 +45,3 @@ const resident_program this_program = {
     nullptr,
     silence_if_sounding,
 };
-
-extern "C" int main() { return resident_main(); }
