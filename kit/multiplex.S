@@ -18,11 +18,13 @@
         .globl int2dh
         .type int2dh, @function
 int2dh:
+        pushfw                          // the compare below must not show in a pass-on
+        cmpb    %cs:myid, %ah
+        jne     pass_on
+        popfw
         pushw   %ds
         pushw   %cs                     // DS := our segment, nothing else changes
         popw    %ds
-        cmpb    myid, %ah
-        jne     pass_on
         movb    $0, %ah
         cmpw    $0x0000, %ax
         je      installation_check
@@ -40,7 +42,7 @@ installation_check:
         iret
 
 pass_on:
-        popw    %ds
+        popfw                           // FLAGS exactly as the INT left them
         JUMP_TO_PREVIOUS int2dh_hdr
 
 // The uninstall runs compiled code, which needs SS = DS, so it runs on the
