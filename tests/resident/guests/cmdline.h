@@ -32,14 +32,16 @@ inline bool same(const char *a, const char *b) {
     return *a == *b;
 }
 
-// Two hexadecimal digits, or -1.
-inline int hex_byte(const char *w) {
-    int v = 0;
-    for (int k = 0; k < 2; ++k) {
+// A word of exactly `digits` hexadecimal digits, or -1.
+inline long hex_value(const char *w, int digits) {
+    long v = 0;
+    for (int k = 0; k < digits; ++k) {
         char c = w[k];
         int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
         if (d < 0) return -1;
         v = v * 16 + d;
     }
-    return w[2] ? -1 : v;
+    return w[digits] ? -1 : v;
 }
+
+inline int hex_byte(const char *w) { return (int)hex_value(w, 2); }
