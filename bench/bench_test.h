@@ -1,0 +1,64 @@
+// GoogleTest fixture for tests that run DOS programs on the bench.
+//
+// Each test gets its own empty drive C: (a directory under the test temp
+// directory) and boots a fresh PC with boot().  install() copies built
+// programs onto the drive.  At the end of the test every failure the bench
+// recorded (an unknown DOS function, a fault, a bad key name...) fails the
+// test with its message.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "bench/pc.h"
+
+namespace bench {
+
+class bench_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        for (char &c : name) if (c == '/') c = '_';
+        drive_ = std::filesystem::path(::testing::TempDir()) / ("bench-drive-" + name);
+        std::filesystem::remove_all(drive_);
+        std::filesystem::create_directories(drive_);
+    }
+
+    void TearDown() override {
+        if (!pc_) return;
+        for (const std::string &f : pc_->failures()) ADD_FAILURE() << "bench: " << f;
+    }
+
+    // A fresh PC on this test's drive; `adjust` may change the configuration.
+    template <class F>
+    pc &boot(F adjust) {
+        pc_config config;
+        config.drive = drive_;
+        adjust(config);
+        pc_ = std::make_unique<pc>(config);
+        return *pc_;
+    }
+    pc &boot() { return boot([](pc_config &) {}); }
+
+    // Copies a host file onto drive C:, under its own name or `as`.
+    void install(const std::filesystem::path &file, const std::string &as = "") {
+        ASSERT_TRUE(std::filesystem::exists(file)) << file << " was not built";
+        std::filesystem::copy_file(file, drive_ / (as.empty() ? file.filename().string() : as),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    void write_file(const std::string &name, const std::string &bytes) {
+        std::ofstream(drive_ / name, std::ios::binary) << bytes;
+    }
+    std::string read_file(const std::string &name) const {
+        std::ifstream in(drive_ / name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+
+    std::filesystem::path drive_;
+    std::unique_ptr<pc> pc_;
+};
+
+}  // namespace bench

@@ -1,0 +1,247 @@
+#include "bench/bios.h"
+
+#include <cstdio>
+
+#include "bench/bios_data.h"
+#include "bench/keyboard.h"
+#include "bench/pc.h"
+
+namespace bench {
+
+namespace {
+
+constexpr uint8_t scan_ctrl = 0x1D, scan_left_shift = 0x2A, scan_right_shift = 0x36, scan_alt = 0x38;
+constexpr uint8_t scan_scroll_lock = 0x46;
+
+std::string hex(unsigned v, int digits) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%0*X", digits, v);
+    return b;
+}
+
+// Packed BCD of 0..99, as the real-time clock reports time and date.
+uint8_t bcd(unsigned v) { return uint8_t((v / 10) << 4 | (v % 10)); }
+
+}  // namespace
+
+void bios::power_on(uint32_t ticks) {
+    cpu &c = pc_.cpu();
+    const class rom &r = pc_.rom();
+    for (int n = 0; n < 256; ++n) pc_.set_vector(uint8_t(n), rom_segment, r.unassigned(uint8_t(n)));
+    for (int n = 0x0A; n <= 0x0F; ++n) pc_.set_vector(uint8_t(n), rom_segment, r.master_irq_default);
+    for (int n = 0x70; n <= 0x77; ++n) pc_.set_vector(uint8_t(n), rom_segment, r.slave_irq_default);
+    // Print screen, equipment, disk and the like: present on a PC, unused here.
+    for (uint8_t n : {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x1C, 0x1D, 0x1E, 0x1F})
+        pc_.set_vector(n, rom_segment, r.iret_only);
+    pc_.set_vector(0x08, rom_segment, r.timer_tick);
+    pc_.set_vector(0x09, rom_segment, r.keyboard);
+    pc_.set_vector(0x10, rom_segment, r.video);
+    pc_.set_vector(0x12, rom_segment, r.memory_size);
+    pc_.set_vector(0x16, rom_segment, r.keyboard_service);
+    pc_.set_vector(0x1A, rom_segment, r.time_of_day);
+    pc_.set_vector(0x1B, rom_segment, r.iret_only);
+
+    c.write16(bda::memory_kb, 640);
+    c.write16(bda::kbd_buffer_start_ptr, bda::kbd_buffer_start);
+    c.write16(bda::kbd_buffer_end_ptr, bda::kbd_buffer_end);
+    clear_keys();
+    c.write8(bda::video_mode, 3);
+    c.write16(bda::video_columns, 80);
+    c.write8(bda::video_rows_minus_1, 24);
+    c.write8(bda::active_page, 0);
+    c.write32(bda::tick_count, ticks);
+    pc_.screen().reset();
+}
+
+void bios::timer_tick() {
+    cpu &c = pc_.cpu();
+    uint32_t ticks = c.read32(bda::tick_count) + 1;
+    if (ticks >= bda::ticks_per_day) {
+        ticks = 0;
+        c.write8(bda::midnight_flag, 1);
+    }
+    c.write32(bda::tick_count, ticks);
+}
+
+void bios::keyboard_interrupt() {
+    cpu &c = pc_.cpu();
+    registers r = c.regs();
+    const uint8_t code = r.al();
+    const bool released = code & 0x80;
+    const uint8_t scan = code & 0x7F;
+    uint8_t shift = c.read8(bda::shift_flags);
+    bool brk = false;
+    auto modifier = [&](uint8_t bit) { shift = released ? uint8_t(shift & ~bit) : uint8_t(shift | bit); };
+    if (scan == scan_ctrl) modifier(shift_ctrl);
+    else if (scan == scan_left_shift) modifier(shift_left);
+    else if (scan == scan_right_shift) modifier(shift_right);
+    else if (scan == scan_alt) modifier(shift_alt);
+    else if (!released && scan == scan_scroll_lock && (shift & shift_ctrl)) {
+        // Ctrl-Break: the buffer is emptied, the break flag set, a 0000 word
+        // stored, and INT 1Bh raised on the way out.
+        clear_keys();
+        c.write8(bda::break_flag, uint8_t(c.read8(bda::break_flag) | 0x80));
+        put_key(0x0000);
+        brk = true;
+    } else if (!released) {
+        if (const auto key = translate_make_code(scan, shift)) put_key(uint16_t(key->scan << 8 | key->ascii));
+    }
+    c.write8(bda::shift_flags, shift);
+    r.eax = (r.eax & ~0xFF00u) | (brk ? 0x0100u : 0u);
+    c.set_regs(r);
+}
+
+std::optional<uint16_t> bios::peek_key() const {
+    const cpu &c = const_cast<pc &>(pc_).cpu();
+    const uint16_t head = c.read16(bda::kbd_head), tail = c.read16(bda::kbd_tail);
+    if (head == tail) return std::nullopt;
+    return c.read16(bda::base + head);
+}
+
+std::optional<uint16_t> bios::take_key() {
+    cpu &c = pc_.cpu();
+    const auto key = peek_key();
+    if (!key) return key;
+    uint16_t head = uint16_t(c.read16(bda::kbd_head) + 2);
+    if (head == bda::kbd_buffer_end) head = bda::kbd_buffer_start;
+    c.write16(bda::kbd_head, head);
+    return key;
+}
+
+bool bios::put_key(uint16_t key) {
+    cpu &c = pc_.cpu();
+    const uint16_t tail = c.read16(bda::kbd_tail);
+    uint16_t next = uint16_t(tail + 2);
+    if (next == bda::kbd_buffer_end) next = bda::kbd_buffer_start;
+    if (next == c.read16(bda::kbd_head)) return false;  // full: a PC beeps and drops the key
+    c.write16(bda::base + tail, key);
+    c.write16(bda::kbd_tail, next);
+    return true;
+}
+
+void bios::clear_keys() {
+    pc_.cpu().write16(bda::kbd_head, bda::kbd_buffer_start);
+    pc_.cpu().write16(bda::kbd_tail, bda::kbd_buffer_start);
+}
+
+void bios::video_service() {
+    cpu &c = pc_.cpu();
+    registers r = c.regs();
+    text_screen &s = pc_.screen();
+    const uint8_t page = uint8_t(r.ebx >> 8);
+    auto set_ax = [&](uint16_t v) { r.eax = (r.eax & 0xFFFF0000u) | v; };
+    switch (r.ah()) {
+    case 0x02:  // set cursor: DH row, DL column
+        if (page == 0) s.set_cursor(uint8_t(r.edx), uint8_t(r.edx >> 8));
+        break;
+    case 0x03:  // get cursor: DH row, DL column, CX cursor shape
+        r.edx = (r.edx & 0xFFFF0000u) | uint16_t(s.cursor_row() << 8 | s.cursor_column());
+        r.ecx = (r.ecx & 0xFFFF0000u) | 0x0607;
+        break;
+    case 0x06:  // scroll up AL lines (0: blank), window CH,CL - DH,DL, attribute BH
+    case 0x07:  // scroll down
+        s.scroll(uint8_t(r.ecx >> 8), uint8_t(r.ecx), uint8_t(r.edx >> 8), uint8_t(r.edx),
+                 r.ah() == 0x06 ? r.al() : -int(r.al()), uint8_t(r.ebx >> 8));
+        break;
+    case 0x08:  // read character and attribute at the cursor
+        set_ax(uint16_t(s.attribute_at(s.cursor_column(), s.cursor_row()) << 8 |
+                        s.char_at(s.cursor_column(), s.cursor_row())));
+        break;
+    case 0x09:  // write character AL with attribute BL, CX times, cursor unmoved
+        for (unsigned i = 0, col = s.cursor_column(), row = s.cursor_row(); i < r.cx(); ++i) {
+            s.put(int(col), int(row), r.al(), uint8_t(r.ebx));
+            if (++col == unsigned(text_screen::columns)) { col = 0; if (++row == unsigned(text_screen::rows)) break; }
+        }
+        break;
+    case 0x0E:  // teletype output
+        s.teletype(r.al());
+        break;
+    case 0x0F:  // video mode: AL mode, AH columns, BH page
+        set_ax(uint16_t(text_screen::columns << 8 | c.read8(bda::video_mode)));
+        r.ebx = (r.ebx & 0xFFFF00FFu);
+        break;
+    default:
+        pc_.fail("INT 10h function AH=" + hex(r.ah(), 2) + "h (AL=" + hex(r.al(), 2) +
+                 "h) is not provided by the bench BIOS");
+        return;
+    }
+    c.set_regs(r);
+}
+
+void bios::memory_size_service() {
+    registers r = pc_.cpu().regs();
+    r.eax = (r.eax & 0xFFFF0000u) | pc_.cpu().read16(bda::memory_kb);
+    pc_.cpu().set_regs(r);
+}
+
+void bios::keyboard_service() {
+    cpu &c = pc_.cpu();
+    registers r = c.regs();
+    const uint32_t frame_flags = linear(r.ss, uint16_t(r.sp() + 4));
+    switch (r.ah()) {
+    case 0x00:  // wait for a key and take it
+    case 0x10: {
+        const auto key = take_key();
+        if (!key) {
+            pc_.type_next_key();
+            pc_.wait_here(true);
+            return;
+        }
+        r.eax = (r.eax & 0xFFFF0000u) | *key;
+        break;
+    }
+    case 0x01:  // is a key there? ZF clear and AX = key if so
+    case 0x11: {
+        const auto key = peek_key();
+        uint16_t flags = c.read16(frame_flags);
+        if (key) { r.eax = (r.eax & 0xFFFF0000u) | *key; flags &= uint16_t(~flag_zero); }
+        else { flags |= flag_zero; pc_.type_next_key(); }
+        c.write16(frame_flags, flags);
+        break;
+    }
+    case 0x02:
+        r.eax = (r.eax & 0xFFFFFF00u) | c.read8(bda::shift_flags);
+        break;
+    default:
+        pc_.fail("INT 16h function AH=" + hex(r.ah(), 2) + "h is not provided by the bench BIOS");
+        return;
+    }
+    c.set_regs(r);
+}
+
+void bios::time_of_day_service() {
+    cpu &c = pc_.cpu();
+    registers r = c.regs();
+    const uint32_t ticks = c.read32(bda::tick_count);
+    switch (r.ah()) {
+    case 0x00:  // CX:DX ticks since midnight, AL the midnight flag (then cleared)
+        r.ecx = (r.ecx & 0xFFFF0000u) | (ticks >> 16);
+        r.edx = (r.edx & 0xFFFF0000u) | (ticks & 0xFFFF);
+        r.eax = (r.eax & 0xFFFFFF00u) | c.read8(bda::midnight_flag);
+        c.write8(bda::midnight_flag, 0);
+        break;
+    case 0x01:
+        c.write32(bda::tick_count, uint32_t(r.cx()) << 16 | r.dx());
+        break;
+    case 0x02: {  // real-time clock time in BCD: CH hours, CL minutes, DH seconds
+        const dos_clock t = clock_of_ticks(ticks);
+        r.ecx = (r.ecx & 0xFFFF0000u) | uint16_t(bcd(t.hour) << 8 | bcd(t.minute));
+        r.edx = (r.edx & 0xFFFF0000u) | uint16_t(bcd(t.second) << 8);
+        break;
+    }
+    case 0x04: {  // real-time clock date in BCD: CX year, DH month, DL day
+        const dos_date d = pc_.dos().date();
+        r.ecx = (r.ecx & 0xFFFF0000u) | uint16_t(bcd(d.year / 100) << 8 | bcd(d.year % 100));
+        r.edx = (r.edx & 0xFFFF0000u) | uint16_t(bcd(d.month) << 8 | bcd(d.day));
+        break;
+    }
+    default:
+        pc_.fail("INT 1Ah function AH=" + hex(r.ah(), 2) + "h is not provided by the bench BIOS");
+        return;
+    }
+    uint16_t flags = c.read16(linear(r.ss, uint16_t(r.sp() + 4)));
+    c.write16(linear(r.ss, uint16_t(r.sp() + 4)), uint16_t(flags & ~flag_carry));
+    c.set_regs(r);
+}
+
+}  // namespace bench

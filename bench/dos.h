@@ -1,0 +1,125 @@
+// The bench's DOS, close to DOS 5: processes with PSP and environment, .COM
+// and .EXE loading, the memory arena, file handles over drive C:, the console
+// device, Ctrl-C handling and the INT 21h functions the programs use.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/cpu.h"
+#include "bench/dos_files.h"
+#include "bench/dos_memory.h"
+
+namespace bench {
+
+class pc;
+
+struct dos_date {
+    uint16_t year;
+    uint8_t month, day;
+};
+struct dos_clock {
+    uint8_t hour, minute, second, hundredths = 0;
+};
+// Time of day from a count of timer ticks since midnight, as DOS computes it.
+dos_clock clock_of_ticks(uint32_t ticks);
+uint32_t ticks_of_clock(const dos_clock &t);
+
+// How a program ended, as function 4Dh reports it.
+enum class exit_type : uint8_t { normal = 0, ctrl_c = 1, critical_error = 2, resident = 3 };
+
+struct program_exit {
+    std::string name;
+    uint16_t psp;
+    uint8_t code;
+    exit_type type;
+    uint16_t resident_paragraphs;  // DX of function 31h; 0 otherwise
+    uint64_t clock;
+};
+
+class dos {
+public:
+    // Memory map: DOS data at 0060h, the arena from 0100h to A000h (640 KB).
+    static constexpr uint16_t data_segment = 0x0060;
+    static constexpr uint16_t indos_offset = 0x0001;  // the critical-error flag is at 0000
+    static constexpr uint16_t first_mcb = 0x0100;
+    static constexpr uint16_t memory_top = 0xA000;
+
+    dos(pc &machine, const std::filesystem::path &drive, dos_date date);
+    // Installs the DOS vectors and the shell (the parent of every program).
+    void boot();
+
+    // Starts a program from the prompt, with optional redirections.
+    bool exec(const std::string &program, const std::string &stdin_file, const std::string &stdout_file);
+    bool at_prompt() const { return at_prompt_; }
+
+    // Trap handlers.
+    void int21();
+    void int20();
+    void break_pressed() { break_pending_ = true; }  // DOS's INT 1Bh handler
+    void divide_error();
+    void after_ctrl_c();
+    void program_returned();
+
+    // Observation.
+    const std::string &transcript() const { return transcript_; }
+    const std::vector<program_exit> &exits() const { return exits_; }
+    uint16_t current_psp() const { return current_psp_; }
+    uint16_t shell_psp() const { return shell_psp_; }
+    uint8_t indos() const;
+    dos_date date() const { return date_; }
+    dos_memory &memory() { return memory_; }
+    const dos_memory &memory() const { return memory_; }
+    dos_files &files() { return files_; }
+
+private:
+    // One INT 21h call in progress: the registers and the caller's frame.
+    struct call {
+        registers r;
+        uint32_t flags_at;  // linear address of the FLAGS image the IRET pops
+        bool done = true;   // false: the call waits (or raises INT 23h) and must not return
+    };
+    void dispatch(call &c);
+    void succeed(call &c);
+    void fail_with(call &c, uint8_t error);
+    void unknown(const call &c);
+    std::string caller(const call &c) const;
+
+    // Console and handles.
+    bool stdin_is_console() const;
+    bool handle_is_console(uint16_t handle) const;
+    std::optional<uint8_t> sft_of(uint16_t handle) const;
+    void write_out(uint16_t handle, const std::vector<uint8_t> &bytes);
+    void console_out(uint8_t ch);
+    // Reads one byte of standard input; false when the call has to wait.
+    bool read_input(call &c, uint8_t &byte, bool check_break);
+    bool check_ctrl_c(call &c);
+    void raise_ctrl_c(call &c);
+
+    // Processes.
+    void terminate(uint8_t code, exit_type type, uint16_t keep_paragraphs);
+    uint16_t make_environment(const std::string &program_path, uint16_t owner);
+    void build_psp(uint16_t psp, uint16_t end, uint16_t env, uint16_t parent);
+
+    pc &pc_;
+    dos_memory memory_;
+    dos_files files_;
+    dos_date date_;
+    uint16_t shell_psp_ = 0, current_psp_ = 0;
+    uint16_t shell_stack_top_ = 0;
+    bool at_prompt_ = true;
+    bool break_pending_ = false;     // Ctrl-Break seen by DOS's INT 1Bh handler
+    bool break_checking_ = false;    // function 33h: BREAK ON
+    uint16_t ctrl_c_sp_ = 0;         // SP before INT 23h was raised
+    bool last_read_extended_ = false;  // the next console read gives pending_scan_
+    uint8_t pending_scan_ = 0;
+    uint8_t last_code_ = 0;
+    exit_type last_type_ = exit_type::normal;
+    std::string transcript_;
+    std::vector<program_exit> exits_;
+    std::vector<std::string> names_;  // program name by PSP, for the exit records
+    std::vector<uint16_t> name_psps_;
+};
+
+}  // namespace bench

@@ -1,0 +1,121 @@
+#include "bench/dos_files.h"
+
+#include <algorithm>
+#include <fstream>
+
+namespace bench {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t sft_size = 40;
+
+std::string upper(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return s;
+}
+
+}  // namespace
+
+dos_files::dos_files(fs::path drive) : drive_(std::move(drive)), table_(sft_size) {
+    table_[console_entry].console = true;
+    table_[console_entry].access = 2;
+    table_[console_entry].references = 1;  // DOS itself holds the console open
+}
+
+std::optional<fs::path> dos_files::host_path(const std::string &dos_path, bool for_create) const {
+    std::string p = dos_path;
+    if (p.size() >= 2 && p[1] == ':') {
+        if (std::toupper((unsigned char)p[0]) != 'C') return std::nullopt;
+        p = p.substr(2);
+    }
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : p + "\\") {
+        if (c == '\\' || c == '/') {
+            if (part == "..") return std::nullopt;
+            if (!part.empty() && part != ".") parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (parts.empty()) return std::nullopt;
+    fs::path at = drive_;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const bool last = i + 1 == parts.size();
+        std::optional<fs::path> found;
+        std::error_code ec;
+        for (const auto &e : fs::directory_iterator(at, ec))
+            if (upper(e.path().filename().string()) == upper(parts[i])) found = e.path();
+        if (found) { at = *found; continue; }
+        if (last && for_create) return at / upper(parts[i]);
+        return last ? std::optional<fs::path>(at / parts[i]) : std::nullopt;
+    }
+    return at;
+}
+
+std::optional<uint8_t> dos_files::open(const std::string &dos_path, uint8_t access, bool create, uint8_t &error) {
+    if (access > 2) { error = 12; return std::nullopt; }
+    if (upper(dos_path) == "CON") {
+        add_reference(console_entry);
+        return console_entry;
+    }
+    const auto path = host_path(dos_path, create);
+    if (!path) { error = 3; return std::nullopt; }
+    if (create) {
+        std::ofstream f(*path, std::ios::binary | std::ios::trunc);
+        if (!f) { error = 5; return std::nullopt; }
+    } else if (!fs::is_regular_file(*path)) {
+        error = 2;
+        return std::nullopt;
+    }
+    for (size_t i = 0; i < table_.size(); ++i) {
+        if (table_[i].references == 0) {
+            table_[i] = open_file{false, *path, 0, access, 1};
+            return uint8_t(i);
+        }
+    }
+    error = 4;
+    return std::nullopt;
+}
+
+void dos_files::release(uint8_t entry) {
+    if (entry != console_entry && table_[entry].references > 0) table_[entry].references--;
+}
+
+size_t dos_files::read(uint8_t entry, uint8_t *dst, size_t n) {
+    open_file &f = table_[entry];
+    std::ifstream in(f.path, std::ios::binary);
+    in.seekg(f.position);
+    in.read(reinterpret_cast<char *>(dst), std::streamsize(n));
+    const size_t got = in ? n : size_t(in.gcount());
+    f.position += uint32_t(got);
+    return got;
+}
+
+size_t dos_files::write(uint8_t entry, const uint8_t *src, size_t n) {
+    open_file &f = table_[entry];
+    std::fstream out(f.path, std::ios::binary | std::ios::in | std::ios::out);
+    if (!out) return 0;
+    out.seekp(f.position);
+    out.write(reinterpret_cast<const char *>(src), std::streamsize(n));
+    if (!out) return 0;
+    f.position += uint32_t(n);
+    return n;
+}
+
+bool dos_files::seek(uint8_t entry, int32_t offset, uint8_t origin, uint32_t &position) {
+    open_file &f = table_[entry];
+    int64_t base = 0;
+    if (origin == 1) base = f.position;
+    if (origin == 2) base = int64_t(fs::file_size(f.path));
+    const int64_t to = base + offset;
+    if (to < 0) return false;
+    f.position = uint32_t(to);
+    position = f.position;
+    return true;
+}
+
+}  // namespace bench

@@ -1,0 +1,39 @@
+// The memory-write guard: reports every guest store that a program makes
+// outside what it may write.  A program's code may write the vector table,
+// the BIOS data area, video memory, its own memory blocks, the blocks of the
+// program it interrupted (the current PSP) and the block its stack is in.
+// Code outside the arena (the bench's ROM and DOS area) is not watched.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+class pc;
+
+struct stray_write {
+    uint64_t clock;
+    uint16_t cs, ip;       // the storing instruction
+    uint32_t address;      // linear target
+    int size;
+    int target_owner;      // PSP owning the target block, 0 free, -1 outside the arena
+    std::string describe() const;
+};
+
+class write_guard {
+public:
+    explicit write_guard(pc &machine) : pc_(machine), owners_(0x10000, -1) {}
+    void on_write(uint32_t address, int size);
+    const std::vector<stray_write> &strays() const { return strays_; }
+    void clear() { strays_.clear(); }
+
+private:
+    void refresh_owners();
+    pc &pc_;
+    std::vector<int> owners_;   // owner PSP of each paragraph
+    uint64_t generation_ = UINT64_MAX;
+    std::vector<stray_write> strays_;
+};
+
+}  // namespace bench

@@ -1,0 +1,287 @@
+#include "bench/pc.h"
+
+#include <cstdio>
+#include <sstream>
+
+#include "bench/bios_data.h"
+
+namespace bench {
+
+namespace {
+
+std::string hex(unsigned v, int digits) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%0*X", digits, v);
+    return b;
+}
+
+}  // namespace
+
+const char *to_string(stop s) {
+    switch (s) {
+    case stop::limit: return "limit";
+    case stop::program_ended: return "program ended";
+    case stop::key_wait: return "waiting for a key";
+    case stop::address: return "address reached";
+    case stop::failure: return "failure";
+    }
+    return "?";
+}
+
+pc::pc(const pc_config &config)
+    : config_(config),
+      cpi_(config.clocks_per_instruction ? config.clocks_per_instruction : 1),
+      cpu_(config.guard),
+      rom_(cpu_),
+      screen_(cpu_),
+      bios_(*this),
+      dos_(*this, config.drive, config.date) {
+    cpu_.on_in = [this](uint16_t port) { return on_in(port); };
+    cpu_.on_out = [this](uint16_t port, uint8_t v) { on_out(port, v); };
+    if (config.guard) {
+        guard_ = std::make_unique<write_guard>(*this);
+        cpu_.on_write = [this](uint32_t a, int size) { guard_->on_write(a, size); };
+    }
+    // The BIOS programs channel 0 for the tick: mode 3, reload 65536.
+    pit_.out(0x43, 0x36, 0);
+    pit_.out(0x40, 0x00, 0);
+    pit_.out(0x40, 0x00, 0);
+    next_tick_ = pit_.next_tick_after(0);
+    bios_.power_on(ticks_of_clock(config.time));
+    dos_.boot();
+}
+
+// ------------------------------------------------------------------- ports
+
+uint64_t pc::now() const { return slice_clock_ + (cpu_.executed() - slice_instructions_) * cpi_; }
+
+uint8_t pc::on_in(uint16_t port) {
+    if (pic_.owns_port(port)) return pic_.in(port);
+    if (pit_.owns_port(port)) return pit_.in(port, now());
+    if (keyboard_.owns_port(port)) return keyboard_.in(port, now());
+    return 0xFF;  // nothing on the bus
+}
+
+void pc::on_out(uint16_t port, uint8_t v) {
+    if (pic_.owns_port(port)) {
+        pic_.out(port, v);
+        // An EOI or a new mask may let a waiting request through.
+        if (pic_.pending_vector() >= 0) cpu_.watch_interrupt_window();
+    } else if (pit_.owns_port(port)) {
+        pit_.out(port, v, now());
+        if (port == 0x40 || port == 0x43) {
+            next_tick_ = pit_.next_tick_after(now());
+            cpu_.end_slice();  // the next tick moved
+        }
+    }
+    // Other ports (DMA, serial, the CRT controller...) are not modelled.
+}
+
+// ---------------------------------------------------------------- input
+
+bool pc::type(const std::vector<std::string> &keys) {
+    for (const std::string &k : keys) {
+        const auto codes = scan_codes_of(k);
+        if (!codes) { fail("unknown key name \"" + k + "\""); return false; }
+        typed_.push_back(*codes);
+    }
+    return true;
+}
+
+bool pc::press_at(uint64_t clock, const std::string &key) {
+    const auto codes = scan_codes_of(key);
+    if (!codes) { fail("unknown key name \"" + key + "\""); return false; }
+    injections_.emplace(clock, injection{*codes, -1});
+    return true;
+}
+
+void pc::irq_at(uint64_t clock, int irq) { injections_.emplace(clock, injection{{}, irq}); }
+
+bool pc::type_next_key() {
+    if (typed_.empty() || !keyboard_.idle()) return false;
+    keyboard_.press(typed_.front(), clock_);
+    typed_.pop_front();
+    return true;
+}
+
+void pc::wait_here(bool for_key) {
+    cpu_.set_ip(uint16_t(cpu_.ip() - 1));  // back onto the hlt
+    halted_ = true;
+    waiting_for_key_ = for_key && keyboard_.idle();
+}
+
+// ---------------------------------------------------------------- diagnostics
+
+void pc::fail(const std::string &message) {
+    failures_.push_back(message);
+    note("FAIL " + message);
+}
+
+void pc::note(const std::string &event) {
+    if (config_.trace) trace_.push_back(std::to_string(clock_) + " " + event);
+}
+
+// ---------------------------------------------------------------- running
+
+void pc::fire_due_events() {
+    while (next_tick_ <= clock_) {
+        pic_.raise(0);
+        next_tick_ = pit_.next_tick_after(next_tick_);
+    }
+    while (!injections_.empty() && injections_.begin()->first <= clock_) {
+        const injection in = injections_.begin()->second;
+        injections_.erase(injections_.begin());
+        if (in.irq >= 0) pic_.raise(in.irq);
+        else keyboard_.press(in.scan_codes, clock_);
+    }
+    if (keyboard_.deliver(clock_)) pic_.raise(1);
+}
+
+uint64_t pc::next_event() const {
+    uint64_t next = next_tick_;
+    if (!injections_.empty()) next = std::min(next, injections_.begin()->first);
+    return std::min(next, std::max(keyboard_.next_delivery(), clock_));
+}
+
+void pc::handle_trap(trap t) {
+    switch (t) {
+    case trap::timer_tick: bios_.timer_tick(); break;
+    case trap::keyboard: bios_.keyboard_interrupt(); break;
+    case trap::video: bios_.video_service(); break;
+    case trap::memory_size: bios_.memory_size_service(); break;
+    case trap::keyboard_service: bios_.keyboard_service(); break;
+    case trap::time_of_day: bios_.time_of_day_service(); break;
+    case trap::dos: dos_.int21(); break;
+    case trap::terminate: dos_.int20(); break;
+    case trap::dos_break: dos_.break_pressed(); break;
+    case trap::divide_error: dos_.divide_error(); break;
+    case trap::after_ctrl_c: dos_.after_ctrl_c(); break;
+    case trap::program_return: dos_.program_returned(); break;
+    case trap::prompt: wait_here(false); break;
+    default: {
+        // A vector nobody set: a PC's BIOS points those at a bare IRET.
+        const unsigned n = unsigned(t) - unsigned(trap::unassigned_first);
+        note("INT " + hex(n, 2) + "h through an unassigned vector");
+        break;
+    }
+    }
+}
+
+stop pc::run(const goal &g) {
+    for (;;) {
+        if (!failures_.empty()) return stop::failure;
+        fire_due_events();
+        if (program_ended_ && g.exit) { program_ended_ = false; return stop::program_ended; }
+        if (cpu_.executed() >= g.max_instructions || clock_ >= g.deadline) return stop::limit;
+        const registers r = cpu_.regs();
+
+        // A hardware interrupt is taken between instructions when IF is set.
+        if ((r.eflags & flag_interrupt) && pic_.pending_vector() >= 0) {
+            if (halted_) { halted_ = false; waiting_for_key_ = false; }
+            const uint8_t vector = pic_.acknowledge();
+            if (vector != 0x08) note("IRQ -> INT " + hex(vector, 2) + "h at " + hex(r.cs, 4) + ":" + hex(r.ip, 4));
+            cpu_.enter_interrupt(vector);
+            continue;
+        }
+        if (halted_) {
+            if (waiting_for_key_ && g.key_wait && keyboard_.idle() && typed_.empty()) return stop::key_wait;
+            if (!(r.eflags & flag_interrupt)) {
+                fail("the processor halted with interrupts disabled at " + hex(r.cs, 4) + ":" + hex(r.ip, 4));
+                return stop::failure;
+            }
+            clock_ = std::min(next_event(), g.deadline);
+            continue;
+        }
+
+        // Run to the next event, in whole instructions.
+        const uint64_t until = std::min(next_event(), g.deadline);
+        uint64_t budget = until > clock_ ? (until - clock_ + cpi_ - 1) / cpi_ : 1;
+        if (g.max_instructions != UINT64_MAX) budget = std::min(budget, g.max_instructions - cpu_.executed());
+        cpu_.set_stop_address(g.address);
+        slice_clock_ = clock_;
+        slice_instructions_ = cpu_.executed();
+        const bool masked_request = !(r.eflags & flag_interrupt) && pic_.pending_vector() >= 0;
+        const slice_end end = cpu_.run(budget, masked_request);
+        clock_ = now();
+        switch (end) {
+        case slice_end::stop_address:
+            return stop::address;
+        case slice_end::budget:
+        case slice_end::interrupt_window:
+            break;
+        case slice_end::software_interrupt:
+            cpu_.enter_interrupt(cpu_.pending_interrupt());
+            break;
+        case slice_end::halted: {
+            trap t;
+            if (rom_.trap_at(cpu_.last_instruction(), t)) handle_trap(t);
+            else halted_ = true;  // the program's own HLT: wait for an interrupt
+            break;
+        }
+        case slice_end::fault: {
+            const registers f = cpu_.regs();
+            fail("processor fault (" + cpu_.fault_text() + ") at " + hex(f.cs, 4) + ":" + hex(f.ip, 4));
+            return stop::failure;
+        }
+        }
+    }
+}
+
+stop pc::run_instructions(uint64_t n) {
+    goal g;
+    g.max_instructions = cpu_.executed() + n;
+    return run(g);
+}
+
+stop pc::run_ticks(uint64_t n) {
+    // Up to just before the tick after the n-th: n ticks are raised and handled.
+    uint64_t t = clock_;
+    for (uint64_t i = 0; i <= n; ++i) t = pit_.next_tick_after(t);
+    goal g;
+    g.deadline = t - 1;
+    return run(g);
+}
+
+stop pc::run_until_exit(uint64_t max_ticks) {
+    goal g;
+    g.deadline = clock_ + max_ticks * clocks_per_tick;
+    g.exit = true;
+    return run(g);
+}
+
+stop pc::run_until_key_wait(uint64_t max_ticks) {
+    goal g;
+    g.deadline = clock_ + max_ticks * clocks_per_tick;
+    g.key_wait = true;
+    return run(g);
+}
+
+stop pc::run_until_address(uint16_t seg, uint16_t off, uint64_t max_ticks) {
+    goal g;
+    g.deadline = clock_ + max_ticks * clocks_per_tick;
+    g.address = linear(seg, off);
+    return run(g);
+}
+
+bool pc::start(const std::string &command_line) {
+    // NAME [< IN] [> OUT]
+    std::istringstream words(command_line);
+    std::string program, word, in, out;
+    words >> program;
+    while (words >> word) {
+        std::string *target = word[0] == '<' ? &in : word[0] == '>' ? &out : nullptr;
+        if (!target) { fail("cannot parse the command \"" + command_line + "\""); return false; }
+        std::string name = word.substr(1);
+        if (name.empty()) words >> name;
+        *target = name;
+    }
+    program_ended_ = false;
+    return dos_.exec(program, in, out);
+}
+
+stop pc::run_program(const std::string &command_line, uint64_t max_ticks) {
+    if (!start(command_line)) return stop::failure;
+    return run_until_exit(max_ticks);
+}
+
+}  // namespace bench

@@ -1,0 +1,158 @@
+// The whole emulated PC: processor, timer, interrupt controllers, keyboard,
+// screen, the bench's BIOS and DOS, and the run loop with its virtual time.
+//
+// Virtual time is counted in timer clocks (1193182 Hz).  Each instruction
+// takes `clocks_per_instruction` of them; a halted processor lets time pass
+// to the next event.  Nothing depends on the host's clock, so two runs of the
+// same session give the same trace.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bios.h"
+#include "bench/cpu.h"
+#include "bench/dos.h"
+#include "bench/guard.h"
+#include "bench/keyboard.h"
+#include "bench/pic.h"
+#include "bench/pit.h"
+#include "bench/rom.h"
+#include "bench/video.h"
+
+namespace bench {
+
+struct pc_config {
+    std::filesystem::path drive;          // host directory shown as drive C:
+    uint64_t clocks_per_instruction = 4;  // about 300,000 instructions a second
+    dos_date date{2024, 3, 15};
+    dos_clock time{10, 0, 0};             // time of day at power-on
+    bool guard = false;                   // report stray writes (costs speed)
+    bool trace = false;                   // keep a trace of interrupts and DOS calls
+};
+
+enum class stop {
+    limit,           // the instruction or time limit was reached
+    program_ended,   // a program terminated (or went resident)
+    key_wait,        // a program waits for a key and none is queued
+    address,         // execution reached the requested address
+    failure,         // the bench met something it refuses: see failures()
+};
+const char *to_string(stop s);
+
+class pc {
+public:
+    explicit pc(const pc_config &config);
+    pc(const pc &) = delete;
+    pc &operator=(const pc &) = delete;
+
+    // --- Sessions: commands as typed at the DOS prompt -------------------
+    // "NAME.COM", optionally with "< IN.TXT" and "> OUT.TXT" redirections.
+    // Returns false (and records a failure) when the program cannot start.
+    bool start(const std::string &command_line);
+    bool at_prompt() const { return dos_.at_prompt(); }
+
+    // --- Running ------------------------------------------------------------
+    stop run_instructions(uint64_t n);
+    stop run_ticks(uint64_t n);                     // until n more timer ticks were raised
+    stop run_until_exit(uint64_t max_ticks);        // until the running program ends
+    stop run_until_key_wait(uint64_t max_ticks);    // until a program waits with no key queued
+    stop run_until_address(uint16_t seg, uint16_t off, uint64_t max_ticks);
+    // start() and run_until_exit() in one.
+    stop run_program(const std::string &command_line, uint64_t max_ticks);
+
+    // --- Input ----------------------------------------------------------------
+    // Keys typed one by one whenever a program waits for a key.
+    bool type(const std::vector<std::string> &keys);
+    // A key stroke, a Ctrl-Break or an IRQ at an exact virtual time (clock).
+    bool press_at(uint64_t clock, const std::string &key);
+    void irq_at(uint64_t clock, int irq);
+
+    // --- Time -----------------------------------------------------------------
+    uint64_t clock() const { return clock_; }
+    uint64_t now() const;  // the clock, also from inside a running slice (port and write hooks)
+    uint64_t instructions() const { return cpu_.executed(); }
+    uint64_t ticks() const { return pit_.ticks_before(clock_); }
+    static constexpr uint64_t clocks_per_tick = 65536;
+
+    // --- State ----------------------------------------------------------------
+    class cpu &cpu() { return cpu_; }
+    registers regs() const { return cpu_.regs(); }
+    void set_regs(const registers &r) { cpu_.set_regs(r); }
+    uint32_t vector(uint8_t n) const { return cpu_.read32(4u * n); }  // segment in the high word
+    void set_vector(uint8_t n, uint16_t seg, uint16_t off) { cpu_.write16(4u * n, off); cpu_.write16(4u * n + 2, seg); }
+    const std::string &transcript() const { return dos_.transcript(); }
+    std::string screen_text() const { return screen_.text(); }
+    const text_screen &screen() const { return screen_; }
+    const std::vector<speaker_event> &speaker() const { return pit_.speaker(); }
+    class dos &dos() { return dos_; }
+    const class dos &dos() const { return dos_; }
+    const class pic &pic() const { return pic_; }
+    const class pit &pit() const { return pit_; }
+    const write_guard *guard() const { return guard_.get(); }
+    const std::vector<std::string> &failures() const { return failures_; }
+    const std::vector<std::string> &trace() const { return trace_; }
+    uint64_t clocks_per_instruction() const { return cpi_; }
+
+    // --- For the BIOS and DOS -------------------------------------------------
+    void fail(const std::string &message);
+    void note(const std::string &event);       // into the trace, when tracing
+    // The service at the current trap waits: back to its `hlt` until the next
+    // interrupt.  `for_key` marks a wait for keyboard input.
+    void wait_here(bool for_key);
+    // A key is needed now: type the next queued key, if any.
+    bool type_next_key();
+    const class rom &rom() const { return rom_; }
+    class bios &bios() { return bios_; }
+    text_screen &screen() { return screen_; }
+    class keyboard &keyboard() { return keyboard_; }
+    void program_ended() { program_ended_ = true; }
+
+private:
+    struct goal {
+        uint64_t max_instructions = UINT64_MAX;  // absolute count
+        uint64_t deadline = UINT64_MAX;          // absolute clock
+        bool exit = false, key_wait = false;
+        int64_t address = -1;
+    };
+    stop run(const goal &g);
+    void fire_due_events();
+    uint64_t next_event() const;
+    void handle_trap(trap t);
+    void on_out(uint16_t port, uint8_t v);
+    uint8_t on_in(uint16_t port);
+
+    struct injection {
+        std::vector<uint8_t> scan_codes;  // a key stroke, or
+        int irq = -1;                     // an interrupt request
+    };
+
+    pc_config config_;
+    uint64_t cpi_;
+    class cpu cpu_;
+    class rom rom_;
+    class pic pic_;
+    class pit pit_;
+    class keyboard keyboard_;
+    text_screen screen_;
+    class bios bios_;
+    class dos dos_;
+    std::unique_ptr<write_guard> guard_;
+
+    uint64_t clock_ = 0;
+    uint64_t slice_clock_ = 0, slice_instructions_ = 0;
+    uint64_t next_tick_ = 0;
+    bool halted_ = false;
+    bool waiting_for_key_ = false;
+    bool program_ended_ = false;
+    std::multimap<uint64_t, injection> injections_;
+    std::deque<std::vector<uint8_t>> typed_;
+    std::vector<std::string> failures_;
+    std::vector<std::string> trace_;
+};
+
+}  // namespace bench
