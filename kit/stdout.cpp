@@ -45,6 +45,9 @@ void stdout_flush() {
 
 void stdout_write(const char *s, uint16_t n) {
     if (mode == sink::unknown) mode = query_mode();
+    // The file buffer is not guarded against interrupts: a handler that
+    // prints to a file while the main program is inside this function or
+    // stdout_flush can lose or garble bytes of either.
     if (mode == sink::file) {
         for (uint16_t i = 0; i < n; ++i) {
             if (s[i] == '\n') put('\r');
