@@ -1,0 +1,150 @@
+// The timer and the interrupt controllers on their own: what a program sees
+// through their ports.
+#include <gtest/gtest.h>
+
+#include "bench/keyboard.h"
+#include "bench/pic.h"
+#include "bench/pit.h"
+
+namespace bench {
+namespace {
+
+// Latches channel 0 at `now` and reads the two bytes, low first.
+uint16_t latch_and_read(pit &p, uint64_t now) {
+    p.out(0x43, 0x00, now);
+    const uint8_t low = p.in(0x40, now);
+    const uint8_t high = p.in(0x40, now + 1);
+    return uint16_t(high << 8 | low);
+}
+
+pit with_channel0(uint8_t mode, uint16_t reload) {
+    pit p;
+    p.out(0x43, uint8_t(0x30 | mode << 1), 0);  // channel 0, low then high byte
+    p.out(0x40, uint8_t(reload), 0);
+    p.out(0x40, uint8_t(reload >> 8), 0);
+    return p;
+}
+
+TEST(pit_channel0, square_wave_counts_down_by_two_and_wraps_twice_per_tick) {
+    pit p = with_channel0(3, 0);  // reload 0 = 65536, as the BIOS sets it
+    EXPECT_EQ(latch_and_read(p, 0), 0x0000);
+    EXPECT_EQ(latch_and_read(p, 1), 0xFFFE);
+    EXPECT_EQ(latch_and_read(p, 1000), 65536 - 2000);
+    EXPECT_EQ(latch_and_read(p, 32767), 2);
+    EXPECT_EQ(latch_and_read(p, 32768), 0x0000);  // second half of the period
+    EXPECT_EQ(latch_and_read(p, 32769), 0xFFFE);
+    EXPECT_EQ(p.next_tick_after(0), 65536u);
+    EXPECT_EQ(p.next_tick_after(65536), 2 * 65536u);
+    EXPECT_EQ(p.ticks_before(65535), 0u);
+    EXPECT_EQ(p.ticks_before(65536), 1u);
+}
+
+TEST(pit_channel0, rate_generator_counts_down_by_one_and_wraps_per_period) {
+    pit p = with_channel0(2, 1000);
+    EXPECT_EQ(latch_and_read(p, 0), 1000);
+    EXPECT_EQ(latch_and_read(p, 999), 1);
+    EXPECT_EQ(latch_and_read(p, 1000), 1000);
+    EXPECT_EQ(latch_and_read(p, 1500), 500);
+    EXPECT_EQ(p.next_tick_after(1500), 2000u);
+}
+
+TEST(pit_channel0, a_latched_count_holds_until_both_bytes_are_read) {
+    pit p = with_channel0(2, 50000);
+    p.out(0x43, 0x00, 100);                 // latched: 49900
+    EXPECT_EQ(p.in(0x40, 5000), uint8_t(49900));
+    p.out(0x43, 0x00, 6000);                // ignored: the first latch is not read out yet
+    EXPECT_EQ(p.in(0x40, 7000), uint8_t(49900 >> 8));
+    EXPECT_EQ(latch_and_read(p, 7000), 43000);
+}
+
+TEST(pit_channel0, read_back_reports_mode_and_access) {
+    for (uint8_t mode : {2, 3}) {
+        pit p = with_channel0(mode, 0);
+        p.out(0x43, 0xE2, 10);  // read-back: status only, channel 0
+        const uint8_t status = p.in(0x40, 10);
+        EXPECT_EQ((status >> 1) & 7, mode);
+        EXPECT_EQ((status >> 4) & 3, 3);
+        EXPECT_EQ(latch_and_read(p, 10), mode == 3 ? 65536 - 20 : 65536 - 10) << "the count is unaffected";
+    }
+}
+
+TEST(pit_speaker, timeline_records_tones_switched_by_port_61h) {
+    pit p;
+    p.out(0x61, 0x03, 1000);                // gate on, but channel 2 not programmed yet
+    p.out(0x43, 0xB6, 1001);
+    p.out(0x42, 0xA9, 1002);                // 1193 = 1000 Hz
+    p.out(0x42, 0x04, 1003);
+    p.out(0x42, 0x55, 50000);               // retune to 2000 Hz (597)
+    p.out(0x42, 0x02, 50001);
+    p.out(0x61, 0x00, 90000);
+    const auto &t = p.speaker();
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_TRUE(t[0].on);
+    EXPECT_EQ(t[0].divisor, 1193);
+    EXPECT_EQ(t[0].clock, 1003u);
+    EXPECT_EQ(t[1].divisor, 597);
+    EXPECT_EQ(t[1].clock, 50001u) << "the new count takes effect with its high byte";
+    EXPECT_FALSE(t[2].on);
+    EXPECT_EQ(t[2].clock, 90000u);
+}
+
+TEST(pic_pair, priority_in_service_and_eoi) {
+    pic p;
+    p.raise(1);
+    p.raise(0);
+    ASSERT_EQ(p.pending_vector(), 0x08) << "IRQ 0 has the highest priority";
+    EXPECT_EQ(p.acknowledge(), 0x08);
+    EXPECT_EQ(p.pending_vector(), -1) << "IRQ 1 waits while IRQ 0 is in service";
+    p.out(0x20, 0x20);  // non-specific EOI
+    EXPECT_EQ(p.pending_vector(), 0x09);
+    EXPECT_EQ(p.acknowledge(), 0x09);
+    p.raise(0);
+    EXPECT_EQ(p.pending_vector(), 0x08) << "a higher priority interrupts a lower one in service";
+    p.acknowledge();
+    p.out(0x20, 0x20);                 // ends IRQ 0, the highest in service
+    EXPECT_EQ(p.master().isr(), 0x02);
+    p.out(0x20, 0x61);                 // specific EOI for IRQ 1
+    EXPECT_EQ(p.master().isr(), 0x00);
+}
+
+TEST(pic_pair, mask_and_cascaded_irq11) {
+    pic p;
+    p.out(0x21, 0x01);  // mask IRQ 0
+    p.raise(0);
+    EXPECT_EQ(p.pending_vector(), -1);
+    p.raise(11);
+    ASSERT_EQ(p.pending_vector(), 0x73);
+    EXPECT_EQ(p.acknowledge(), 0x73);
+    EXPECT_EQ(p.master().isr(), 0x04) << "the cascade input is in service on the master";
+    EXPECT_EQ(p.slave().isr(), 0x08);
+    p.out(0x21, 0x00);
+    EXPECT_EQ(p.pending_vector(), 0x08) << "IRQ 0 is above the cascade input";
+    p.out(0xA0, 0x20);
+    p.out(0x20, 0x20);
+    EXPECT_EQ(p.slave().isr(), 0x00);
+    // OCW3 selects IRR or ISR at the command port.
+    p.out(0x20, 0x0A);
+    EXPECT_EQ(p.in(0x20), 0x01);
+    p.out(0x20, 0x0B);
+    EXPECT_EQ(p.in(0x20), 0x00);
+}
+
+TEST(keyboard_keys, names_become_scan_codes_and_back) {
+    struct { const char *name; std::vector<uint8_t> codes; } cases[] = {
+        {"a", {0x1E, 0x9E}},
+        {"U", {0x2A, 0x16, 0x96, 0xAA}},
+        {"Enter", {0x1C, 0x9C}},
+        {"Ctrl-C", {0x1D, 0x2E, 0xAE, 0x9D}},
+        {"Ctrl-Break", {0x1D, 0x46, 0xC6, 0x9D}},
+        {"F1", {0x3B, 0xBB}},
+    };
+    for (const auto &c : cases) EXPECT_EQ(scan_codes_of(c.name), c.codes) << c.name;
+    EXPECT_FALSE(scan_codes_of("NoSuchKey"));
+    EXPECT_EQ(translate_make_code(0x16, shift_left)->ascii, 'U');
+    EXPECT_EQ(translate_make_code(0x2E, shift_ctrl)->ascii, 3);
+    EXPECT_EQ(translate_make_code(0x3B, 0)->ascii, 0);
+    EXPECT_EQ(translate_make_code(0x3B, 0)->scan, 0x3B);
+}
+
+}  // namespace
+}  // namespace bench

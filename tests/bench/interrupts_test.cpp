@@ -1,0 +1,109 @@
+// Interrupts end to end: guest handlers chained in front of the BIOS, Ctrl-C
+// and Ctrl-Break through the keyboard, the BIOS and DOS, and an IRQ raised at
+// an exact instruction.
+#include "bench/bench_test.h"
+
+#include "bench/bios_data.h"
+
+namespace bench {
+namespace {
+
+const std::filesystem::path dos_dir = BENCH_DOS_DIR;
+
+class interrupts : public bench_test {};
+
+TEST_F(interrupts, timer_handlers_chained_with_pushf_and_far_call_reach_the_bios) {
+    pc &m = boot();
+    install(dos_dir / "CHAIN.COM");
+    const uint32_t bios_tick = m.vector(0x08);
+    const uint32_t ticks_before = m.cpu().read32(bda::tick_count);
+    ASSERT_EQ(m.run_program("CHAIN.COM", 20), stop::program_ended);
+    ASSERT_EQ(m.dos().exits().size(), 1u);
+    EXPECT_EQ(m.dos().exits()[0].code, 5) << "the second handler saw every tick the first saw";
+    // Each tick went on to the BIOS, which counted it and sent the EOI (or
+    // the next tick would never have come).
+    EXPECT_EQ(m.cpu().read32(bda::tick_count) - ticks_before, m.ticks());
+    EXPECT_GE(m.ticks(), 5u);
+    EXPECT_EQ(m.pic().master().isr(), 0);
+    EXPECT_EQ(m.vector(0x08), bios_tick);
+}
+
+TEST_F(interrupts, ctrl_c_raises_int23h_and_an_iret_resumes_the_call) {
+    pc &m = boot();
+    install(dos_dir / "CTRLC.COM");
+    ASSERT_TRUE(m.type({"Ctrl-C", "x"}));
+    ASSERT_EQ(m.run_program("CTRLC.COM", 50), stop::program_ended);
+    EXPECT_EQ(m.transcript(), "x1") << "function 08h read the next key after the handler ran once";
+    EXPECT_EQ(m.dos().exits()[0].code, 'x');
+    EXPECT_NE(m.screen_text().find("^C"), std::string::npos) << "DOS echoes ^C";
+    EXPECT_EQ(m.dos().indos(), 0);
+}
+
+struct key_read_case {
+    const char *program;
+    const char *key;
+    exit_type type;
+    uint8_t code;
+};
+
+class key_reads : public bench_test, public ::testing::WithParamInterface<key_read_case> {};
+
+TEST_P(key_reads, break_keys_by_dos_function) {
+    const key_read_case &c = GetParam();
+    pc &m = boot();
+    install(dos_dir / c.program);
+    ASSERT_TRUE(m.start(c.program));
+    ASSERT_EQ(m.run_until_key_wait(20), stop::key_wait);
+    ASSERT_TRUE(m.press_at(m.clock() + 5000, c.key));
+    ASSERT_EQ(m.run_until_exit(50), stop::program_ended);
+    ASSERT_EQ(m.dos().exits().size(), 1u);
+    EXPECT_EQ(m.dos().exits()[0].type, c.type);
+    EXPECT_EQ(m.dos().exits()[0].code, c.code);
+}
+
+// Function 07h reads Ctrl-C as a key; 08h raises INT 23h, whose DOS default
+// ends the program.  Ctrl-Break reaches DOS through the BIOS's INT 1Bh and
+// counts as Ctrl-C at the console.
+INSTANTIATE_TEST_SUITE_P(
+    dos_console, key_reads,
+    ::testing::Values(key_read_case{"READKEY7.COM", "Ctrl-C", exit_type::normal, 3},
+                      key_read_case{"READKEY8.COM", "Ctrl-C", exit_type::ctrl_c, 0},
+                      key_read_case{"READKEY7.COM", "Ctrl-Break", exit_type::normal, 3},
+                      key_read_case{"READKEY8.COM", "Ctrl-Break", exit_type::ctrl_c, 0},
+                      key_read_case{"READKEY8.COM", "q", exit_type::normal, 'q'}),
+    [](const auto &info) { return std::to_string(info.index); });
+
+TEST_F(interrupts, ctrl_break_reaches_int1bh_through_the_bios_int09h) {
+    pc &m = boot();
+    install(dos_dir / "BRK.COM");
+    ASSERT_TRUE(m.start("BRK.COM"));
+    ASSERT_EQ(m.run_ticks(3), stop::limit);
+    ASSERT_TRUE(m.press_at(m.clock() + 100, "Ctrl-Break"));
+    ASSERT_EQ(m.run_until_exit(20), stop::program_ended);
+    EXPECT_EQ(m.dos().exits()[0].code, 0x80) << "the BIOS set the break flag before raising INT 1Bh";
+    EXPECT_EQ(m.bios().peek_key(), uint16_t(0x0000)) << "and left a 0000 word in the buffer";
+    EXPECT_EQ(m.pic().master().isr(), 0);
+}
+
+TEST_F(interrupts, irq11_is_taken_at_the_exact_instruction) {
+    pc &m = boot();
+    install(dos_dir / "CHAIN.COM");
+    ASSERT_TRUE(m.start("CHAIN.COM"));
+    ASSERT_EQ(m.run_instructions(1), stop::limit);
+    const registers at = m.regs();
+    m.irq_at(m.clock(), 11);
+    ASSERT_EQ(m.run_instructions(1), stop::limit);
+    const registers in_handler = m.regs();
+    EXPECT_EQ(in_handler.cs, rom_segment);
+    EXPECT_EQ(in_handler.ip, uint16_t(m.vector(0x73)) + 1) << "one instruction into the INT 73h handler";
+    const uint32_t frame = linear(in_handler.ss, uint16_t(in_handler.sp() + 2));  // above the pushed AX
+    EXPECT_EQ(m.cpu().read16(frame), at.ip);
+    EXPECT_EQ(m.cpu().read16(frame + 2), at.cs);
+    EXPECT_EQ(m.pic().slave().isr(), 0x08);
+    ASSERT_EQ(m.run_instructions(10), stop::limit);
+    EXPECT_EQ(m.pic().slave().isr(), 0) << "the BIOS default handler sent both EOIs";
+    EXPECT_EQ(m.pic().master().isr() & 0x04, 0);
+}
+
+}  // namespace
+}  // namespace bench

@@ -1,0 +1,120 @@
+// Sessions of several programs on one machine, the memory guard, the speaker
+// timeline of a real tone, and determinism.
+#include "bench/bench_test.h"
+
+#include "bench/elf_symbols.h"
+
+namespace bench {
+namespace {
+
+const std::filesystem::path dos_dir = BENCH_DOS_DIR;
+
+class session : public bench_test {};
+
+TEST_F(session, a_resident_program_is_found_by_a_later_program) {
+    pc &m = boot();
+    install(dos_dir / "RESIDENT.COM");
+    install(dos_dir / "FINDER.COM");
+    install(dos_dir / "HELLO.COM");
+    ASSERT_EQ(m.run_program("FINDER.COM", 10), stop::program_ended);
+    ASSERT_EQ(m.run_program("RESIDENT.COM", 10), stop::program_ended);
+    const program_exit tsr = m.dos().exits().back();
+    EXPECT_EQ(tsr.type, exit_type::resident);
+    EXPECT_GT(tsr.resident_paragraphs, 0x10);
+    ASSERT_EQ(m.run_ticks(5), stop::limit);  // time passes at the prompt
+    ASSERT_EQ(m.run_program("HELLO.COM", 10), stop::program_ended);
+    ASSERT_EQ(m.run_program("FINDER.COM", 10), stop::program_ended);
+    EXPECT_EQ(m.transcript(), "absent\r\nresident\r\nhello\r\nworld\r\nfound\r\n");
+    EXPECT_EQ(m.dos().exits().back().code, 0xFF);
+
+    // The resident block stays, sized as asked, owned by its own PSP; the
+    // programs after it left nothing behind.
+    const auto chain = m.dos().memory().chain();
+    const auto it = std::find_if(chain.begin(), chain.end(), [&](const mcb_info &b) { return b.segment == tsr.psp; });
+    ASSERT_NE(it, chain.end());
+    EXPECT_EQ(it->owner, tsr.psp);
+    EXPECT_EQ(it->size, tsr.resident_paragraphs);
+    EXPECT_EQ(it->name, "RESIDENT");
+    EXPECT_EQ(chain.back().owner, 0);
+    EXPECT_EQ(chain.back().segment + chain.back().size, dos::memory_top);
+    EXPECT_EQ(m.vector(0x2D) >> 16, tsr.psp);
+}
+
+TEST_F(session, the_guard_reports_a_stray_write_and_nothing_else) {
+    pc &m = boot([](pc_config &c) { c.guard = true; });
+    install(dos_dir / "STRAY.COM");
+    install(dos_dir / "HELLO.COM");
+    ASSERT_EQ(m.run_program("HELLO.COM", 10), stop::program_ended);
+    EXPECT_TRUE(m.guard()->strays().empty()) << m.guard()->strays()[0].describe();
+    ASSERT_EQ(m.run_program("STRAY.COM", 10), stop::program_ended);
+    const auto &strays = m.guard()->strays();
+    ASSERT_EQ(strays.size(), 1u) << "the vector table, BIOS data and screen writes are allowed";
+    const uint16_t psp = m.dos().exits().back().psp;
+    EXPECT_EQ(strays[0].address, linear(uint16_t(psp + 0x200), 0));
+    EXPECT_EQ(strays[0].cs, psp);
+    EXPECT_EQ(strays[0].target_owner, 0) << "free memory";
+    EXPECT_EQ(strays[0].size, 1);
+}
+
+TEST_F(session, a_tone_timed_by_delay_follows_virtual_time) {
+    pc &m = boot();
+    install(dos_dir / "TONE.COM");
+    ASSERT_EQ(m.run_program("TONE.COM", 40), stop::program_ended);
+    const auto &t = m.speaker();
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_TRUE(t[0].on);
+    EXPECT_EQ(t[0].divisor, 1193181 / 1000);
+    EXPECT_FALSE(t[1].on);
+    const double ms = double(t[1].clock - t[0].clock) * 1000.0 / double(pit_hz);
+    EXPECT_NEAR(ms, 200.0, 2.0);
+    for (const speaker_event &e : t) EXPECT_EQ(e.tick, e.clock / pc::clocks_per_tick) << "ticks of 65536 clocks";
+}
+
+TEST_F(session, elf_symbols_give_a_variable_of_the_running_program) {
+    const elf_symbols syms(dos_dir / "elf" / "HELLO.COM.elf");
+    ASSERT_TRUE(syms.error().empty()) << syms.error();
+    const auto psp_var = syms.find("_psp");
+    ASSERT_TRUE(psp_var);
+    pc &m = boot();
+    install(dos_dir / "HELLO.COM");
+    ASSERT_TRUE(m.start("HELLO.COM"));
+    const uint16_t psp = m.dos().current_psp();
+    ASSERT_EQ(m.run_until_exit(10), stop::program_ended);  // the freed memory keeps its bytes
+    EXPECT_EQ(m.cpu().read16(linear(psp, uint16_t(*psp_var))), psp);
+    EXPECT_FALSE(syms.find("no_such_symbol"));
+}
+
+// A session with keys, ticks, a resident hook and an IRQ, as a trace.
+std::vector<std::string> traced_session(const std::filesystem::path &drive) {
+    pc_config config;
+    config.drive = drive;
+    config.trace = true;
+    pc m(config);
+    m.type({"Ctrl-C", "x"});
+    m.run_program("RESIDENT.COM", 10);
+    m.run_program("CTRLC.COM", 50);
+    m.start("CHAIN.COM");
+    m.irq_at(m.clock() + 12345, 11);
+    m.run_until_exit(20);
+    std::vector<std::string> trace = m.trace();
+    const registers r = m.regs();
+    trace.push_back("end clock=" + std::to_string(m.clock()) + " instructions=" + std::to_string(m.instructions()) +
+                    " eax=" + std::to_string(r.eax) + " esp=" + std::to_string(r.esp) + " transcript=" + m.transcript());
+    return trace;
+}
+
+TEST_F(session, two_runs_give_identical_traces) {
+    install(dos_dir / "RESIDENT.COM");
+    install(dos_dir / "CTRLC.COM");
+    install(dos_dir / "CHAIN.COM");
+    const auto first = traced_session(drive_);
+    const auto second = traced_session(drive_);
+    ASSERT_GT(first.size(), 20u);
+    EXPECT_NE(std::find_if(first.begin(), first.end(),
+                           [](const std::string &s) { return s.find("INT 73h") != std::string::npos; }),
+              first.end());
+    EXPECT_EQ(first, second);
+}
+
+}  // namespace
+}  // namespace bench
