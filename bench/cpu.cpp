@@ -121,6 +121,12 @@ slice_end cpu::run(uint64_t budget, bool want_interrupt_window) {
         fault_ = uc_strerror(e);
         return slice_end::fault;
     }
+    if (stop_requested_ || window_open_ || stop_hit_) {
+        // After a stop from the code hook, IP sometimes reads back as the
+        // linear address (when the stop falls on the first instruction of a
+        // translated block); the hook's own address is always right.
+        set16(UC_X86_REG_IP, uint16_t(stopped_at_ - linear(get16(UC_X86_REG_CS), 0)));
+    }
     if (soft_int_seen_) return slice_end::software_interrupt;
     if (window_open_) return slice_end::interrupt_window;
     if (stop_hit_) return slice_end::stop_address;
@@ -145,6 +151,7 @@ void cpu::code_hook(uc_struct *uc, uint64_t address, uint32_t, void *self) {
         if ((flags & flag_interrupt) && previous != 0xFB) c.window_open_ = true;
     }
     if (c.stop_requested_ || c.stop_hit_ || c.window_open_) {
+        c.stopped_at_ = uint32_t(address);
         uc_emu_stop(uc);
         return;
     }

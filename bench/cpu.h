@@ -5,8 +5,8 @@
 //  - uc_emu_start takes a linear start address (CS * 16 + IP).
 //  - A stop requested from the code hook takes effect before the hooked
 //    instruction runs, so the hook counts an instruction only when it lets it
-//    run.  After such a stop EIP reads back linear; the 16-bit IP register is
-//    right, so only IP is read.
+//    run.  After such a stop IP may read back linear, so it is set again from
+//    the hooked address.
 //  - `int n` does not go through the vector table: the interrupt hook is
 //    called with IP past the instruction, and the real-mode entry is done here.
 //  - `hlt` ends uc_emu_start cleanly with IP after it.
@@ -129,6 +129,7 @@ private:
     bool soft_int_seen_ = false;
     uint8_t soft_int_ = 0;
     uint32_t last_pc_ = 0;
+    uint32_t stopped_at_ = 0;  // linear address of the instruction a stop came before
     int64_t stop_address_ = -1;
     std::string fault_;
 };

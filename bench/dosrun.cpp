@@ -1,0 +1,155 @@
+// dosrun: runs DOS programs on the PC bench, one after another in one
+// session as if typed at the prompt, and prints what they wrote to standard
+// output and what the speaker played.
+//
+//   dosrun [options] COMMAND...
+//
+// Each COMMAND is a command line such as "TICKHORN.COM" or "MZPEEK.EXE >
+// OUT.TXT".  Options:
+//   --file PATH[=NAME]  put PATH on drive C: (as NAME); repeatable
+//   --drive DIR         use DIR as drive C: (default: a fresh temporary folder)
+//   --keys K1,K2,...    keys typed one by one whenever a program waits for a
+//                       key: characters, Enter, Esc, Space, Ctrl-C, Ctrl-Break...
+//   --key-at TICK:KEY   a key stroke at a given timer tick (repeatable)
+//   --ticks N           at most N timer ticks for each program (default 1000)
+//   --idle N            N more ticks at the prompt after the last program
+//   --svg FILE          draw the speaker timeline into FILE
+//   --guard             report stray memory writes
+//   --trace             print the trace of interrupts and DOS calls
+// The exit status is 0 when every program ended and the bench met nothing it
+// refuses, 1 otherwise, 2 for bad arguments.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "bench/pc.h"
+#include "bench/speaker_svg.h"
+
+namespace fs = std::filesystem;
+using namespace bench;
+
+namespace {
+
+[[noreturn]] void usage(const std::string &why) {
+    std::cerr << "dosrun: " << why << "\n"
+              << "usage: dosrun [--file PATH[=NAME]]... [--drive DIR] [--keys K1,K2,...] [--key-at TICK:KEY]...\n"
+              << "              [--ticks N] [--idle N] [--svg FILE] [--guard] [--trace] COMMAND...\n";
+    std::exit(2);
+}
+
+std::vector<std::string> split(const std::string &s, char by) {
+    std::vector<std::string> out;
+    std::string part;
+    std::istringstream in(s);
+    while (std::getline(in, part, by)) out.push_back(part);
+    return out;
+}
+
+uint64_t number(const std::string &s, const char *what) {
+    char *end = nullptr;
+    const unsigned long long v = std::strtoull(s.c_str(), &end, 10);
+    if (s.empty() || *end) usage(std::string("bad number for ") + what + ": " + s);
+    return v;
+}
+
+void print_speaker(const pc &m) {
+    std::printf("--- speaker (%zu changes)\n", m.speaker().size());
+    for (const speaker_event &e : m.speaker()) {
+        const double ms = double(e.clock) * 1000.0 / double(pit_hz);
+        if (e.on) std::printf("tick %6llu  %10.3f ms  on  divisor %5u  %8.2f Hz\n", (unsigned long long)e.tick, ms,
+                              unsigned(e.divisor ? e.divisor : 65536), e.hz());
+        else std::printf("tick %6llu  %10.3f ms  off\n", (unsigned long long)e.tick, ms);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    std::vector<std::string> files, commands, keys;
+    std::vector<std::pair<uint64_t, std::string>> keys_at;
+    std::string drive, svg;
+    uint64_t ticks = 1000, idle = 0;
+    pc_config config;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) usage(a + " needs a value");
+            return argv[++i];
+        };
+        if (a == "--file") files.push_back(value());
+        else if (a == "--drive") drive = value();
+        else if (a == "--keys") keys = split(value(), ',');
+        else if (a == "--key-at") {
+            const std::string v = value();
+            const size_t colon = v.find(':');
+            if (colon == std::string::npos) usage("--key-at wants TICK:KEY");
+            keys_at.emplace_back(number(v.substr(0, colon), "--key-at"), v.substr(colon + 1));
+        } else if (a == "--ticks") ticks = number(value(), "--ticks");
+        else if (a == "--idle") idle = number(value(), "--idle");
+        else if (a == "--svg") svg = value();
+        else if (a == "--guard") config.guard = true;
+        else if (a == "--trace") config.trace = true;
+        else if (a.rfind("--", 0) == 0) usage("unknown option " + a);
+        else commands.push_back(a);
+    }
+    if (commands.empty()) usage("no command given");
+
+    if (drive.empty()) {
+        char pattern[] = "/tmp/dosrun.XXXXXX";
+        if (!mkdtemp(pattern)) usage("cannot make a temporary drive");
+        drive = pattern;
+    }
+    config.drive = drive;
+    for (const std::string &f : files) {
+        const size_t eq = f.find('=');
+        const fs::path from = f.substr(0, eq);
+        const fs::path to = fs::path(drive) / (eq == std::string::npos ? from.filename().string() : f.substr(eq + 1));
+        std::error_code ec;
+        fs::create_directories(to.parent_path(), ec);
+        if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec)) usage("cannot copy " + from.string());
+    }
+
+    pc m(config);
+    if (!m.type(keys)) {
+        std::cerr << "dosrun: " << m.failures().back() << "\n";
+        return 2;
+    }
+    for (const auto &[tick, key] : keys_at)
+        if (!m.press_at(tick * pc::clocks_per_tick, key)) {
+            std::cerr << "dosrun: " << m.failures().back() << "\n";
+            return 2;
+        }
+
+    bool ok = true;
+    for (const std::string &command : commands) {
+        const stop s = m.run_program(command, ticks);
+        if (s != stop::program_ended) {
+            std::fprintf(stderr, "dosrun: %s did not end within %llu ticks (%s)\n", command.c_str(),
+                         (unsigned long long)ticks, to_string(s));
+            ok = false;
+            break;
+        }
+    }
+    if (ok && idle) m.run_ticks(idle);
+
+    std::printf("--- transcript\n");
+    std::fwrite(m.transcript().data(), 1, m.transcript().size(), stdout);
+    if (!m.transcript().empty() && m.transcript().back() != '\n') std::printf("\n");
+    std::printf("--- exits\n");
+    for (const program_exit &e : m.dos().exits())
+        std::printf("%-8s code %3u  %s%s\n", e.name.c_str(), e.code,
+                    e.type == exit_type::resident ? "resident, paragraphs " : e.type == exit_type::ctrl_c ? "ended by Ctrl-C" : "normal",
+                    e.type == exit_type::resident ? std::to_string(e.resident_paragraphs).c_str() : "");
+    print_speaker(m);
+    std::printf("--- time: %llu ticks, %llu instructions\n", (unsigned long long)m.ticks(),
+                (unsigned long long)m.instructions());
+    if (config.guard)
+        for (const stray_write &w : m.guard()->strays()) std::printf("guard: %s\n", w.describe().c_str());
+    if (config.trace)
+        for (const std::string &t : m.trace()) std::printf("trace: %s\n", t.c_str());
+    for (const std::string &f : m.failures()) std::fprintf(stderr, "dosrun: bench: %s\n", f.c_str());
+    if (!svg.empty()) std::ofstream(svg) << speaker_svg(m.speaker(), m.clock());
+    return ok && m.failures().empty() && (!config.guard || m.guard()->strays().empty()) ? 0 : 1;
+}
