@@ -1,0 +1,224 @@
+// tickhorn on the bench: installation, the second start's prompt and unload,
+// the beeper's timeline, the multiplex register discipline and the unload
+// through chains that later programs made.
+#include "resident_bench.h"
+
+namespace resident_tests {
+namespace {
+
+using bench::exit_type;
+
+const std::string tickhorn = "TICKHORN.COM";
+const std::string prompt = "ID 0 is already used by VYRD\r\n[U]nload or terminate?\r\n";
+constexpr uint16_t tone_divisor = 1193181 / 2000;
+
+class tickhorn_bench : public resident_bench {
+protected:
+    uint32_t hdr(uint16_t psp, const char *name) { return far(psp, symbol(tickhorn, name)); }
+};
+
+TEST_F(tickhorn_bench, first_start_installs_at_zero_behind_its_headers) {
+    pc &m = boot_with_programs(true);
+    const uint32_t old2d = m.vector(0x2D), old08 = m.vector(0x08);
+    uint16_t psp = 0;
+    const std::string out = output_of(m, tickhorn, exit_type::resident, &psp);
+
+    const uint32_t hdr2d = hdr(psp, "int2dh_hdr"), hdr08 = hdr(psp, "int08h_hdr");
+    EXPECT_EQ(m.vector(0x2D), hdr2d);
+    EXPECT_EQ(m.vector(0x08), hdr08);
+    EXPECT_EQ(out, "Installed successfully with id 0, vector addr " + far_text(hdr2d) + ", " + far_text(hdr08) +
+                       "; old vector addr=" + far_text(old2d) + ", " + far_text(old08) + "\r\n");
+    // The headers name the handlers and what the vectors held.
+    EXPECT_EQ(m.cpu().read32(bench::linear(psp, symbol(tickhorn, "int2dh_hdr") + 2)), old2d);
+    EXPECT_EQ(m.cpu().read32(bench::linear(psp, symbol(tickhorn, "int08h_hdr") + 2)), old08);
+    EXPECT_EQ(m.cpu().read32(bench::linear(psp, symbol(tickhorn, "int08h_hdr") + 13)), hdr(psp, "int08h"));
+
+    // DOS keeps every paragraph up to the one holding the private stack's top.
+    const uint16_t kept = uint16_t(symbol(tickhorn, "private_stack_top") / 16 + 1);
+    EXPECT_EQ(m.dos().exits().back().resident_paragraphs, kept);
+    bool found = false;
+    for (const auto &b : m.dos().memory().chain())
+        if (b.segment == psp) {
+            found = true;
+            EXPECT_EQ(b.owner, psp);
+            EXPECT_EQ(b.size, kept);
+        }
+    EXPECT_TRUE(found) << chain_text(m);
+    expect_no_stray_writes(m);
+}
+
+TEST_F(tickhorn_bench, u_unloads_and_leaves_vectors_and_memory_as_before) {
+    pc &m = boot_with_programs(true);
+    const uint32_t old2d = m.vector(0x2D), old08 = m.vector(0x08);
+    const std::string memory_before = chain_text(m);
+    const uint16_t largest_before = m.dos().memory().largest_free();
+    run(m, tickhorn, exit_type::resident);
+    ASSERT_TRUE(m.run_ticks(30) == stop::limit);
+
+    m.type({"u"});
+    EXPECT_EQ(output_of(m, tickhorn, exit_type::normal), prompt + "Unloading\r\nSuccessfully\r\n");
+    EXPECT_EQ(m.vector(0x2D), old2d);
+    EXPECT_EQ(m.vector(0x08), old08);
+    EXPECT_EQ(chain_text(m), memory_before);
+    EXPECT_EQ(m.dos().memory().largest_free(), largest_before);
+
+    // A third start finds the number free again.
+    EXPECT_EQ(output_of(m, tickhorn, exit_type::resident).substr(0, 33), "Installed successfully with id 0,");
+    expect_no_stray_writes(m);
+}
+
+class tickhorn_keys : public tickhorn_bench, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(tickhorn_keys, any_other_key_leaves_it_beeping) {
+    pc &m = boot_with_programs();
+    uint16_t psp = 0;
+    run(m, tickhorn, exit_type::resident);
+    psp = m.dos().exits().back().psp;
+    m.type({GetParam()});
+    EXPECT_EQ(output_of(m, tickhorn, exit_type::normal), prompt);
+    EXPECT_EQ(m.vector(0x2D), hdr(psp, "int2dh_hdr"));
+    EXPECT_EQ(m.vector(0x08), hdr(psp, "int08h_hdr"));
+    // Still beeping: the next phase changes come.
+    const size_t events = m.speaker().size();
+    ASSERT_EQ(m.run_ticks(120), stop::limit);
+    EXPECT_GE(m.speaker().size(), events + 2);
+}
+
+// "F1" is an extended key: getch gives 0 and then its scan code.
+INSTANTIATE_TEST_SUITE_P(keys, tickhorn_keys, ::testing::Values("U", "x", "Enter", "F1"),
+                         [](const auto &info) { return std::string(info.param); });
+
+TEST_F(tickhorn_bench, tone_36_ticks_on_72_off_from_the_first_tick) {
+    pc &m = boot_with_programs();
+    const uint64_t ticks_at_start = m.ticks();
+    run(m, tickhorn, exit_type::resident);
+    const uint64_t ticks_at_exit = m.ticks();
+    ASSERT_EQ(m.run_ticks(4 * 108), stop::limit);
+
+    // Phase changes only: the speaker events where it goes on or off.
+    std::vector<bench::speaker_event> changes;
+    for (const auto &e : m.speaker())
+        if (changes.empty() ? e.on : e.on != changes.back().on) changes.push_back(e);
+    ASSERT_GE(changes.size(), 8u);
+    EXPECT_GT(changes[0].tick, ticks_at_start);
+    EXPECT_LE(changes[0].tick, ticks_at_exit + 1) << "the first tick after the vectors are written";
+    for (size_t k = 0; k < 8; ++k) {
+        EXPECT_EQ(changes[k].on, k % 2 == 0) << k;
+        if (changes[k].on) EXPECT_EQ(changes[k].divisor, tone_divisor) << k;
+        if (k > 0) EXPECT_EQ(changes[k].tick - changes[k - 1].tick, k % 2 ? 36u : 72u) << k;
+    }
+}
+
+// Unload in each phase: a sounding tone is silenced, silence stays silence.
+class tickhorn_unload_phase : public tickhorn_bench, public ::testing::WithParamInterface<int> {};
+
+TEST_P(tickhorn_unload_phase, the_speaker_is_silent_after_the_unload) {
+    pc &m = boot_with_programs();
+    run(m, tickhorn, exit_type::resident);
+    ASSERT_EQ(m.run_ticks(uint64_t(GetParam())), stop::limit);
+    m.type({"u"});
+    EXPECT_EQ(output_of(m, tickhorn, exit_type::normal), prompt + "Unloading\r\nSuccessfully\r\n");
+    ASSERT_FALSE(m.speaker().empty());
+    EXPECT_FALSE(m.speaker().back().on);
+    const size_t events = m.speaker().size();
+    ASSERT_EQ(m.run_ticks(120), stop::limit);
+    EXPECT_EQ(m.speaker().size(), events) << "the beeper is gone";
+}
+
+INSTANTIATE_TEST_SUITE_P(phases, tickhorn_unload_phase, ::testing::Values(10, 60),
+                         [](const auto &info) { return info.param == 10 ? "tone" : "silence"; });
+
+// --- the multiplex handler's registers ------------------------------------
+
+struct probe_result {
+    bench::registers before, after;
+};
+
+class tickhorn_probe : public tickhorn_bench {
+protected:
+    // Runs PROBE with AX and stops right before and right after its INT 2Dh.
+    probe_result probe(pc &m, const std::string &ax) {
+        probe_result r;
+        EXPECT_TRUE(m.start("PROBE.COM " + ax));
+        const uint16_t psp = m.dos().current_psp();
+        EXPECT_EQ(m.run_until_address(psp, uint16_t(symbol("PROBE.COM", "probe_before")), 10), stop::address);
+        r.before = m.regs();
+        EXPECT_EQ(m.run_until_address(psp, uint16_t(symbol("PROBE.COM", "probe_after")), 10), stop::address);
+        r.after = m.regs();
+        EXPECT_EQ(m.run_until_exit(10), stop::program_ended);
+        return r;
+    }
+};
+
+void expect_unchanged_but(const bench::registers &a, const bench::registers &b, uint32_t eax, uint32_t ecx,
+                          uint32_t edx, uint32_t edi) {
+    EXPECT_EQ(b.eax, eax);
+    EXPECT_EQ(b.ecx, ecx);
+    EXPECT_EQ(b.edx, edx);
+    EXPECT_EQ(b.edi, edi);
+    EXPECT_EQ(b.ebx, a.ebx);
+    EXPECT_EQ(b.esi, a.esi);
+    EXPECT_EQ(b.ebp, a.ebp);
+    EXPECT_EQ(b.esp, a.esp);
+    EXPECT_EQ(b.ds, a.ds);
+    EXPECT_EQ(b.es, a.es);
+    EXPECT_EQ(b.fs, a.fs);
+    EXPECT_EQ(b.gs, a.gs);
+    EXPECT_EQ(b.ss, a.ss);
+    EXPECT_EQ(b.eflags & 0xFFFF, a.eflags & 0xFFFF);
+}
+
+TEST_F(tickhorn_probe, installation_check_changes_only_its_reply_registers) {
+    pc &m = boot_with_programs();
+    run(m, tickhorn, exit_type::resident);
+    const uint16_t psp = m.dos().exits().back().psp;
+    const probe_result r = probe(m, "0000");
+    const uint32_t hi = 0xFFFF0000;
+    const uint32_t sign = m.cpu().read32(bench::linear(psp, symbol(tickhorn, "sign")));
+    EXPECT_EQ(sign >> 16, psp);
+    // AH = 00h, AL = FFh, CX = 0, DX:DI = the signature; upper halves untouched.
+    expect_unchanged_but(r.before, r.after, (r.before.eax & hi) | 0x00FF, r.before.ecx & hi,
+                         (r.before.edx & hi) | (sign >> 16), (r.before.edi & hi) | (sign & 0xFFFF));
+    std::string text;
+    for (uint32_t a = bench::linear(uint16_t(sign >> 16), uint16_t(sign)); m.cpu().read8(a); ++a)
+        text += char(m.cpu().read8(a));
+    EXPECT_EQ(text, "VYRD");
+}
+
+TEST_F(tickhorn_probe, unimplemented_functions_answer_ah_zero_with_the_callers_al) {
+    pc &m = boot_with_programs();
+    run(m, tickhorn, exit_type::resident);
+    for (const char *ax : {"0001", "0003", "0010", "00FF"}) {
+        SCOPED_TRACE(ax);
+        const probe_result r = probe(m, ax);
+        const uint32_t al = uint32_t(std::stoul(ax, nullptr, 16)) & 0xFF;
+        expect_unchanged_but(r.before, r.after, (r.before.eax & 0xFFFF0000) | al, r.before.ecx, r.before.edx,
+                             r.before.edi);
+    }
+}
+
+TEST_F(tickhorn_probe, other_numbers_reach_the_previous_handler_untouched) {
+    pc &m = boot_with_programs();
+    const uint32_t previous = m.vector(0x2D);
+    run(m, tickhorn, exit_type::resident);
+    ASSERT_TRUE(m.start("PROBE.COM 0100"));
+    const uint16_t psp = m.dos().current_psp();
+    ASSERT_EQ(m.run_until_address(psp, uint16_t(symbol("PROBE.COM", "probe_before")), 10), stop::address);
+    const bench::registers before = m.regs();
+    ASSERT_EQ(m.run_until_address(uint16_t(previous >> 16), uint16_t(previous), 10), stop::address);
+    const bench::registers at_previous = m.regs();
+    // Every register and flag as the caller left it (the INT itself clears
+    // IF and TF, which the probe has clear already), and on the stack only
+    // the INT's frame: the return address and the caller's flags.
+    bench::registers expected = before;
+    expected.esp = before.esp - 6;
+    expect_unchanged_but(expected, at_previous, before.eax, before.ecx, before.edx, before.edi);
+    const uint32_t frame = bench::linear(at_previous.ss, at_previous.sp());
+    EXPECT_EQ(m.cpu().read16(frame), uint16_t(symbol("PROBE.COM", "probe_after")));
+    EXPECT_EQ(m.cpu().read16(frame + 2), psp);
+    EXPECT_EQ(m.cpu().read16(frame + 4), uint16_t(before.eflags));
+    EXPECT_EQ(m.run_until_exit(10), stop::program_ended);
+}
+
+}  // namespace
+}  // namespace resident_tests
