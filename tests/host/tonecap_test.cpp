@@ -1,6 +1,7 @@
 // Tone intervals recovered from synthesized speaker recordings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -21,34 +22,67 @@ struct piece {
     int rest;
 };
 
-// The pieces one after another around `offset`, the wave `amplitude` either
-// side.  Each sample is the mean of the signal over its sampling interval, so
-// edges between samples come out as soft steps, as in a band-limited
+// The ideal signal of the pieces one after another, t seconds in, relative
+// to the middle of the wave.
+double signal_at(const std::vector<piece> &pieces, double t, int amplitude) {
+    double begin = 0;
+    for (const piece &p : pieces) {
+        const double end = begin + p.ms / 1000;
+        if (t < end || &p == &pieces.back()) {
+            if (p.hz == 0) return p.rest;
+            return std::fmod(std::max(t - begin, 0.0) * p.hz, 1.0) < 0.5 ? amplitude : -amplitude;
+        }
+        begin = end;
+    }
+    return 0;
+}
+
+// The pieces around `offset`, the wave `amplitude` either side.  Sample n
+// is the mean of the signal over the sampling interval centred on n / rate,
+// so edges between samples come out as soft steps, as in a band-limited
 // recording.
 tonecap::recording synthesize(const std::vector<piece> &pieces, int amplitude, int offset) {
     constexpr int sub = 16;
+    double total_ms = 0;
+    for (const piece &p : pieces) total_ms += p.ms;
     tonecap::recording rec;
-    for (const piece &p : pieces) {
-        const size_t count = (size_t)std::lround(p.ms * rate / 1000);
-        for (size_t n = 0; n < count; ++n) {
-            double sum = 0;
-            for (int k = 0; k < sub; ++k) {
-                const double t = (n + (k + 0.5) / sub) / rate;  // seconds into the piece
-                sum += p.hz == 0 ? p.rest : std::fmod(t * p.hz, 1.0) < 0.5 ? amplitude : -amplitude;
-            }
-            rec.samples.push_back((int16_t)std::lround(offset + sum / sub));
-        }
+    rec.samples.resize((size_t)std::lround(total_ms * rate / 1000));
+    for (size_t n = 0; n < rec.samples.size(); ++n) {
+        double sum = 0;
+        for (int k = 0; k < sub; ++k) sum += signal_at(pieces, (n - 0.5 + (k + 0.5) / sub) / rate, amplitude);
+        rec.samples[n] = (int16_t)std::lround(offset + sum / sub);
     }
     return rec;
 }
 
-// The tones the pieces hold, with where they start.
-std::vector<tonecap::tone> tones_in(const std::vector<piece> &pieces) {
-    std::vector<tonecap::tone> out;
+// A tone the pieces hold, and how closely its end can be found: to a sample
+// or two where the wave shows a clear edge there (the gate closed during a
+// high half period, or a retune came after a low one), else only to within
+// its last half period.
+struct expected_tone {
+    tonecap::tone tone;
+    double end_tolerance_ms;
+};
+
+constexpr double two_samples_ms = 2000.0 / rate;
+
+std::vector<expected_tone> tones_in(const std::vector<piece> &pieces, int amplitude) {
+    std::vector<expected_tone> out;
     double at = 0;
-    for (const piece &p : pieces) {
-        if (p.hz != 0) out.push_back({at, p.ms, p.hz});
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const piece &p = pieces[i];
         at += p.ms;
+        if (p.hz == 0) continue;
+        // Where in its period the wave stops, and whether the half period it
+        // stops in has lasted long enough to show.
+        const double phase = std::fmod(p.ms / 1000 * p.hz, 1.0), room = two_samples_ms / 1000 * p.hz;
+        const bool stops_high = phase > room && phase < 0.5;
+        const bool stops_low = phase > 0.5 + room || phase == 0;
+        const bool next_rests_lower = i + 1 < pieces.size() && pieces[i + 1].hz == 0 && pieces[i + 1].rest < amplitude;
+        const bool next_is_a_tone = i + 1 < pieces.size() && pieces[i + 1].hz != 0;
+        const bool edge_at_end = (stops_high && next_rests_lower) || (stops_low && next_is_a_tone);
+        const double half_period_ms = 500 / p.hz;
+        out.push_back({{at - p.ms, p.ms, p.hz}, edge_at_end ? two_samples_ms : half_period_ms + two_samples_ms});
     }
     return out;
 }
@@ -73,28 +107,52 @@ TEST(Tonecap, RecoversStartLengthAndFrequency) {
          {{50, 0, -2000}, {1000, 1600.4, 0}, {60, 0, -2000}},
          2000, -12000},
         {"low and high ends of the range",
-         {{40, 0, -800}, {1000, 50, 0}, {100, 0, -800}, {200, 4000, 0}, {40, 0, -800}},
+         {{40, 0, -800}, {1000, 40, 0}, {100, 0, -800}, {200, 8000, 0}, {40, 0, -800}},
          800, 0},
-        {"a short gap between equal tones",
-         {{20, 0, -5000}, {100, 1600.4, 0}, {20, 0, -5000}, {100, 1600.4, 0}, {20, 0, -5000}},
+        {"a gap shorter than a period between equal tones",
+         {{20, 0, -5000}, {100.2, 1600.4, 0}, {0.5, 0, -5000}, {100, 1600.4, 0}, {20, 0, -5000}},
          5000, 0},
+        {"a short tone", {{20, 0, -5000}, {30.5, 2501.43, 0}, {20, 0, -5000}}, 5000, 0},
         {"retuned with no gap",
-         {{20, 0, -5000}, {300, 1000.15, 0}, {300, 2000.3, 0}, {20, 0, -5000}},
+         {{20, 0, -5000}, {300.75, 1000, 0}, {300, 2000.3, 0}, {20, 0, -5000}},
          5000, 0},
     };
     for (const auto &c : cases) {
-        const auto expected = tones_in(c.pieces);
+        const auto expected = tones_in(c.pieces, c.amplitude);
         const auto found = tonecap::find_tones(synthesize(c.pieces, c.amplitude, c.offset));
         ASSERT_EQ(found.size(), expected.size()) << c.what;
         for (size_t i = 0; i < found.size(); ++i) {
-            // The wave does not show where in its last half period a tone
-            // ends, nor, after a retune, where in the half period before.
-            const double period_ms = 1000 / expected[i].frequency_hz;
-            EXPECT_NEAR(found[i].start_ms, expected[i].start_ms, period_ms) << c.what << ", tone " << i;
-            EXPECT_NEAR(found[i].length_ms, expected[i].length_ms, period_ms) << c.what << ", tone " << i;
-            EXPECT_NEAR(found[i].frequency_hz, expected[i].frequency_hz, expected[i].frequency_hz * 1e-3)
-                << c.what << ", tone " << i;
+            const tonecap::tone &want = expected[i].tone;
+            EXPECT_NEAR(found[i].start_ms, want.start_ms, two_samples_ms) << c.what << ", tone " << i;
+            EXPECT_NEAR(found[i].length_ms, want.length_ms, expected[i].end_tolerance_ms) << c.what << ", tone " << i;
+            EXPECT_NEAR(found[i].frequency_hz, want.frequency_hz, want.frequency_hz * 2e-4) << c.what << ", tone " << i;
         }
+    }
+}
+
+// The first half period of a tone can be odd: cut short where the gate
+// opened part way through one, or stretched where the timer finished the
+// count it had before.  The tone starts at its first edge all the same.
+TEST(Tonecap, TakesAnOddFirstHalfPeriodIntoTheTone) {
+    struct odd_start_case {
+        const char *what;
+        std::vector<piece> pieces;
+        tonecap::tone expected;
+    };
+    const odd_start_case cases[] = {
+        {"a two-sample pulse, then low",
+         {{100, 0, -5000}, {0.0625, 8000, 0}, {0.4375, 0, -5000}, {300, 1000, 0}, {50, 0, -5000}},
+         {100, 300.5, 1000}},
+        {"a stretched high half",
+         {{100, 0, -5000}, {0.55, 0, 5000}, {300, 2500, 0}, {50, 0, -5000}},
+         {100, 300.55, 2500}},
+    };
+    for (const auto &c : cases) {
+        const auto found = tonecap::find_tones(synthesize(c.pieces, 5000, 0));
+        ASSERT_EQ(found.size(), 1u) << c.what;
+        EXPECT_NEAR(found[0].start_ms, c.expected.start_ms, two_samples_ms) << c.what;
+        EXPECT_NEAR(found[0].length_ms, c.expected.length_ms, 500 / c.expected.frequency_hz) << c.what;
+        EXPECT_NEAR(found[0].frequency_hz, c.expected.frequency_hz, c.expected.frequency_hz * 2e-4) << c.what;
     }
 }
 

@@ -15,8 +15,7 @@ constexpr double lowest_hz = 40;
 // The levels of the square wave are judged over this much recording on
 // either side of each sample: longer than a half period at lowest_hz.
 constexpr double level_window_ms = 16;
-// Swings smaller than this (or than a quarter of the loudest swing in the
-// recording) are noise, not a tone.
+// Swings smaller than this are noise, not a tone.
 constexpr int least_swing = 256;
 // Half periods within this fraction of a run's mean belong to the run.
 constexpr double regular_tolerance = 0.25;
@@ -24,6 +23,10 @@ constexpr double regular_tolerance = 0.25;
 constexpr size_t least_half_periods = 4;
 // The longest odd first half period of a tone, in its regular half periods.
 constexpr double odd_first_half_periods = 4;
+// A last half period shorter than the others by more than this many samples
+// was cut short by the gate.  (Edges interpolated between samples of a
+// dosbox recording stray by less than 0.01 samples.)
+constexpr double closing_margin = 0.25;
 
 struct extremes {
     int low, high;
@@ -64,31 +67,24 @@ double crossing(const std::vector<int16_t> &x, size_t n, double mid) {
 // Where the square wave switches between its two levels, in samples.  Each
 // sample is judged against the levels seen around it: above the upper
 // quarter of the swing it is high, below the lower quarter low, in between
-// it keeps the level it had (edges pass through there).  A level reached
-// from the middle (a speaker that rests half way) is an edge too; one reached
-// from quiet recording is not, as the rest level is reached that way.
+// it keeps the level it had (edges pass through there).  The first level a
+// quiet stretch takes is no edge: it is where the speaker rests, judged
+// against the first wave that comes within the window.
 std::vector<double> edge_times(const recording &rec) {
-    enum class level { quiet, middle, low, high };
+    enum class level { quiet, low, high };
     const std::vector<int16_t> &x = rec.samples;
     const auto around = window_extremes(x, (size_t)(rec.rate * level_window_ms / 1000));
-    const auto [lo, hi] = std::minmax_element(x.begin(), x.end());
-    const int loudest = x.empty() ? 0 : *hi - *lo;
-    const int min_swing = std::max(least_swing, loudest / 4);
-
     std::vector<double> edges;
     level state = level::quiet;
     for (size_t n = 0; n < x.size(); ++n) {
         const int swing = around[n].high - around[n].low;
-        if (swing < min_swing) {
+        if (swing < least_swing) {
             state = level::quiet;
             continue;
         }
         const double mid = (around[n].high + around[n].low) / 2.0, band = swing / 4.0;
-        const level now = x[n] > mid + band ? level::high : x[n] < mid - band ? level::low : level::middle;
-        if (now == level::middle) {
-            if (state == level::quiet) state = level::middle;
-            continue;
-        }
+        if (x[n] <= mid + band && x[n] >= mid - band) continue;
+        const level now = x[n] > mid ? level::high : level::low;
         if (now == state) continue;
         if (state != level::quiet) edges.push_back(crossing(x, n, mid));
         state = now;
@@ -96,45 +92,70 @@ std::vector<double> edge_times(const recording &rec) {
     return edges;
 }
 
-// Groups edges into tones: a tone is a run of half periods that stay within
-// regular_tolerance of the run's mean, plus an odd first half period in
-// front of it.  The run ends at a longer interval
-// (silence follows; the gate closed somewhere in the last half period, taken
-// as its middle) or at a shorter one (the gate closed or the tone was
-// retuned at that edge, which ends the tone).
+// A run of regular half periods: edges[first] to edges[last], each interval
+// within regular_tolerance of the mean of those before it.
+struct run {
+    size_t first, last;
+    bool cut;  // edges[last + 1] came early and ends the run
+};
+
+// The run that starts at edges[first].  It ends at a longer interval
+// (silence follows) or at a shorter one (the gate closed or the tone was
+// retuned at that edge).
+run regular_run(const std::vector<double> &edges, size_t first, double longest_half_period) {
+    run r{first, first, false};
+    for (; r.last + 1 < edges.size(); ++r.last) {
+        const double d = edges[r.last + 1] - edges[r.last];
+        const double mean = r.last == first ? d : (edges[r.last] - edges[first]) / (double)(r.last - first);
+        if (d > longest_half_period || d > mean * (1 + regular_tolerance)) break;
+        if (d < mean * (1 - regular_tolerance)) {
+            r.cut = true;
+            break;
+        }
+    }
+    return r;
+}
+
+// Groups edges into tones: each run of at least least_half_periods regular
+// half periods, with any odd first half period in front of it.
 std::vector<tone> group_tones(const std::vector<double> &edges, unsigned rate) {
     const double longest_half_period = rate / (2 * lowest_hz);
     const auto ms = [rate](double samples) { return samples * 1000 / rate; };
     std::vector<tone> tones;
     size_t first = 0, unclaimed = 0;  // edges from `unclaimed` on belong to no tone yet
     while (first + least_half_periods < edges.size()) {
-        size_t last = first;
-        double end = -1;  // set when an edge ends the run
-        while (last + 1 < edges.size()) {
-            const double d = edges[last + 1] - edges[last];
-            const double mean = last == first ? d : (edges[last] - edges[first]) / (double)(last - first);
-            if (d > longest_half_period || d > mean * (1 + regular_tolerance)) break;
-            if (d < mean * (1 - regular_tolerance)) {
-                end = edges[last + 1];
-                break;
-            }
-            ++last;
-        }
-        const size_t half_periods = last - first;
-        if (half_periods < least_half_periods) {
-            ++first;  // a click or a glitch in front of the tone: try from the next edge
+        run r = regular_run(edges, first, longest_half_period);
+        if (r.last - r.first < least_half_periods) {
+            ++first;  // a click or a glitch in front of a tone: try from the next edge
             continue;
         }
-        const double half_period = (edges[last] - edges[first]) / (double)half_periods;
-        // An edge shortly in front: the tone began there with an odd first
+        // The gate closing late in a high half period shows as an edge back
+        // to the rest level, early by more than the edges' jitter.
+        if (!r.cut && r.last - r.first > least_half_periods) {
+            const double before = (edges[r.last - 1] - edges[r.first + 1]) / (double)(r.last - r.first - 2);
+            if (edges[r.last] - edges[r.last - 1] < before - closing_margin) {
+                --r.last;
+                r.cut = true;
+            }
+        }
+        // The first half period may be odd and still within tolerance: the
+        // frequency comes from the ones after it.
+        const double half_period = (edges[r.last] - edges[r.first + 1]) / (double)(r.last - r.first - 1);
+        // Edges shortly in front: the tone began there with an odd first
         // half period (the gate opened part way through one, or the timer
         // finished a previous count first).
-        double start = edges[first];
-        const double lead = first > unclaimed ? start - edges[first - 1] : longest_half_period;
-        if (lead < longest_half_period && lead < odd_first_half_periods * half_period) start = edges[first - 1];
-        if (end < 0) end = edges[last] + half_period / 2;
+        const double lead_window = std::min(longest_half_period, odd_first_half_periods * half_period);
+        size_t lead = r.first;
+        while (lead > unclaimed && edges[r.first] - edges[lead - 1] < lead_window) --lead;
+        const double start = edges[lead];
+        // With no edge at the end, the gate closed somewhere in the last half
+        // period: take its middle.
+        const double end = r.cut ? edges[r.last + 1] : edges[r.last] + half_period / 2;
         tones.push_back({ms(start), ms(end - start), rate / (2 * half_period)});
-        first = unclaimed = last + 1;
+        // An edge that cut the run short ends this tone and may also open a
+        // retuned one, but is no odd first half period of a later tone.
+        first = r.last + 1;
+        unclaimed = r.cut ? r.last + 2 : r.last + 1;
     }
     return tones;
 }
