@@ -69,9 +69,10 @@ void pc::on_out(uint16_t port, uint8_t v) {
         if (pic_.pending_vector() >= 0) cpu_.watch_interrupt_window();
     } else if (pit_.owns_port(port)) {
         pit_.out(port, v, now());
-        if (port == 0x40 || port == 0x43) {
-            next_tick_ = pit_.next_tick_after(now());
-            cpu_.end_slice();  // the next tick moved
+        const uint64_t next = pit_.next_tick_after(now());
+        if (next != next_tick_) {
+            next_tick_ = next;
+            cpu_.end_slice();  // channel 0 was reprogrammed: the slice was planned to the old tick
         }
     }
     // Other ports (DMA, serial, the CRT controller...) are not modelled.
@@ -264,19 +265,30 @@ stop pc::run_until_address(uint16_t seg, uint16_t off, uint64_t max_ticks) {
 }
 
 bool pc::start(const std::string &command_line) {
-    // NAME [< IN] [> OUT]
+    // NAME [WORD...] [< IN] [> OUT]: the words form the command tail.
     std::istringstream words(command_line);
-    std::string program, word, in, out;
+    std::string program, word, in, out, tail;
     words >> program;
     while (words >> word) {
         std::string *target = word[0] == '<' ? &in : word[0] == '>' ? &out : nullptr;
-        if (!target) { fail("cannot parse the command \"" + command_line + "\""); return false; }
+        if (!target) {
+            tail += " " + word;
+            continue;
+        }
         std::string name = word.substr(1);
         if (name.empty()) words >> name;
         *target = name;
     }
+    if (tail.size() > 126) { fail("command tail longer than 126 characters: \"" + command_line + "\""); return false; }
     program_ended_ = false;
-    return dos_.exec(program, in, out);
+    if (!dos_.exec(program, in, out)) return false;
+    // As the command interpreter leaves it: the length at PSP:80h, the text
+    // with its leading space from 81h on, then CR.
+    const uint32_t at = linear(dos_.current_psp(), 0x80);
+    cpu_.write8(at, uint8_t(tail.size()));
+    cpu_.write(at + 1, tail.data(), tail.size());
+    cpu_.write8(uint32_t(at + 1 + tail.size()), 0x0D);
+    return true;
 }
 
 stop pc::run_program(const std::string &command_line, uint64_t max_ticks) {
