@@ -3,6 +3,7 @@
 // their linked ELF files, so that tests can name the hook headers and
 // variables of a resident copy by their names.
 #pragma once
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -34,9 +35,15 @@ inline std::string chain_text(const pc &m) {
     return s;
 }
 
-inline void expect_no_stray_writes(const pc &m) {
+// Every write the guard saw outside the writer's own memory, but for the
+// 32-bit fields at `expected` (linear addresses): an unload that splices
+// itself out writes the `prev` of another program's header by design.
+inline void expect_no_stray_writes(const pc &m, const std::vector<uint32_t> &expected = {}) {
     ASSERT_NE(m.guard(), nullptr) << "boot with the guard on";
-    for (const auto &w : m.guard()->strays()) ADD_FAILURE() << "stray write: " << w.describe();
+    for (const auto &w : m.guard()->strays()) {
+        bool allowed = w.size == 4 && std::find(expected.begin(), expected.end(), w.address) != expected.end();
+        if (!allowed) ADD_FAILURE() << "stray write: " << w.describe();
+    }
 }
 
 class resident_bench : public bench::bench_test {

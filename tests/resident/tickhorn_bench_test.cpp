@@ -220,5 +220,135 @@ TEST_F(tickhorn_probe, other_numbers_reach_the_previous_handler_untouched) {
     EXPECT_EQ(m.run_until_exit(10), stop::program_ended);
 }
 
+// --- unloading through chains that later programs made -------------------
+
+// The far addresses met from a vector's slot on, following hook headers
+// while they carry the signature: the last one is the first handler that is
+// not behind a header.
+std::vector<uint32_t> chain_of(pc &m, uint8_t vector) {
+    std::vector<uint32_t> chain{m.vector(vector)};
+    for (int hops = 0; hops < 64; ++hops) {
+        const uint32_t at = bench::linear(uint16_t(chain.back() >> 16), uint16_t(chain.back()));
+        if (m.cpu().read16(at + 6) != 0x424B) break;
+        chain.push_back(m.cpu().read32(at + 2));
+    }
+    return chain;
+}
+
+std::string bytes_at(pc &m, uint32_t far_address, size_t n) {
+    std::string s(n, '\0');
+    m.cpu().read(bench::linear(uint16_t(far_address >> 16), uint16_t(far_address)), s.data(), n);
+    return s;
+}
+
+struct splice_case {
+    const char *name;
+    std::vector<std::string> later;  // programs started after tickhorn
+    bool removable;
+};
+
+class tickhorn_splice : public tickhorn_bench, public ::testing::WithParamInterface<splice_case> {};
+
+TEST_P(tickhorn_splice, unload_splices_through_genuine_headers_or_changes_nothing) {
+    pc &m = boot_with_programs(true);
+    run(m, tickhorn, exit_type::resident);
+    const uint16_t psp = m.dos().exits().back().psp;
+    for (const auto &cmd : GetParam().later) run(m, cmd, exit_type::resident);
+
+    const uint32_t own[2] = {hdr(psp, "int2dh_hdr"), hdr(psp, "int08h_hdr")};
+    const uint8_t vectors[2] = {0x2D, 0x08};
+    std::vector<uint32_t> before[2];
+    std::vector<std::string> headers_before[2];
+    for (int v = 0; v < 2; ++v) {
+        before[v] = chain_of(m, vectors[v]);
+        for (uint32_t h : before[v]) headers_before[v].push_back(bytes_at(m, h, 17));
+    }
+    const uint32_t slot[2] = {m.vector(0x2D), m.vector(0x08)};
+    const std::string memory_before = chain_text(m);
+
+    m.type({"u"});
+    const std::string out = output_of(m, tickhorn, exit_type::normal);
+    if (!GetParam().removable) {
+        EXPECT_EQ(out, prompt + "Unloading\r\n");
+        for (int v = 0; v < 2; ++v) {
+            EXPECT_EQ(m.vector(vectors[v]), slot[v]);
+            EXPECT_EQ(chain_of(m, vectors[v]), before[v]);
+            for (size_t k = 0; k < before[v].size(); ++k)
+                EXPECT_EQ(bytes_at(m, before[v][k], 17), headers_before[v][k]) << "link " << k;
+        }
+        EXPECT_EQ(chain_text(m), memory_before);
+        const size_t events = m.speaker().size();
+        ASSERT_EQ(m.run_ticks(110), stop::limit);
+        EXPECT_GE(m.speaker().size(), events + 2) << "still beeping";
+        expect_no_stray_writes(m);
+        return;
+    }
+
+    EXPECT_EQ(out, prompt + "Unloading\r\nSuccessfully\r\n");
+    std::vector<uint32_t> spliced;
+    for (int v = 0; v < 2; ++v) {
+        SCOPED_TRACE(vectors[v]);
+        EXPECT_EQ(m.vector(vectors[v]), slot[v]) << "a later program is first: the slot is not written";
+        std::vector<uint32_t> expected;
+        size_t in_front = 0;
+        for (size_t k = 0; k < before[v].size(); ++k) {
+            if (before[v][k] == own[v]) in_front = k - 1;
+            else expected.push_back(before[v][k]);
+        }
+        ASSERT_GT(expected.size(), 1u);
+        EXPECT_EQ(chain_of(m, vectors[v]), expected);
+        // One 32-bit write: the prev of the header directly in front.  Our own
+        // header keeps its old link; every other header is as it was.
+        for (size_t k = 0; k + 1 < before[v].size(); ++k) {
+            std::string now = bytes_at(m, before[v][k], 17);
+            std::string was = headers_before[v][k];
+            if (k == in_front) {
+                EXPECT_EQ(now.substr(2, 4), headers_before[v][k + 1].substr(2, 4)) << "spliced";
+                spliced.push_back(bench::linear(uint16_t(before[v][k] >> 16), uint16_t(before[v][k])) + 2);
+                now.replace(2, 4, 4, '\0');
+                was.replace(2, 4, 4, '\0');
+            }
+            EXPECT_EQ(now, was) << "link " << k;
+        }
+    }
+    for (const auto &b : m.dos().memory().chain()) EXPECT_NE(b.owner, psp) << "tickhorn's memory is free";
+    EXPECT_EQ(spliced.size(), 2u);
+    expect_no_stray_writes(m, spliced);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    chains, tickhorn_splice,
+    ::testing::Values(splice_case{"one_after", {"HOOKER.COM HDR 2D 08"}, true},
+                      splice_case{"several_after", {"HOOKER.COM HDR 2D 08", "HOOKER.COM HDR 08", "HOOKER.COM HDR 2D 08"}, true},
+                      splice_case{"other_address_same_memory_2d", {"HOOKER.COM ALIAS 2D"}, false},
+                      splice_case{"other_address_same_memory_08", {"HOOKER.COM HDR 2D", "HOOKER.COM ALIAS 08"}, false},
+                      splice_case{"no_header_2d", {"HOOKER.COM RAW 2D"}, false},
+                      splice_case{"no_header_08", {"HOOKER.COM HDR 08", "HOOKER.COM RAW 08"}, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// --- the scan for a multiplex number --------------------------------------
+
+TEST_F(tickhorn_bench, no_free_number_hooks_nothing) {
+    pc &m = boot_with_programs(true);
+    run(m, "MUXCLAIM.COM ALL", exit_type::resident);
+    const uint32_t slot2d = m.vector(0x2D), slot08 = m.vector(0x08);
+    const std::string memory_before = chain_text(m);
+    EXPECT_EQ(output_of(m, tickhorn, exit_type::normal), "No free ID. I don't know, what to do :'(\r\nTerminating\r\n");
+    EXPECT_EQ(m.vector(0x2D), slot2d);
+    EXPECT_EQ(m.vector(0x08), slot08);
+    EXPECT_EQ(chain_text(m), memory_before);
+    expect_no_stray_writes(m);
+}
+
+TEST_F(tickhorn_bench, a_copy_above_a_free_number_is_not_seen) {
+    pc &m = boot_with_programs();
+    uint16_t claim_psp = 0;
+    output_of(m, "MUXCLAIM.COM 00", exit_type::resident, &claim_psp);
+    EXPECT_EQ(output_of(m, tickhorn, exit_type::resident).substr(0, 33), "Installed successfully with id 1,");
+    // The claim on 00h goes: that number is free again, below the copy at 01h.
+    m.cpu().write8(bench::linear(claim_psp, symbol("MUXCLAIM.COM", "claim_id")), 0x77);
+    EXPECT_EQ(output_of(m, tickhorn, exit_type::resident).substr(0, 33), "Installed successfully with id 0,");
+}
+
 }  // namespace
 }  // namespace resident_tests
