@@ -1,9 +1,11 @@
 // Plays a fixed sequence of tones for the speaker check in dosbox, each timed
 // the way an interrupt handler would time it: with interrupts disabled.
-//   1000 Hz for 500 ms (delay), 300 ms of silence (delay, interrupts on),
-//   2500 Hz for 300 ms (delay), 300 ms of silence,
-//   2000 Hz for 400 ms (delay) with timer channel 0 in mode 2, 300 ms of
-//   silence, 1600 Hz for sleep(1).
+//   1000 Hz for 500 ms (delay)
+//   sound(18), which is ignored, for 300 ms (delay)
+//   2500 Hz for 300 ms (delay), 300 ms of silence (delay, interrupts on)
+//   2000 Hz for 400 ms (delay) with timer channel 0 in mode 2, 300 ms of silence
+//   1000 Hz for 200 ms retuned to 2000 Hz for 200 ms (delay), 300 ms of silence
+//   1600 Hz for sleep(1)
 #include "kit/clock.h"
 #include "kit/cpu.h"
 #include "kit/memory.h"
@@ -45,18 +47,31 @@ void hold_tone(unsigned hz, void (*wait)(unsigned), unsigned amount) {
     nosound();
 }
 
+// A tone retuned while it sounds, as the tick beeper and a break handler's
+// tone do to each other.
+void retune(unsigned hz, unsigned then_hz, unsigned ms_each) {
+    irq_off as_in_a_handler;
+    sound(hz);
+    delay(ms_each);
+    sound(then_hz);
+    delay(ms_each);
+    nosound();
+}
+
 }  // namespace
 
 extern "C" int main() {
     settle_channel2(1193);
     hold_tone(1000, delay, 500);
-    delay(300);
+    hold_tone(18, delay, 300);
     hold_tone(2500, delay, 300);
     delay(300);
     set_channel0_mode(pit::mode::rate_generator);
     hold_tone(2000, delay, 400);
     delay(300);
     set_channel0_mode(pit::mode::square_wave);
+    retune(1000, 2000, 200);
+    delay(300);
     hold_tone(1600, sleep, 1);
     return 0;
 }

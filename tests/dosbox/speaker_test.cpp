@@ -26,27 +26,30 @@ std::vector<tonecap::tone> record_tones() {
     return tonecap::find_tones(rec);
 }
 
-// One recording: each tone that delay() timed (interrupts disabled; the
-// third with timer channel 0 in mode 2) and the silence between the first
-// two within 1 %, and the tone that sleep(1) held.
+// One recording of TONES.COM: every tone that delay() timed (interrupts
+// disabled; one with timer channel 0 in mode 2, two joined by a retune) and
+// two silences within 1 %, and the tone that sleep(1) held.  sound(18) in
+// the first silence must leave it silent.
 TEST(TonesInDosbox, DelayAndSleepTimeTheTones) {
     const auto tones = record_tones();
-    ASSERT_EQ(tones.size(), 4u) << "tones recovered from the recording";
+    ASSERT_EQ(tones.size(), 6u) << "tones recovered from the recording";
 
     struct expected { unsigned hz; double ms; };
-    const expected delayed[] = {{1000, 500}, {2500, 300}, {2000, 400}};
-    for (size_t i = 0; i < 3; ++i) {
+    const expected delayed[] = {{1000, 500}, {2500, 300}, {2000, 400}, {1000, 200}, {2000, 200}};
+    for (size_t i = 0; i < 5; ++i) {
         EXPECT_NEAR(tones[i].frequency_hz, played_hz(delayed[i].hz), played_hz(delayed[i].hz) * 0.01) << "tone " << i;
         EXPECT_NEAR(tones[i].length_ms, delayed[i].ms, delayed[i].ms * 0.01) << "tone " << i;
     }
-    const double silence = tones[1].start_ms - (tones[0].start_ms + tones[0].length_ms);
-    EXPECT_NEAR(silence, 300, 300 * 0.01) << "silence between the delayed tones";
+    const auto gap = [&](size_t i) { return tones[i + 1].start_ms - (tones[i].start_ms + tones[i].length_ms); };
+    EXPECT_NEAR(gap(0), 300, 300 * 0.01) << "silence with sound(18) in it";
+    EXPECT_NEAR(gap(1), 300, 300 * 0.01) << "silence timed with interrupts on";
+    EXPECT_NEAR(gap(3), 0, 1) << "a retune sounds on without a break";
 
     // sleep(1) ends on the DOS clock, which moves in ticks of 55 ms and stops
     // up to 10 hundredths short of a second when it starts past 90.
-    EXPECT_NEAR(tones[3].frequency_hz, played_hz(1600), played_hz(1600) * 0.01) << "sleep tone";
-    EXPECT_GE(tones[3].length_ms, 1000 - 100 - 5) << "sleep tone";
-    EXPECT_LE(tones[3].length_ms, 1000 + 55 + 5) << "sleep tone";
+    EXPECT_NEAR(tones[5].frequency_hz, played_hz(1600), played_hz(1600) * 0.01) << "sleep tone";
+    EXPECT_GE(tones[5].length_ms, 1000 - 100 - 5) << "sleep tone";
+    EXPECT_LE(tones[5].length_ms, 1000 + 55 + 5) << "sleep tone";
 }
 
 }  // namespace
