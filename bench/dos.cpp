@@ -45,6 +45,12 @@ void set_low8(uint32_t &reg, uint8_t v) { reg = (reg & 0xFFFFFF00u) | v; }
 
 }  // namespace
 
+uint8_t days_in_month(uint16_t year, uint8_t month) {
+    static const uint8_t days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return uint8_t(days[month - 1] + (month == 2 && leap ? 1 : 0));
+}
+
 dos_clock clock_of_ticks(uint32_t ticks) {
     const uint64_t hundredths = uint64_t(ticks) * 65536 * 100 / pit_hz;
     return dos_clock{uint8_t(hundredths / 360000), uint8_t(hundredths / 6000 % 60),
@@ -570,8 +576,12 @@ void dos::dispatch(call &c) {
         return;
     case 0x2A: {  // date: CX year, DH month, DL day, AL weekday
         if (cp.read8(bda::midnight_flag)) {
+            // The tick count passed midnight since DOS last looked.
             cp.write8(bda::midnight_flag, 0);
-            ++date_.day;  // enough for the short sessions of the bench (no month end)
+            if (++date_.day > days_in_month(date_.year, date_.month)) {
+                date_.day = 1;
+                if (++date_.month > 12) { date_.month = 1; ++date_.year; }
+            }
         }
         // Zeller-style weekday, 0 = Sunday.
         const int m = date_.month < 3 ? date_.month + 12 : date_.month;
@@ -580,6 +590,15 @@ void dos::dispatch(call &c) {
         set_low16(r.ecx, date_.year);
         set_low16(r.edx, uint16_t(date_.month << 8 | date_.day));
         set_low8(r.eax, uint8_t(weekday));
+        return;
+    }
+    case 0x2B: {  // set date from CX, DH, DL: AL = 0, or FFh for an invalid date
+        const uint16_t year = r.cx();
+        const uint8_t month = uint8_t(r.edx >> 8), day = uint8_t(r.edx);
+        const bool valid = year >= 1980 && year <= 2099 && month >= 1 && month <= 12 && day >= 1 &&
+                           day <= days_in_month(year, month);
+        if (valid) date_ = dos_date{year, month, day};
+        set_low8(r.eax, valid ? 0x00 : 0xFF);
         return;
     }
     case 0x2C: {  // time: CH hour, CL minute, DH second, DL hundredths

@@ -22,6 +22,7 @@ struct dos_date {
 struct dos_clock {
     uint8_t hour, minute, second, hundredths = 0;
 };
+uint8_t days_in_month(uint16_t year, uint8_t month);
 // Time of day from a count of timer ticks since midnight, as DOS computes it.
 dos_clock clock_of_ticks(uint32_t ticks);
 uint32_t ticks_of_clock(const dos_clock &t);

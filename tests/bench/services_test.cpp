@@ -45,6 +45,17 @@ const service_case cases[] = {
          EXPECT_EQ(r.dx(), 0x030F);
          EXPECT_EQ(r.al(), 5);
      }},
+    {"set_date_then_get_it", 0x21, 0x2B00, 0, 2000, 0x021D, nullptr,
+     [](pc &m, const registers &r) {
+         EXPECT_EQ(r.al(), 0x00);
+         EXPECT_EQ(m.dos().date().day, 29);
+         EXPECT_EQ(m.dos().date().month, 2);
+     }},
+    {"set_date_refuses_february_30", 0x21, 0x2B00, 0, 2001, 0x021E, nullptr,
+     [](pc &m, const registers &r) {
+         EXPECT_EQ(r.al(), 0xFF);
+         EXPECT_EQ(m.dos().date().year, 2024) << "unchanged";
+     }},
     {"time_from_the_tick_count", 0x21, 0x2C00, 0, 0, 0, nullptr,
      [](pc &, const registers &r) {
          EXPECT_EQ(r.cx(), 0x0A00);   // 10:00
