@@ -32,9 +32,9 @@ constexpr uint8_t channel2_square_wave = 0xB6;  // channel 2, low/high byte, mod
 // bit 1 selects channel 0.  The next read of port 40h returns its status byte.
 constexpr uint8_t read_back_channel0_status = 0xE2;
 
-// The BIOS programs channel 0 in mode 3 with reload 0 = 65536: one output
-// period of 65536 clocks, 1193181 / 65536 = about 18.2 ticks a second.
-constexpr uint32_t bios_reload = 65536;
+// The BIOS programs channel 0 in mode 3 with reload 0, that is 65536: one
+// output period of 65536 clocks, 1193181 / 65536 = about 18.2 ticks a second.
+constexpr uint16_t bios_reload = 0;
 
 enum class mode : uint8_t { rate_generator = 2, square_wave = 3 };
 
@@ -54,12 +54,14 @@ constexpr bool mode_from_status(uint8_t status, mode &out) {
 
 // Clocks that passed between an earlier reading `from` and a later reading
 // `to` of a channel that counts down with the given mode and reload value
-// (1 to 65536).  When the count has wrapped from the bottom back to the
-// reload value, `to` is above `from`.  A reading of 0 with reload 65536 is
-// the reload value itself.  Readings a pass or more apart (reload / 2 clocks
-// in mode 3) cannot be told from closer ones: the caller reads often enough.
-constexpr uint32_t elapsed_clocks(uint16_t from, uint16_t to, mode m, uint32_t reload) {
-    const uint32_t counted = (from % reload + reload - to % reload) % reload;
+// (as programmed: 0 stands for 65536).  When the count has wrapped from the
+// bottom back to the reload value, `to` is above `from`; with reload 0 the
+// reload value itself reads as 0.  Readings a pass or more apart (reload / 2
+// clocks in mode 3) cannot be told from closer ones: the caller reads often
+// enough.
+constexpr uint32_t elapsed_clocks(uint16_t from, uint16_t to, mode m, uint16_t reload) {
+    const uint32_t span = reload == 0 ? 65536 : reload;
+    const uint32_t counted = (from % span + span - to % span) % span;
     return m == mode::square_wave ? counted / 2 : counted;
 }
 
