@@ -10,8 +10,8 @@
 #include "kit/file.h"
 #include "kit/memory.h"
 
-// segs, 4000 bytes, lives on main's stack; the rest is a few hundred bytes
-// of call frames for printf and the DOS calls.
+// No heap.  The deepest call, a table line's printf down to the DOS write,
+// needs about 4.5 KiB of stack, 4000 bytes of it for segs.
 KIT_MEMORY(0, 6144);
 
 // One relocation entry as it lies in the file: a place in the load module
