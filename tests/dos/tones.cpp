@@ -27,15 +27,15 @@ void settle_channel2(uint16_t count) {
     delay(30);
 }
 
-// Reprograms timer channel 0 with the BIOS's reload value 0 (65536), which
-// keeps the tick rate.  Commands 34h and 36h: channel 0, low byte then high
+// Reprograms timer channel 0 with the BIOS's reload value, which keeps the
+// tick rate.  Commands 34h and 36h: channel 0, low byte then high
 // byte, mode 2 or mode 3, binary.
 void set_channel0_mode(pit::mode m) {
     constexpr uint8_t channel0_rate_generator = 0x34, channel0_square_wave = 0x36;
     irq_off guard;
     outb(pit::command_port, m == pit::mode::rate_generator ? channel0_rate_generator : channel0_square_wave);
-    outb(pit::channel0_port, 0);
-    outb(pit::channel0_port, 0);
+    outb(pit::channel0_port, (uint8_t)pit::bios_reload);
+    outb(pit::channel0_port, (uint8_t)(pit::bios_reload >> 8));
 }
 
 // Sounds hz while wait(amount) runs with interrupts disabled, as it would
