@@ -10,6 +10,12 @@ namespace {
 
 constexpr double ticks_of(uint64_t clock) { return double(clock) / 65536.0; }
 
+double axis_step(double span) {
+    for (double magnitude = 1;; magnitude *= 10)
+        for (double m : {1.0, 2.0, 5.0})
+            if (span / (m * magnitude) <= 12) return m * magnitude;
+}
+
 }  // namespace
 
 std::string speaker_svg(const std::vector<speaker_event> &events, uint64_t end_clock) {
@@ -23,9 +29,8 @@ std::string speaker_svg(const std::vector<speaker_event> &events, uint64_t end_c
         << "<text x=\"4\" y=\"" << bar_y + 20 << "\">speaker</text>\n"
         << "<line x1=\"" << left << "\" y1=\"" << bar_y + bar_h << "\" x2=\"" << width - right << "\" y2=\""
         << bar_y + bar_h << "\" stroke=\"black\"/>\n";
-    // Axis marks every power-of-ten-ish step of ticks.
-    double step = 1;
-    while (span / step > 12) step *= (int(step) % 3 == 0 || step < 2) ? 2 : 2.5;
+    // Axis marks at a step of 1, 2 or 5 times a power of ten ticks: at most 12 of them.
+    const double step = axis_step(span);
     for (double t = 0; t <= span; t += step) {
         const double x = left + t * scale;
         svg << "<line x1=\"" << x << "\" y1=\"" << bar_y + bar_h << "\" x2=\"" << x << "\" y2=\"" << bar_y + bar_h + 5
