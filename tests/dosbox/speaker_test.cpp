@@ -2,6 +2,7 @@
 // of tones, dosbox records the speaker, and tonecap measures what it played.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
