@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "bench/bios_data.h"
+#include "bench/hex.h"
 #include "bench/keyboard.h"
 #include "bench/pc.h"
 
@@ -12,12 +13,6 @@ namespace {
 
 constexpr uint8_t scan_ctrl = 0x1D, scan_left_shift = 0x2A, scan_right_shift = 0x36, scan_alt = 0x38;
 constexpr uint8_t scan_scroll_lock = 0x46;
-
-std::string hex(unsigned v, int digits) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%0*X", digits, v);
-    return b;
-}
 
 // Packed BCD of 0..99, as the real-time clock reports time and date.
 uint8_t bcd(unsigned v) { return uint8_t((v / 10) << 4 | (v % 10)); }
@@ -92,7 +87,7 @@ void bios::keyboard_interrupt() {
 }
 
 std::optional<uint16_t> bios::peek_key() const {
-    const cpu &c = const_cast<pc &>(pc_).cpu();
+    const cpu &c = pc_.cpu();
     const uint16_t head = c.read16(bda::kbd_head), tail = c.read16(bda::kbd_tail);
     if (head == tail) return std::nullopt;
     return c.read16(bda::base + head);

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "bench/bios_data.h"
+#include "bench/hex.h"
 #include "bench/pc.h"
 
 namespace bench {
@@ -28,12 +29,6 @@ constexpr uint8_t closed_handle = 0xFF;
 
 constexpr uint16_t shell_environment_paragraphs = 0x10;
 constexpr uint16_t shell_paragraphs = 0x40;      // PSP and stack of the shell
-
-std::string hex(unsigned v, int digits) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%0*X", digits, v);
-    return b;
-}
 
 std::string upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
@@ -65,7 +60,7 @@ uint32_t ticks_of_clock(const dos_clock &t) {
 dos::dos(pc &machine, const std::filesystem::path &drive, dos_date date)
     : pc_(machine), memory_(machine.cpu()), files_(drive), date_(date) {}
 
-uint8_t dos::indos() const { return const_cast<pc &>(pc_).cpu().read8(linear(data_segment, indos_offset)); }
+uint8_t dos::indos() const { return pc_.cpu().read8(linear(data_segment, indos_offset)); }
 
 void dos::boot() {
     cpu &c = pc_.cpu();
@@ -260,8 +255,7 @@ bool dos::exec(const std::string &program, const std::string &stdin_file, const 
 
     current_psp_ = *psp;
     at_prompt_ = false;
-    names_.push_back(name);
-    name_psps_.push_back(*psp);
+    names_[*psp] = name;
     pc_.note("exec " + name + " PSP=" + hex(*psp, 4));
     return true;
 }
@@ -292,9 +286,7 @@ void dos::terminate(uint8_t code, exit_type type, uint16_t keep_paragraphs) {
     }
     last_code_ = code;
     last_type_ = type;
-    std::string name = "?";
-    for (size_t i = 0; i < name_psps_.size(); ++i)
-        if (name_psps_[i] == psp) name = names_[i];
+    const std::string name = names_.count(psp) ? names_[psp] : "?";
     exits_.push_back({name, psp, code, type, type == exit_type::resident ? keep_paragraphs : uint16_t(0), pc_.clock()});
     pc_.note("exit " + name + " code=" + hex(code, 2) + " type=" + std::to_string(int(type)));
 
@@ -345,18 +337,18 @@ void dos::divide_error() {
 // ---------------------------------------------------------------- console
 
 std::optional<uint8_t> dos::sft_of(uint16_t handle) const {
-    const cpu &c = const_cast<pc &>(pc_).cpu();
+    const cpu &c = pc_.cpu();
     const uint16_t count = c.read16(linear(current_psp_, psp_jft_size));
     if (handle >= count) return std::nullopt;
     const uint32_t jft = c.read32(linear(current_psp_, psp_jft_pointer));
     const uint8_t entry = c.read8(linear(uint16_t(jft >> 16), uint16_t(jft + handle)));
-    if (entry == closed_handle || !const_cast<dos_files &>(files_).valid(entry)) return std::nullopt;
+    if (entry == closed_handle || !files_.valid(entry)) return std::nullopt;
     return entry;
 }
 
 bool dos::handle_is_console(uint16_t handle) const {
     const auto e = sft_of(handle);
-    return e && const_cast<dos_files &>(files_).entry(*e).console;
+    return e && files_.entry(*e).console;
 }
 bool dos::stdin_is_console() const { return handle_is_console(0); }
 
@@ -475,7 +467,7 @@ bool dos::read_input(call &c, uint8_t &byte, bool check_break) {
 // ---------------------------------------------------------------- INT 21h
 
 std::string dos::caller(const call &c) const {
-    const cpu &cp = const_cast<pc &>(pc_).cpu();
+    const cpu &cp = pc_.cpu();
     const uint16_t ip = cp.read16(linear(c.r.ss, c.r.sp()));
     const uint16_t cs = cp.read16(linear(c.r.ss, uint16_t(c.r.sp() + 2)));
     return "AH=" + hex(c.r.ah(), 2) + "h AL=" + hex(c.r.al(), 2) + "h, called from " + hex(cs, 4) + ":" + hex(ip, 4);

@@ -3,6 +3,7 @@
 // device, Ctrl-C handling and the INT 21h functions the programs use.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -119,8 +120,7 @@ private:
     exit_type last_type_ = exit_type::normal;
     std::string transcript_;
     std::vector<program_exit> exits_;
-    std::vector<std::string> names_;  // program name by PSP, for the exit records
-    std::vector<uint16_t> name_psps_;
+    std::map<uint16_t, std::string> names_;  // program name by PSP, for the exit records
 };
 
 }  // namespace bench

@@ -36,6 +36,7 @@ public:
     void add_reference(uint8_t entry) { table_[entry].references++; }
     void release(uint8_t entry);
     open_file &entry(uint8_t n) { return table_[n]; }
+    const open_file &entry(uint8_t n) const { return table_[n]; }
     bool valid(uint8_t n) const { return n < table_.size() && table_[n].references > 0; }
 
     // Byte I/O on a file entry; the count actually moved is returned.

@@ -4,16 +4,11 @@
 #include <sstream>
 
 #include "bench/bios_data.h"
+#include "bench/hex.h"
 
 namespace bench {
 
 namespace {
-
-std::string hex(unsigned v, int digits) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%0*X", digits, v);
-    return b;
-}
 
 }  // namespace
 

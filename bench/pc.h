@@ -81,6 +81,7 @@ public:
 
     // --- State ----------------------------------------------------------------
     class cpu &cpu() { return cpu_; }
+    const class cpu &cpu() const { return cpu_; }
     registers regs() const { return cpu_.regs(); }
     void set_regs(const registers &r) { cpu_.set_regs(r); }
     uint32_t vector(uint8_t n) const { return cpu_.read32(4u * n); }  // segment in the high word
