@@ -293,7 +293,8 @@ void dos::terminate(uint8_t code, exit_type type, uint16_t keep_paragraphs) {
     // Back to the parent: its stack as saved at EXEC, and the terminate address.
     const uint16_t parent = c.read16(linear(psp, psp_parent));
     current_psp_ = parent;
-    c.write8(linear(data_segment, indos_offset), 0);
+    set_indos(0);
+    waiting_frames_.clear();
     registers r = c.regs();
     const uint32_t target = c.read32(4u * 0x22);
     r.ss = c.read16(linear(parent, psp_saved_stack + 2));
@@ -392,7 +393,7 @@ void dos::raise_ctrl_c(call &c) {
     // caller's stack; a handler that returns with IRET gets the call again.
     for (char ch : std::string("^C\r\n")) console_out(uint8_t(ch));
     cpu &cp = pc_.cpu();
-    cp.write8(linear(data_segment, indos_offset), 0);
+    set_indos(uint8_t(indos() - 1));  // DOS is left while the handler runs
     registers r = c.r;
     r.cs = rom_segment;
     r.ip = pc_.rom().ctrl_c_raise;
@@ -450,6 +451,7 @@ bool dos::read_input(call &c, uint8_t &byte, bool check_break) {
             pc_.type_next_key();
             pc_.wait_here(true);
             c.done = false;
+            c.waiting = true;
             return false;
         }
         if (*key == 0x0000) continue;  // the BIOS's Ctrl-Break marker
@@ -493,13 +495,24 @@ void dos::int21() {
     call c;
     c.r = cp.regs();
     c.flags_at = linear(c.r.ss, uint16_t(c.r.sp() + 4));
-    if (pc_.trace().size() < 100000) pc_.note("INT 21h AH=" + hex(c.r.ah(), 2));
-    cp.write8(linear(data_segment, indos_offset), 1);
+    // A call that waits comes back to its trap after every interrupt, with
+    // the same frame: it is still the one call, counted once in InDOS.  A
+    // handler may call DOS meanwhile (a nested call counts too).
+    const uint32_t frame = linear(c.r.ss, c.r.sp());
+    const bool resumed = !waiting_frames_.empty() && waiting_frames_.back() == frame;
+    if (resumed) waiting_frames_.pop_back();
+    else {
+        pc_.note("INT 21h AH=" + hex(c.r.ah(), 2));
+        set_indos(uint8_t(indos() + 1));
+    }
     dispatch(c);
-    if (!c.done) return;  // waiting, raising INT 23h, terminated or failed
-    cp.write8(linear(data_segment, indos_offset), 0);
+    if (c.waiting) { waiting_frames_.push_back(frame); return; }
+    if (!c.done) return;  // raising INT 23h, terminated or failed
+    set_indos(uint8_t(indos() - 1));
     cp.set_regs(c.r);
 }
+
+void dos::set_indos(uint8_t v) { pc_.cpu().write8(linear(data_segment, indos_offset), v); }
 
 void dos::dispatch(call &c) {
     cpu &cp = pc_.cpu();

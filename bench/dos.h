@@ -80,7 +80,8 @@ private:
     struct call {
         registers r;
         uint32_t flags_at;  // linear address of the FLAGS image the IRET pops
-        bool done = true;   // false: the call waits (or raises INT 23h) and must not return
+        bool done = true;      // false: the call must not return (it waits, raised INT 23h, ended the program)
+        bool waiting = false;  // it waits for a key, back at its trap after each interrupt
     };
     void dispatch(call &c);
     void succeed(call &c);
@@ -114,6 +115,8 @@ private:
     bool break_pending_ = false;     // Ctrl-Break seen by DOS's INT 1Bh handler
     bool break_checking_ = false;    // function 33h: BREAK ON
     uint16_t ctrl_c_sp_ = 0;         // SP before INT 23h was raised
+    void set_indos(uint8_t v);
+    std::vector<uint32_t> waiting_frames_;  // linear SS:SP of calls that wait, innermost last
     bool last_read_extended_ = false;  // the next console read gives pending_scan_
     uint8_t pending_scan_ = 0;
     uint8_t last_code_ = 0;

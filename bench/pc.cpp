@@ -114,7 +114,10 @@ void pc::fail(const std::string &message) {
 }
 
 void pc::note(const std::string &event) {
-    if (config_.trace) trace_.push_back(std::to_string(clock_) + " " + event);
+    constexpr size_t max_trace = 1000000;  // a long run polling DOS would fill memory
+    if (!config_.trace || trace_.size() > max_trace) return;
+    trace_.push_back(trace_.size() == max_trace ? "trace full: later events are not kept"
+                                               : std::to_string(clock_) + " " + event);
 }
 
 // ---------------------------------------------------------------- running

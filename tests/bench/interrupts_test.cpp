@@ -54,11 +54,13 @@ TEST_P(key_reads, break_keys_by_dos_function) {
     install(dos_dir / c.program);
     ASSERT_TRUE(m.start(c.program));
     ASSERT_EQ(m.run_until_key_wait(20), stop::key_wait);
+    EXPECT_EQ(m.dos().indos(), 1) << "the waiting call is inside DOS";
     ASSERT_TRUE(m.press_at(m.clock() + 5000, c.key));
     ASSERT_EQ(m.run_until_exit(50), stop::program_ended);
     ASSERT_EQ(m.dos().exits().size(), 1u);
     EXPECT_EQ(m.dos().exits()[0].type, c.type);
     EXPECT_EQ(m.dos().exits()[0].code, c.code);
+    EXPECT_EQ(m.dos().indos(), 0);
 }
 
 // Function 07h reads Ctrl-C as a key; 08h raises INT 23h, whose DOS default
