@@ -123,11 +123,13 @@ extern "C" int main() {
         printf("File %s not found\n", fname);
         return 0;
     }
+    // Read as 28 single bytes, so that the count says how much of the header
+    // the file holds.
     uint16_t a[header_words];
-    const uint16_t header_bytes = (uint16_t)fread(a, 1, sizeof a, f);
+    const uint16_t got = (uint16_t)fread(a, 1, sizeof a, f);
     clrscr();
-    if (header_bytes < sizeof a) {
-        printf("File %s is too short for an MZ header: %u of %u bytes\n", fname, header_bytes, (unsigned)sizeof a);
+    if (got < sizeof a) {
+        printf("File %s is too short for an MZ header: %u of %u bytes\n", fname, got, (uint16_t)sizeof a);
     } else {
         print_header(a);
         printf("\nNumber of moving segments: %u\nTable of moving segments:\n", a[w_entry_count]);

@@ -37,7 +37,8 @@ std::string first_difference(const std::string &got, const std::string &expected
 TEST(MzpeekCampaign, DamagedFilesEndCleanlyWithTheReportTheFileGives) {
     const uint64_t runs = from_environment("MZPEEK_CAMPAIGN_RUNS", 300);
     const uint64_t first = from_environment("MZPEEK_CAMPAIGN_FIRST", 1);
-    const std::filesystem::path drive = std::filesystem::path(TEST_WORK_DIR) / "campaign";
+    const std::filesystem::path drive =
+        std::filesystem::path(TEST_WORK_DIR) / ("campaign-" + std::to_string(first) + "-" + std::to_string(runs));
     uint64_t failed = 0;
     for (uint64_t seed = first; seed < first + runs; ++seed) {
         const mz::mutation m = mz::mutate(seed);

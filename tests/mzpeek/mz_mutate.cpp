@@ -24,18 +24,21 @@ private:
     uint64_t state_;
 };
 
-// The well-formed files that damage starts from.
+// The well-formed files that damage starts from.  A table long enough to
+// be read in two pieces is slow to print, so it comes up in 1 run of 32.
 bytes base_file(random &rng, std::string &what) {
-    switch (rng.below(8)) {
-    case 0:
-    case 1: what = "worked example"; return worked_example();
-    case 2: what = "1001 entries"; return numbered_table(1001);
-    default: {
-        const uint16_t n = (uint16_t)rng.below(40);
-        what = std::to_string(n) + " entries";
-        return numbered_table(n);
+    const uint32_t pick = rng.below(32);
+    if (pick == 0) {
+        what = "1001 entries";
+        return numbered_table(1001);
     }
+    if (pick < 9) {
+        what = "worked example";
+        return worked_example();
     }
+    const uint16_t n = (uint16_t)rng.below(40);
+    what = std::to_string(n) + " entries";
+    return numbered_table(n);
 }
 
 // Values at which a header word or an entry changes meaning: zero, the ends
@@ -62,7 +65,9 @@ std::string hex(uint32_t v) {
 // One step of damage; appends what it did to `what`.
 void damage(random &rng, bytes &file, std::string &what) {
     const uint32_t size = (uint32_t)file.size();
-    const uint32_t table = size >= header_bytes ? word_at(file, 2 * table_offset) : 0;
+    // Entries are only aimed at once the file holds a whole header.
+    const bool has_header = size >= header_bytes;
+    const uint32_t table = has_header ? word_at(file, 2 * table_offset) : 0;
     switch (rng.below(6)) {
     case 0: {  // a header word, the count, the table offset and the header size most often
         static const word often[] = {entry_count, table_offset, header_paras, entry_count, table_offset};
@@ -81,7 +86,7 @@ void damage(random &rng, bytes &file, std::string &what) {
         break;
     }
     case 2: {  // an entry pointed at the last bytes of the file or past them
-        if (table + 4 > size) break;
+        if (!has_header || table + 4 > size) break;
         const uint32_t k = rng.below((size - table) / 4);
         const uint16_t paras = word_at(file, 2 * header_paras);
         const uint32_t target = size - 3 + rng.below(5);  // the last word, its second byte, the end, past it
@@ -94,7 +99,7 @@ void damage(random &rng, bytes &file, std::string &what) {
         break;
     }
     case 3: {  // an entry word set to any value
-        if (table + 4 > size) break;
+        if (!has_header || table + 4 > size) break;
         const uint32_t at = table + 2 * rng.below((size - table) / 2);
         const uint16_t v = some_value(rng, file);
         put_word(file, at, v);

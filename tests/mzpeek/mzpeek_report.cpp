@@ -49,7 +49,8 @@ std::string value(uint16_t w, shown as) {
 }
 
 std::string header_lines(const bytes &file) {
-    std::string out = format("Signature:\t\t\t%c%c\n", file[0], file[1]);
+    // The signature's two bytes go out as they are, a NUL or a line feed too.
+    std::string out = std::string("Signature:\t\t\t") + (char)file[0] + (char)file[1] + "\n";
     for (size_t k = 0; k < sizeof fields / sizeof fields[0]; ++k)
         out += fields[k].label + value(word_at(file, 2 * (k + 1)), fields[k].as) + "\n";
     return out;
