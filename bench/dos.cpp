@@ -253,6 +253,10 @@ bool dos::exec(const std::string &program, const std::string &stdin_file, const 
     c.set_regs(r);
     if (!exe) c.push16(0);  // a RET from the .COM's top level reaches the INT 20h at PSP:0000
 
+    // The shell read its command line: keys typed at the prompt, a Ctrl-C
+    // or Ctrl-Break among them, were its own.
+    pc_.bios().clear_keys();
+    break_pending_ = false;
     current_psp_ = *psp;
     at_prompt_ = false;
     names_[*psp] = name;
