@@ -75,6 +75,20 @@ INSTANTIATE_TEST_SUITE_P(
                       key_read_case{"READKEY8.COM", "q", exit_type::normal, 'q'}),
     [](const auto &info) { return std::to_string(info.index); });
 
+TEST_F(interrupts, a_handler_calls_dos_while_the_program_waits_in_dos) {
+    pc &m = boot();
+    install(dos_dir / "TICKPRINT.COM");
+    ASSERT_TRUE(m.start("TICKPRINT.COM"));
+    ASSERT_EQ(m.run_until_key_wait(20), stop::key_wait);
+    ASSERT_EQ(m.run_ticks(5), stop::limit);
+    EXPECT_EQ(m.transcript(), "T");
+    ASSERT_TRUE(m.type({"k"}));
+    ASSERT_EQ(m.run_until_exit(20), stop::program_ended);
+    EXPECT_EQ(m.transcript(), "Tk") << "the waiting call went on after the nested one";
+    EXPECT_EQ(m.dos().exits()[0].code, 1) << "InDOS as the handler saw it: the waiting call only";
+    EXPECT_EQ(m.dos().indos(), 0);
+}
+
 TEST_F(interrupts, ctrl_break_reaches_int1bh_through_the_bios_int09h) {
     pc &m = boot();
     install(dos_dir / "BRK.COM");
