@@ -59,10 +59,13 @@ function(dos_program target)
       set(RESIDENT_${kind} "")
     endforeach()
     foreach(object ${P_RESIDENT})
-      string(APPEND RESIDENT_TEXT "    */${object}.*.o(.text .text.*)\n")
-      string(APPEND RESIDENT_RODATA "    */${object}.*.o(.rodata .rodata.*)\n")
-      string(APPEND RESIDENT_DATA "    */${object}.*.o(.data .data.*)\n")
-      string(APPEND RESIDENT_BSS "    */${object}.*.o(.bss .bss.* COMMON)\n")
+      # The program's own objects, and the kit's inside its archive.
+      foreach(file "*/${object}.*.o" "*:${object}.*.o")
+        string(APPEND RESIDENT_TEXT "    ${file}(.text .text.*)\n")
+        string(APPEND RESIDENT_RODATA "    ${file}(.rodata .rodata.*)\n")
+        string(APPEND RESIDENT_DATA "    ${file}(.data .data.*)\n")
+        string(APPEND RESIDENT_BSS "    ${file}(.bss .bss.* COMMON)\n")
+      endforeach()
     endforeach()
     set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.ld)
     configure_file(${DOS_TOOLCHAIN_DIR}/resident.ld.in ${script} @ONLY)
@@ -79,9 +82,9 @@ function(dos_program target)
     COMMAND ${DOS_LD} -m elf_i386 --gc-sections --emit-relocs -z noexecstack --no-warn-rwx-segments
             -L ${DOS_TOOLCHAIN_DIR} -T ${script}
             -Map ${DOS_OUTPUT_DIR}/elf/${P_FILE}.map -o ${elf}
-            $<TARGET_OBJECTS:${target}_objects> $<TARGET_OBJECTS:kit>
+            -u _start $<TARGET_OBJECTS:${target}_objects> $<TARGET_FILE:kit_archive>
     COMMAND ${DOS_OBJCOPY} -O binary ${elf} ${out}
-    DEPENDS ${target}_objects kit $<TARGET_OBJECTS:${target}_objects> $<TARGET_OBJECTS:kit>
+    DEPENDS ${target}_objects kit_archive $<TARGET_OBJECTS:${target}_objects> $<TARGET_FILE:kit_archive>
             ${script} ${DOS_TOOLCHAIN_DIR}/segment.ld ${DOS_TOOLCHAIN_DIR}/resident.ld.in
     COMMAND_EXPAND_LISTS
     COMMENT "Linking DOS program ${P_FILE}")
