@@ -45,7 +45,6 @@ public:
     // Moves the position (origin 0 start, 1 current, 2 end); false on a
     // position before the start.
     bool seek(uint8_t entry, int32_t offset, uint8_t origin, uint32_t &position);
-    const std::filesystem::path &drive() const { return drive_; }
 
 private:
     std::filesystem::path drive_;

@@ -166,11 +166,4 @@ uint16_t dos_memory::largest_free() const {
     return uint16_t(best > 0xFFFF ? 0xFFFF : best);
 }
 
-int dos_memory::owner_of(uint16_t paragraph) const {
-    if (paragraph < first_ || paragraph >= end_) return -1;
-    for (const mcb_info &b : chain())
-        if (paragraph >= b.segment - 1 && paragraph < b.segment + b.size) return b.owner;
-    return -1;
-}
-
 }  // namespace bench

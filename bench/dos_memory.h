@@ -42,10 +42,6 @@ public:
     uint16_t largest_free() const;
     std::vector<mcb_info> chain() const;
     bool chain_valid(std::string &why) const;
-    // Owner of the block holding this paragraph; 0 free, 8 DOS, -1 outside the arena.
-    int owner_of(uint16_t paragraph) const;
-    uint16_t first() const { return first_; }
-    uint16_t end() const { return end_; }
     // Bumped on every change, so that users can cache what they derive.
     uint64_t generation() const { return generation_; }
 

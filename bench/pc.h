@@ -97,7 +97,6 @@ public:
     const write_guard *guard() const { return guard_.get(); }
     const std::vector<std::string> &failures() const { return failures_; }
     const std::vector<std::string> &trace() const { return trace_; }
-    uint64_t clocks_per_instruction() const { return cpi_; }
 
     // --- For the BIOS and DOS -------------------------------------------------
     void fail(const std::string &message);
@@ -110,7 +109,6 @@ public:
     const class rom &rom() const { return rom_; }
     class bios &bios() { return bios_; }
     text_screen &screen() { return screen_; }
-    class keyboard &keyboard() { return keyboard_; }
     void program_ended() { program_ended_ = true; }
 
 private:

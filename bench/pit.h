@@ -56,9 +56,7 @@ public:
     uint64_t ticks_before(uint64_t clock) const;
     uint16_t count(int ch, uint64_t now) const;
     bool output(int ch, uint64_t now) const;
-    const channel &chan(int ch) const { return ch_[ch]; }
 
-    uint8_t port61() const { return port61_; }
     const std::vector<speaker_event> &speaker() const { return speaker_; }
 
 private:
