@@ -75,6 +75,24 @@ INSTANTIATE_TEST_SUITE_P(
                       key_read_case{"READKEY8.COM", "q", exit_type::normal, 'q'}),
     [](const auto &info) { return std::to_string(info.index); });
 
+TEST_F(interrupts, ctrl_c_waiting_in_the_keyboard_buffer_stops_console_output_only) {
+    const struct { const char *command; exit_type type; const char *file_text; } cases[] = {
+        {"HELLO.COM", exit_type::ctrl_c, nullptr},  // function 40h on the console checks
+        {"HELLO.COM > OUT.TXT", exit_type::normal, "hello\r\nworld\r\n"},  // to a file it does not
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        pc &m = boot();
+        install(dos_dir / "HELLO.COM");
+        ASSERT_TRUE(m.start(c.command));
+        m.bios().put_key(0x2E03);  // Ctrl-C, as the BIOS stores it
+        ASSERT_EQ(m.run_until_exit(10), stop::program_ended);
+        EXPECT_EQ(m.dos().exits()[0].type, c.type);
+        if (c.file_text) EXPECT_EQ(read_file("OUT.TXT"), c.file_text);
+        else EXPECT_EQ(m.transcript(), "");
+    }
+}
+
 TEST_F(interrupts, a_handler_calls_dos_while_the_program_waits_in_dos) {
     pc &m = boot();
     install(dos_dir / "TICKPRINT.COM");
