@@ -14,6 +14,8 @@
 //   --ticks N           at most N timer ticks for each program (default 1000)
 //   --idle N            N more ticks at the prompt after the last program
 //   --svg FILE          draw the speaker timeline into FILE
+//   --date YYYY-MM-DD   the DOS date at power-on (default 2024-03-15)
+//   --time HH:MM:SS     the time of day at power-on (default 10:00:00)
 //   --guard             report stray memory writes
 //   --trace             print the trace of interrupts and DOS calls
 // The exit status is 0 when every program ended and the bench met nothing it
@@ -35,7 +37,8 @@ namespace {
 [[noreturn]] void usage(const std::string &why) {
     std::cerr << "dosrun: " << why << "\n"
               << "usage: dosrun [--file PATH[=NAME]]... [--drive DIR] [--keys K1,K2,...] [--key-at TICK:KEY]...\n"
-              << "              [--ticks N] [--idle N] [--svg FILE] [--guard] [--trace] COMMAND...\n";
+              << "              [--ticks N] [--idle N] [--svg FILE] [--date YYYY-MM-DD] [--time HH:MM:SS]\n"
+              << "              [--guard] [--trace] COMMAND...\n";
     std::exit(2);
 }
 
@@ -89,7 +92,18 @@ int main(int argc, char **argv) {
         } else if (a == "--ticks") ticks = number(value(), "--ticks");
         else if (a == "--idle") idle = number(value(), "--idle");
         else if (a == "--svg") svg = value();
-        else if (a == "--guard") config.guard = true;
+        else if (a == "--date") {
+            unsigned y, m, d;
+            if (std::sscanf(value().c_str(), "%u-%u-%u", &y, &m, &d) != 3 || m < 1 || m > 12 || d < 1 ||
+                d > days_in_month(uint16_t(y), uint8_t(m)) || y < 1980 || y > 2099)
+                usage("--date wants a date YYYY-MM-DD from 1980 to 2099");
+            config.date = dos_date{uint16_t(y), uint8_t(m), uint8_t(d)};
+        } else if (a == "--time") {
+            unsigned h, m, s;
+            if (std::sscanf(value().c_str(), "%u:%u:%u", &h, &m, &s) != 3 || h > 23 || m > 59 || s > 59)
+                usage("--time wants HH:MM:SS");
+            config.time = dos_clock{uint8_t(h), uint8_t(m), uint8_t(s)};
+        } else if (a == "--guard") config.guard = true;
         else if (a == "--trace") config.trace = true;
         else if (a.rfind("--", 0) == 0) usage("unknown option " + a);
         else commands.push_back(a);

@@ -22,12 +22,18 @@ struct service_case {
 
 class services : public bench_test {
 protected:
-    // Starts a program whose code is INT vector; JMP $.
+    // Runs INT vector; JMP $ as a program: started from the prompt the
+    // first time, then again from its first instruction.
     registers call(const service_case &c) {
         pc &m = *pc_;
-        write_file("SNIPPET.COM", std::string{'\xCD', char(c.vector), '\xEB', '\xFE'});
-        EXPECT_TRUE(m.start("SNIPPET.COM"));
+        if (m.at_prompt()) {
+            write_file("SNIPPET.COM", std::string{'\xCD', char(c.vector), '\xEB', '\xFE'});
+            EXPECT_TRUE(m.start("SNIPPET.COM"));
+        }
         registers r = m.regs();
+        m.cpu().write8(linear(r.cs, 0x101), c.vector);
+        m.cpu().flush_code(linear(r.cs, 0x100), 2);
+        r.ip = 0x100;
         r.eax = c.ax, r.ebx = c.bx, r.ecx = c.cx, r.edx = c.dx;
         if (c.prepare) c.prepare(m, r);
         m.set_regs(r);
@@ -165,12 +171,7 @@ TEST_F(services, memory_functions_allocate_resize_and_free) {
     EXPECT_EQ(free_before, dos::memory_top - m.dos().current_psp() - 0x1000 - 1);
 
     auto again = [&](uint16_t ax, uint16_t bx, uint16_t es) {
-        registers in = m.regs();
-        in.eax = ax, in.ebx = bx, in.es = es;
-        in.ip = 0x100;
-        m.set_regs(in);
-        EXPECT_EQ(m.run_until_address(in.cs, 0x102, 5), stop::address);
-        return m.regs();
+        return call({"memory", 0x21, ax, bx, 0, 0, [es](pc &, registers &r) { r.es = es; }, nullptr});
     };
     const registers block = again(0x4800, 0x100, 0);
     ASSERT_FALSE(block.eflags & carry);
@@ -192,6 +193,20 @@ TEST_F(services, memory_functions_allocate_resize_and_free) {
     EXPECT_EQ(bad.ax(), 9);
     std::string why;
     EXPECT_TRUE(m.dos().memory().chain_valid(why)) << why;
+}
+
+TEST_F(services, the_date_moves_on_when_the_tick_count_passes_midnight) {
+    pc &m = boot([](pc_config &c) {
+        c.date = {1999, 12, 31};
+        c.time = {23, 59, 59};
+    });
+    ASSERT_EQ(m.run_ticks(40), stop::limit);  // two seconds at the prompt
+    const registers date = call({"date", 0x21, 0x2A00, 0, 0, 0, nullptr, nullptr});
+    EXPECT_EQ(date.cx(), 2000);
+    EXPECT_EQ(date.dx(), 0x0101);
+    const registers time = call({"time", 0x21, 0x2C00, 0, 0, 0, nullptr, nullptr});
+    EXPECT_EQ(time.cx(), 0x0000) << "00:00";
+    EXPECT_EQ(time.dx() >> 8, 1) << "second 1";
 }
 
 TEST_F(services, unknown_functions_fail_with_a_clear_message) {
