@@ -109,6 +109,43 @@ TEST_F(tickhorn_bench, tone_36_ticks_on_72_off_from_the_first_tick) {
     }
 }
 
+// The program that a tick interrupts sees every register as it left it,
+// upper halves, FS, GS and the direction flag included, and the private
+// stack's top is where it was.
+TEST_F(tickhorn_bench, an_interrupted_program_sees_no_register_change) {
+    pc &m = boot_with_programs(true);
+    run(m, tickhorn, exit_type::resident);
+    const uint16_t psp = m.dos().exits().back().psp;
+    ASSERT_TRUE(m.start("REGSPIN.COM"));
+    const uint16_t spin = m.dos().current_psp();
+    const uint16_t loop = uint16_t(symbol("REGSPIN.COM", "regspin_loop"));
+    ASSERT_EQ(m.run_until_address(spin, loop, 10), stop::address);
+    const bench::registers before = m.regs();
+    const size_t events = m.speaker().size();
+    // 40 ticks: quiet ones and the end of the first tone.
+    ASSERT_EQ(m.run_ticks(40), stop::limit);
+    EXPECT_GE(m.speaker().size(), events + 1) << "the handler ran";
+    ASSERT_EQ(m.run_until_address(spin, loop, 2), stop::address);
+    const bench::registers after = m.regs();
+    EXPECT_EQ(after.eax, before.eax);
+    EXPECT_EQ(after.ebx, before.ebx);
+    EXPECT_EQ(after.ecx, before.ecx);
+    EXPECT_EQ(after.edx, before.edx);
+    EXPECT_EQ(after.esi, before.esi);
+    EXPECT_EQ(after.edi, before.edi);
+    EXPECT_EQ(after.ebp, before.ebp);
+    EXPECT_EQ(after.esp, before.esp);
+    EXPECT_EQ(after.ds, before.ds);
+    EXPECT_EQ(after.es, before.es);
+    EXPECT_EQ(after.fs, before.fs);
+    EXPECT_EQ(after.gs, before.gs);
+    EXPECT_EQ(after.ss, before.ss);
+    EXPECT_EQ(after.eflags & 0xFFFF, before.eflags & 0xFFFF);
+    EXPECT_EQ(m.cpu().read16(bench::linear(psp, symbol(tickhorn, "mysp"))), symbol(tickhorn, "private_stack_top"));
+    EXPECT_EQ(m.cpu().read8(bench::linear(psp, symbol(tickhorn, "private_stack_busy"))), 0);
+    expect_no_stray_writes(m);
+}
+
 // Unload in each phase: a sounding tone is silenced, silence stays silence.
 class tickhorn_unload_phase : public tickhorn_bench, public ::testing::WithParamInterface<int> {};
 
@@ -270,6 +307,12 @@ TEST_P(tickhorn_splice, unload_splices_through_genuine_headers_or_changes_nothin
     const std::string out = output_of(m, tickhorn, exit_type::normal);
     if (!GetParam().removable) {
         EXPECT_EQ(out, prompt + "Unloading\r\n");
+        // The refusal itself: function 02h answers AL = 01h.
+        ASSERT_TRUE(m.start("PROBE.COM 0002"));
+        const uint16_t probe = m.dos().current_psp();
+        ASSERT_EQ(m.run_until_address(probe, uint16_t(symbol("PROBE.COM", "probe_after")), 10), stop::address);
+        EXPECT_EQ(m.regs().ax(), 0x0001);
+        ASSERT_EQ(m.run_until_exit(10), stop::program_ended);
         for (int v = 0; v < 2; ++v) {
             EXPECT_EQ(m.vector(vectors[v]), slot[v]);
             EXPECT_EQ(chain_of(m, vectors[v]), before[v]);
