@@ -1,0 +1,39 @@
+// The start-up and exit of every program, on the bench: INT 00h points at
+// the program's divide-error stop while it runs, and the vectors it took
+// over are back when it ends, whichever way it ends.
+#include "bench/bench_test.h"
+#include "bench/elf_symbols.h"
+
+namespace {
+
+using namespace bench;
+
+const std::filesystem::path dos_dir = DOS_DIR;
+
+class startup : public bench_test {};
+
+TEST_F(startup, a_divide_error_stops_the_program_and_puts_the_vectors_back) {
+    pc &m = boot([](pc_config &c) { c.guard = true; });
+    install(dos_dir / "DIVZERO.COM");
+    uint32_t before[4];
+    const uint8_t numbers[4] = {0x00, 0x04, 0x05, 0x06};
+    for (int k = 0; k < 4; ++k) before[k] = m.vector(numbers[k]);
+
+    ASSERT_TRUE(m.start("DIVZERO.COM"));
+    const uint16_t psp = m.dos().current_psp();
+    elf_symbols syms(dos_dir / "elf" / "DIVZERO.COM.elf");
+    ASSERT_TRUE(syms.find("kit_divide_stop").has_value());
+    ASSERT_EQ(m.run_until_address(psp, uint16_t(*syms.find("main")), 10), stop::address);
+    EXPECT_EQ(m.vector(0x00), uint32_t(psp) << 16 | *syms.find("kit_divide_stop"));
+
+    ASSERT_EQ(m.run_until_exit(10), stop::program_ended);
+    // The message goes to standard error, which is the console too.
+    EXPECT_EQ(m.transcript(), "dividing\r\n");
+    EXPECT_EQ(m.screen_text().substr(0, 22), "dividing\nDivide error\n");
+    ASSERT_EQ(m.dos().exits().size(), 1u);
+    EXPECT_EQ(m.dos().exits()[0].code, 0xFF);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(m.vector(numbers[k]), before[k]) << "INT " << int(numbers[k]);
+    for (const auto &w : m.guard()->strays()) ADD_FAILURE() << w.describe();
+}
+
+}  // namespace
