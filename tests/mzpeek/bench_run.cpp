@@ -1,7 +1,10 @@
 #include "bench_run.h"
 
+#include <cstdio>
 #include <fstream>
+#include <optional>
 
+#include "bench/elf_symbols.h"
 #include "bench/pc.h"
 
 namespace mz {
@@ -14,6 +17,42 @@ namespace {
 // over; a run that needs more than this has hung.
 constexpr uint64_t max_ticks = 20000;
 constexpr uint64_t slice_ticks = 10;
+
+// Conventional memory, where DOS gives out blocks.
+constexpr uint32_t conventional_end = 0xA0000;
+
+std::vector<uint8_t> conventional_memory(bench::pc &machine) {
+    std::vector<uint8_t> mem(conventional_end);
+    machine.cpu().read(0, mem.data(), mem.size());
+    return mem;
+}
+
+// Where the program's memory ends, from the moment it is loaded: its PSP is
+// the block that it owns itself and that bears its name, and it keeps the paragraphs that its
+// linker script counted (__mem_paras), its stack at the top.  The MCB of
+// the free block after it takes one more paragraph.
+std::optional<uint32_t> end_of_program_memory(const bench::pc &machine) {
+    static const auto paragraphs = bench::elf_symbols(MZPEEK_ELF).find("__mem_paras");
+    if (!paragraphs) return std::nullopt;
+    for (const auto &b : machine.dos().memory().chain())
+        if (b.owner == b.segment && b.name == "MZPEEK") return ((uint32_t)b.segment + *paragraphs + 1) * 16;
+    return std::nullopt;
+}
+
+// The guard sees the program's own stores; a read that DOS makes into the
+// program's buffer is done from the host side, out of its sight.  A table
+// read past the end of segs would land above the program's block, so that
+// memory must still hold what it held when the program started.
+std::vector<std::string> changes_above(uint32_t from, const std::vector<uint8_t> &before,
+                                       const std::vector<uint8_t> &after) {
+    for (uint32_t a = from; a < conventional_end; ++a) {
+        if (before[a] == after[a]) continue;
+        char where[80];
+        std::snprintf(where, sizeof where, "memory above the program's own changed, first at %05X", a);
+        return {where};
+    }
+    return {};
+}
 
 void write_bytes(const fs::path &path, const bytes &data) {
     fs::create_directories(path.parent_path());
@@ -50,6 +89,9 @@ bench_outcome run_on_bench(const fs::path &drive, const bench_setup &setup) {
         out.bench_failures = machine.failures();
         return out;
     }
+    const std::vector<uint8_t> memory_at_start = conventional_memory(machine);
+    const std::optional<uint32_t> block_end = end_of_program_memory(machine);
+    if (!block_end) out.bench_failures.push_back("MZPEEK.EXE has no memory block of its own");
     // Runs in slices so that an end without a key wait is seen at once.
     const size_t exits_before = machine.dos().exits().size();
     bench::stop s = bench::stop::limit;
@@ -68,7 +110,10 @@ bench_outcome run_on_bench(const fs::path &drive, const bench_setup &setup) {
     out.screen_at_end = machine.screen_text();
     if (machine.guard())
         for (const auto &w : machine.guard()->strays()) out.stray_writes.push_back(w.describe());
-    out.bench_failures = machine.failures();
+    if (block_end)
+        for (const auto &c : changes_above(*block_end, memory_at_start, conventional_memory(machine)))
+            out.stray_writes.push_back(c);
+    for (const auto &f : machine.failures()) out.bench_failures.push_back(f);
     return out;
 }
 

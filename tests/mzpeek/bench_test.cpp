@@ -70,12 +70,18 @@ protected:
 };
 
 TEST_F(MzpeekOnBench, WorkedExampleByteForByteAndOnTheScreen) {
-    const auto out = run(mz::worked_example());
+    const mz::bytes file = mz::worked_example();
+    mz::bench_setup setup;
+    setup.file = &file;
+    setup.other_programs = {HELLO_COM};
+    setup.before = {"HELLO.COM"};  // something on the screen to clear
+    const auto out = run(setup);
     EXPECT_EQ(out.transcript, read_text(EXPECTED_DIR "/worked-example.txt"));
     ASSERT_TRUE(out.waited_for_key);
 
     // The screen was cleared first: the report starts in the top row, and
     // with tab stops every 8 columns each header value starts in column 33.
+    EXPECT_EQ(out.screen_at_key_wait.find("hello"), std::string::npos) << out.screen_at_key_wait;
     const auto rows = split(out.screen_at_key_wait, "\n");
     ASSERT_GE(rows.size(), 19u) << out.screen_at_key_wait;
     const char *labels[] = {"Signature:", "Last page size:", "Total pages:", "Moving segments:", "Header size:",
