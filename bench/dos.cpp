@@ -156,8 +156,45 @@ bool dos::exec(const std::string &program, const std::string &stdin_file, const 
     const bool exe = file.size() >= 2 && ((file[0] == 'M' && file[1] == 'Z') || (file[0] == 'Z' && file[1] == 'M'));
     auto word = [&](size_t at) { return uint16_t(at + 1 < file.size() ? file[at] | file[at + 1] << 8 : 0); };
 
+    // The program is checked first, so that a refusal leaves nothing behind.
+    const std::string dos_path = "C:\\" + upper(program);
+    uint16_t load_size = 0, image_offset = 0, min_extra = 0, max_extra = 0xFFFF;
+    uint32_t image_bytes = 0;  // of the load module in an .EXE
+    if (exe) {
+        const uint16_t last = word(2), pages = word(4), header = word(8);
+        const uint32_t total = pages * 512u - (last ? 512u - last : 0u);
+        if (file.size() < 0x1C || header * 16u > total || total > file.size()) {
+            pc_.fail("cannot start " + program + ": malformed MZ header");
+            return false;
+        }
+        image_offset = uint16_t(header * 16u);
+        image_bytes = total - image_offset;
+        load_size = uint16_t((image_bytes + 15) / 16);
+        min_extra = word(0x0A);
+        max_extra = word(0x0C);
+        // Every relocation must patch a word inside the load module.
+        const uint16_t relocations = word(6), table = word(0x18);
+        if (table + 4u * relocations > file.size()) {
+            pc_.fail("cannot start " + program + ": the relocation table runs past the end of the file");
+            return false;
+        }
+        for (uint16_t i = 0; i < relocations; ++i) {
+            const uint32_t at = word(table + 4u * i + 2) * 16u + word(table + 4u * i);
+            if (at + 2 > image_bytes) {
+                pc_.fail("cannot start " + program + ": relocation " + std::to_string(i) + " points outside the program");
+                return false;
+            }
+        }
+    } else {
+        if (file.size() > 0xFF00) { pc_.fail("cannot start " + program + ": .COM file too large"); return false; }
+        load_size = uint16_t((file.size() + 15) / 16);
+    }
     // Standard handles: the shell's console unless redirected.
     uint8_t handles[5] = {0, 0, 0, 0, 0};
+    auto release_handles = [&] {
+        for (uint8_t h : handles)
+            if (h != dos_files::console_entry) files_.release(h);
+    };
     uint8_t error = 0;
     if (!stdin_file.empty()) {
         const auto e = files_.open(stdin_file, 0, false, error);
@@ -167,7 +204,7 @@ bool dos::exec(const std::string &program, const std::string &stdin_file, const 
     if (!stdout_file.empty()) {
         const auto e = files_.open(stdout_file, 1, true, error);
         if (!e) {
-            if (!stdin_file.empty()) files_.release(handles[0]);
+            release_handles();
             pc_.fail("cannot start " + program + ": cannot create " + stdout_file);
             return false;
         }
@@ -175,23 +212,6 @@ bool dos::exec(const std::string &program, const std::string &stdin_file, const 
     }
 
     // Environment first, then the program in the largest free block.
-    const std::string dos_path = "C:\\" + upper(program);
-    uint16_t load_size = 0, image_offset = 0, min_extra = 0, max_extra = 0xFFFF;
-    if (exe) {
-        const uint16_t last = word(2), pages = word(4), header = word(8);
-        const uint32_t total = pages * 512u - (last ? 512u - last : 0u);
-        if (file.size() < 0x1C || header * 16u > total || total > file.size()) {
-            pc_.fail("cannot start " + program + ": malformed MZ header");
-            return false;
-        }
-        image_offset = uint16_t(header * 16u);
-        load_size = uint16_t((total - image_offset + 15) / 16);
-        min_extra = word(0x0A);
-        max_extra = word(0x0C);
-    } else {
-        if (file.size() > 0xFF00) { pc_.fail("cannot start " + program + ": .COM file too large"); return false; }
-        load_size = uint16_t((file.size() + 15) / 16);
-    }
     const uint16_t env = make_environment(dos_path, 0);
     uint16_t block_size = 0;
     const auto psp = memory_.allocate_largest(0, block_size);
@@ -199,6 +219,7 @@ bool dos::exec(const std::string &program, const std::string &stdin_file, const 
     if (!env || !psp || block_size < needed) {
         if (psp) memory_.free(*psp, error);
         if (env) memory_.free(env, error);
+        release_handles();
         pc_.fail("cannot start " + program + ": not enough memory");
         return false;
     }
@@ -230,7 +251,7 @@ bool dos::exec(const std::string &program, const std::string &stdin_file, const 
     r.ebp = 0x091C;
     if (exe) {
         const uint16_t load = uint16_t(*psp + 0x10);
-        c.write(linear(load, 0), file.data() + image_offset, file.size() - image_offset);
+        c.write(linear(load, 0), file.data() + image_offset, image_bytes);  // not any data appended to the file
         const uint16_t relocations = word(6), table = word(0x18);
         for (uint16_t i = 0; i < relocations; ++i) {
             const uint16_t off = word(table + 4u * i), seg = word(table + 4u * i + 2);

@@ -1,0 +1,85 @@
+// The program loader: an .EXE's relocations are applied, and broken program
+// files are refused with a message, leaving memory and the drive as they were.
+#include "bench/bench_test.h"
+
+namespace bench {
+namespace {
+
+// A tiny .EXE: MOV AX,<load segment>; MOV AH,4Ch; INT 21h.  The MOV's
+// immediate is the one relocation, so the exit code is the low byte of the
+// segment DOS loaded it at.  `patch` may damage the file.
+std::string tiny_exe(void (*patch)(std::string &) = nullptr) {
+    const std::string code = {'\xB8', '\x00', '\x00', '\xB4', '\x4C', '\xCD', '\x21'};
+    std::string f(32, '\0');
+    auto word = [&](size_t at, uint16_t v) { f[at] = char(v); f[at + 1] = char(v >> 8); };
+    word(0x00, 0x5A4D);                           // "MZ"
+    word(0x02, uint16_t(32 + code.size()));       // bytes in the last (only) page
+    word(0x04, 1);                                // pages
+    word(0x06, 1);                                // relocations
+    word(0x08, 2);                                // header paragraphs
+    word(0x0A, 0x10);                             // extra paragraphs: min and max
+    word(0x0C, 0x10);
+    word(0x0E, 0x0000);                           // SS:SP = load:0100, in the extra paragraphs
+    word(0x10, 0x0100);
+    word(0x14, 0x0000);                           // CS:IP = load:0000
+    word(0x16, 0x0000);
+    word(0x18, 0x001C);                           // relocation table
+    word(0x1C, 0x0001);                           // the MOV's immediate at load:0001
+    word(0x1E, 0x0000);
+    f += code;
+    if (patch) patch(f);
+    return f;
+}
+
+class loader : public bench_test {};
+
+TEST_F(loader, exe_relocations_get_the_load_segment) {
+    pc &m = boot();
+    write_file("TINY.EXE", tiny_exe());
+    ASSERT_EQ(m.run_program("TINY.EXE", 5), stop::program_ended);
+    const program_exit &e = m.dos().exits().back();
+    EXPECT_EQ(e.code, uint8_t(e.psp + 0x10)) << "the load module starts 10h paragraphs above the PSP";
+}
+
+TEST_F(loader, broken_programs_are_refused_and_leave_nothing_behind) {
+    const struct {
+        const char *name;
+        std::string bytes;
+        const char *message;
+    } cases[] = {
+        {"SHORT.EXE", "MZ\x01\x02", "malformed MZ header"},
+        {"PAGES.EXE", tiny_exe([](std::string &f) { f[4] = 3; }), "malformed MZ header"},
+        {"RELTAB.EXE", tiny_exe([](std::string &f) { f[6] = 9; }), "relocation table runs past the end"},
+        {"RELOUT.EXE", tiny_exe([](std::string &f) { f[0x1F] = 0x10; }), "relocation 0 points outside"},
+        {"BIG.COM", std::string(0xFF01, '\x90'), ".COM file too large"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        pc &m = boot();
+        write_file(c.name, c.bytes);
+        const auto chain_before = m.dos().memory().chain();
+        EXPECT_FALSE(m.start(std::string(c.name) + " > OUT.TXT"));
+        ASSERT_EQ(m.failures().size(), 1u);
+        EXPECT_NE(m.failures()[0].find(c.message), std::string::npos) << m.failures()[0];
+        EXPECT_TRUE(m.at_prompt());
+        const auto chain_after = m.dos().memory().chain();
+        ASSERT_EQ(chain_after.size(), chain_before.size());
+        for (size_t i = 0; i < chain_after.size(); ++i) {
+            EXPECT_EQ(chain_after[i].segment, chain_before[i].segment);
+            EXPECT_EQ(chain_after[i].owner, chain_before[i].owner);
+        }
+        EXPECT_FALSE(std::filesystem::exists(drive_ / "OUT.TXT")) << "no output file for a program that never ran";
+        pc_.reset();  // the refusal is what this test expects
+    }
+}
+
+TEST_F(loader, a_missing_program_is_refused) {
+    pc &m = boot();
+    EXPECT_FALSE(m.start("NOSUCH.COM"));
+    ASSERT_EQ(m.failures().size(), 1u);
+    EXPECT_NE(m.failures()[0].find("NOSUCH.COM: no such file"), std::string::npos) << m.failures()[0];
+    pc_.reset();
+}
+
+}  // namespace
+}  // namespace bench
