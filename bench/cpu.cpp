@@ -47,6 +47,7 @@ void cpu::write(uint32_t a, const void *src, size_t n) {
 }
 
 void cpu::flush_code(uint32_t a, size_t n) {
+    if (n == 0) return;  // Unicorn refuses an empty range
     check(uc_ctl_remove_cache(uc_, a, a + n), "uc_ctl_remove_cache");
 }
 

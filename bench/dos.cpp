@@ -698,9 +698,17 @@ void dos::dispatch(call &c) {
             c.done = false;
             return;
         }
+        if (ds_dx + r.cx() > memory_size) {
+            pc_.fail("read buffer beyond the end of memory: " + caller(c));
+            c.done = false;
+            return;
+        }
         std::vector<uint8_t> buf(r.cx());
         const size_t got = files_.read(*entry, buf.data(), buf.size());
+        if (write_guard *g = pc_.guard())
+            g->on_dos_store(ds_dx, got, cp.read16(linear(r.ss, uint16_t(r.sp() + 2))), cp.read16(linear(r.ss, r.sp())));
         cp.write(ds_dx, buf.data(), got);
+        cp.flush_code(ds_dx, got);  // the buffer may hold code the program runs next
         set_low16(r.eax, uint16_t(got));
         return succeed(c);
     }

@@ -31,20 +31,39 @@ void write_guard::refresh_owners() {
             owners_[p] = b.owner;
 }
 
+bool write_guard::allowed(uint32_t address, int writer) {
+    if (address < bios_data_end || (address >= video_begin && address < video_end)) return true;
+    const int target = address < 0x100000 ? owners_[address >> 4] : -1;
+    if (target == writer || target == pc_.dos().current_psp()) return true;
+    // The block the stack is in: a handler pushes onto the stack of whatever it interrupted.
+    const uint32_t stack = pc_.cpu().stack_address();
+    return target > 0 && owners_[(stack >> 4) & 0xFFFF] == target;
+}
+
 void write_guard::on_write(uint32_t address, int size) {
-    if (address < bios_data_end || (address >= video_begin && address < video_end)) return;
+    if (address < bios_data_end || (address >= video_begin && address < video_end)) return;  // the common case, quickly
     refresh_owners();
-    cpu &c = pc_.cpu();
+    const cpu &c = pc_.cpu();
     const uint32_t code = c.last_instruction();
     const int writer = owners_[(code >> 4) & 0xFFFF];
-    if (writer <= 0 || code >= 0x100000) return;  // the bench's own code
+    if (writer <= 0) return;  // the bench's own code (ROM, DOS area)
+    if (allowed(address, writer) || strays_.size() >= max_reports) return;
+    const uint16_t cs = c.regs().cs;
     const int target = address < 0x100000 ? owners_[address >> 4] : -1;
-    if (target == writer || target == pc_.dos().current_psp()) return;
-    const uint32_t stack = c.stack_address();
-    if (target > 0 && owners_[(stack >> 4) & 0xFFFF] == target) return;
-    if (strays_.size() >= max_reports) return;
-    const registers r = c.regs();
-    strays_.push_back({pc_.now(), r.cs, uint16_t(code - linear(r.cs, 0)), address, size, target});
+    strays_.push_back({pc_.now(), cs, uint16_t(code - linear(cs, 0)), address, size, target});
+}
+
+void write_guard::on_dos_store(uint32_t address, size_t size, uint16_t caller_cs, uint16_t caller_ip) {
+    refresh_owners();
+    const int writer = owners_[caller_cs];
+    if (writer <= 0) return;
+    for (uint32_t a = address; a < address + size; a = (a | 15) + 1) {  // paragraph by paragraph
+        if (allowed(a, writer)) continue;
+        if (strays_.size() < max_reports)
+            strays_.push_back({pc_.now(), caller_cs, caller_ip, a, int(address + size - a),
+                               a < 0x100000 ? owners_[a >> 4] : -1});
+        return;  // one report for the call
+    }
 }
 
 }  // namespace bench

@@ -14,7 +14,7 @@ class pc;
 
 struct stray_write {
     uint64_t clock;
-    uint16_t cs, ip;       // the storing instruction
+    uint16_t cs, ip;       // the storing instruction (for a DOS store, the caller of DOS)
     uint32_t address;      // linear target
     int size;
     int target_owner;      // PSP owning the target block, 0 free, -1 outside the arena
@@ -25,11 +25,16 @@ class write_guard {
 public:
     explicit write_guard(pc &machine) : pc_(machine), owners_(0x10000, -1) {}
     void on_write(uint32_t address, int size);
+    // DOS stores into a buffer a program gave it (function 3Fh): the same
+    // rules hold for the program at caller_cs:caller_ip.
+    void on_dos_store(uint32_t address, size_t size, uint16_t caller_cs, uint16_t caller_ip);
     const std::vector<stray_write> &strays() const { return strays_; }
     void clear() { strays_.clear(); }
 
 private:
     void refresh_owners();
+    // May code of the program `writer` (a PSP) store at `address`?
+    bool allowed(uint32_t address, int writer);
     pc &pc_;
     std::vector<int> owners_;   // owner PSP of each paragraph
     uint64_t generation_ = UINT64_MAX;

@@ -213,7 +213,15 @@ stop pc::run(const goal &g) {
             break;
         case slice_end::halted: {
             trap t;
-            if (rom_.trap_at(cpu_.last_instruction(), t)) handle_trap(t);
+            if (rom_.trap_at(cpu_.last_instruction(), t)) {
+                // A service that meets something it cannot do refuses it with
+                // a message; an exception here is a fault of the bench itself.
+                try {
+                    handle_trap(t);
+                } catch (const std::exception &e) {
+                    fail(std::string("the bench failed in a service: ") + e.what());
+                }
+            }
             else halted_ = true;  // the program's own HLT: wait for an interrupt
             break;
         }

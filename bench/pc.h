@@ -95,6 +95,7 @@ public:
     const class pic &pic() const { return pic_; }
     const class pit &pit() const { return pit_; }
     const write_guard *guard() const { return guard_.get(); }
+    write_guard *guard() { return guard_.get(); }
     const std::vector<std::string> &failures() const { return failures_; }
     const std::vector<std::string> &trace() const { return trace_; }
 

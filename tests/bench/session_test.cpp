@@ -41,19 +41,25 @@ TEST_F(session, a_resident_program_is_found_by_a_later_program) {
 }
 
 TEST_F(session, the_guard_reports_a_stray_write_and_nothing_else) {
-    pc &m = boot([](pc_config &c) { c.guard = true; });
-    install(dos_dir / "STRAY.COM");
-    install(dos_dir / "HELLO.COM");
-    ASSERT_EQ(m.run_program("HELLO.COM", 10), stop::program_ended);
-    EXPECT_TRUE(m.guard()->strays().empty()) << m.guard()->strays()[0].describe();
-    ASSERT_EQ(m.run_program("STRAY.COM", 10), stop::program_ended);
-    const auto &strays = m.guard()->strays();
-    ASSERT_EQ(strays.size(), 1u) << "the vector table, BIOS data and screen writes are allowed";
-    const uint16_t psp = m.dos().exits().back().psp;
-    EXPECT_EQ(strays[0].address, linear(uint16_t(psp + 0x200), 0));
-    EXPECT_EQ(strays[0].cs, psp);
-    EXPECT_EQ(strays[0].target_owner, 0) << "free memory";
-    EXPECT_EQ(strays[0].size, 1);
+    // STRAY stores the byte itself; STRAYREAD has DOS read a file there.
+    const struct { const char *program; int size; } cases[] = {{"STRAY.COM", 1}, {"STRAYREAD.COM", 16}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.program);
+        pc &m = boot([](pc_config &config) { config.guard = true; });
+        install(dos_dir / c.program);
+        install(dos_dir / "HELLO.COM");
+        write_file("DATA.BIN", std::string(16, 'd'));
+        ASSERT_EQ(m.run_program("HELLO.COM", 10), stop::program_ended);
+        EXPECT_TRUE(m.guard()->strays().empty()) << m.guard()->strays()[0].describe();
+        ASSERT_EQ(m.run_program(c.program, 10), stop::program_ended);
+        const auto &strays = m.guard()->strays();
+        ASSERT_EQ(strays.size(), 1u) << "the vector table, BIOS data and screen writes are allowed";
+        const uint16_t psp = m.dos().exits().back().psp;
+        EXPECT_EQ(strays[0].address, linear(uint16_t(psp + 0x200), 0));
+        EXPECT_EQ(strays[0].cs, psp);
+        EXPECT_EQ(strays[0].target_owner, 0) << "free memory";
+        EXPECT_EQ(strays[0].size, c.size);
+    }
 }
 
 TEST_F(session, a_tone_timed_by_delay_follows_virtual_time) {
