@@ -25,14 +25,14 @@ private:
 };
 
 // The well-formed files that damage starts from.  A table long enough to
-// be read in two pieces is slow to print, so it comes up in 1 run of 32.
+// be read in two pieces is slow to print, so it comes up in 1 run of 64.
 bytes base_file(random &rng, std::string &what) {
-    const uint32_t pick = rng.below(32);
+    const uint32_t pick = rng.below(64);
     if (pick == 0) {
         what = "1001 entries";
         return numbered_table(1001);
     }
-    if (pick < 9) {
+    if (pick < 17) {
         what = "worked example";
         return worked_example();
     }
