@@ -110,6 +110,17 @@ void cpu::enter_interrupt(uint8_t n) {
     set16(UC_X86_REG_CS, read16(4u * n + 2));
 }
 
+bool cpu::interrupt_shadow() const {
+    uint8_t code[6] = {};
+    if (uc_mem_read(uc_, last_pc_, code, sizeof code) != UC_ERR_OK) return false;
+    size_t i = 0;
+    while (i < 4 && (code[i] == 0x66 || code[i] == 0x67 || code[i] == 0x26 || code[i] == 0x2E ||
+                     code[i] == 0x36 || code[i] == 0x3E || code[i] == 0x64 || code[i] == 0x65))
+        ++i;  // operand, address and segment prefixes
+    const uint8_t op = code[i];
+    return op == 0xFB || op == 0x17 || (op == 0x8E && ((code[i + 1] >> 3) & 7) == 2);
+}
+
 slice_end cpu::run(uint64_t budget, bool want_interrupt_window) {
     budget_end_ = executed_ + budget;
     want_window_ = want_interrupt_window;
@@ -144,12 +155,10 @@ void cpu::code_hook(uc_struct *uc, uint64_t address, uint32_t, void *self) {
         c.stop_hit_ = true;
     } else if (c.want_window_ && !first) {
         // An interrupt is taken between instructions once IF is set, except
-        // right after STI, which holds interrupts off for one more instruction.
+        // in the shadow of STI or a load of SS.
         uint32_t flags = 0;
         uc_reg_read(uc, UC_X86_REG_EFLAGS, &flags);
-        uint8_t previous = 0;
-        if (flags & flag_interrupt) uc_mem_read(uc, c.last_pc_, &previous, 1);
-        if ((flags & flag_interrupt) && previous != 0xFB) c.window_open_ = true;
+        if ((flags & flag_interrupt) && !c.interrupt_shadow()) c.window_open_ = true;
     }
     if (c.stop_requested_ || c.stop_hit_ || c.window_open_) {
         c.stopped_at_ = uint32_t(address);

@@ -103,6 +103,9 @@ public:
     void watch_interrupt_window() { want_window_ = true; }
     uint8_t pending_interrupt() const { return soft_int_; }
     uint32_t last_instruction() const { return last_pc_; }  // linear address
+    // True when the last instruction holds interrupts off for one more
+    // instruction: STI, and MOV SS or POP SS (so that SS:SP change together).
+    bool interrupt_shadow() const;
     std::string fault_text() const { return fault_; }
     void set_stop_address(int64_t linear_or_minus_one) { stop_address_ = linear_or_minus_one; }
 

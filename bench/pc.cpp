@@ -174,8 +174,9 @@ stop pc::run(const goal &g) {
         if (cpu_.executed() >= g.max_instructions || clock_ >= g.deadline) return stop::limit;
         const registers r = cpu_.regs();
 
-        // A hardware interrupt is taken between instructions when IF is set.
-        if ((r.eflags & flag_interrupt) && pic_.pending_vector() >= 0) {
+        // A hardware interrupt is taken between instructions when IF is set
+        // and the last instruction was not STI or a load of SS.
+        if ((r.eflags & flag_interrupt) && pic_.pending_vector() >= 0 && !cpu_.interrupt_shadow()) {
             if (halted_) { halted_ = false; waiting_for_key_ = false; }
             const uint8_t vector = pic_.acknowledge();
             if (vector != 0x08) note("IRQ -> INT " + hex(vector, 2) + "h at " + hex(r.cs, 4) + ":" + hex(r.ip, 4));
@@ -199,7 +200,8 @@ stop pc::run(const goal &g) {
         cpu_.set_stop_address(g.address);
         slice_clock_ = clock_;
         slice_instructions_ = cpu_.executed();
-        const bool masked_request = !(r.eflags & flag_interrupt) && pic_.pending_vector() >= 0;
+        // A request held off by IF or a shadow ends the slice as soon as it can be taken.
+        const bool masked_request = pic_.pending_vector() >= 0;
         const slice_end end = cpu_.run(budget, masked_request);
         clock_ = now();
         switch (end) {

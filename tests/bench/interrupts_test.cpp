@@ -139,5 +139,19 @@ TEST_F(interrupts, irq11_is_taken_at_the_exact_instruction) {
     EXPECT_EQ(m.pic().master().isr() & 0x04, 0);
 }
 
+TEST_F(interrupts, no_interrupt_between_sti_mov_ss_and_mov_sp) {
+    pc &m = boot();
+    // CLI; MOV AX,SS; STI; MOV SS,AX; MOV SP,SP; JMP $
+    write_file("SHADOW.COM", std::string("\xFA\x8C\xD0\xFB\x8E\xD0\x89\xE4\xEB\xFE", 10));
+    ASSERT_TRUE(m.start("SHADOW.COM"));
+    ASSERT_EQ(m.run_instructions(2), stop::limit);
+    m.irq_at(m.clock(), 11);  // waits for IF
+    ASSERT_EQ(m.run_instructions(4), stop::limit);
+    const registers r = m.regs();
+    ASSERT_EQ(r.cs, rom_segment) << "in the INT 73h handler";
+    const uint32_t frame = linear(r.ss, uint16_t(r.sp() + 2));  // above the pushed AX
+    EXPECT_EQ(m.cpu().read16(frame), 0x108) << "taken only before the JMP";
+}
+
 }  // namespace
 }  // namespace bench
