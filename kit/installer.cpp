@@ -52,7 +52,6 @@ void offer_unload(const resident_program &p) {
     // The private stack is memory of its own, so it is valid before the first
     // handler can run, while main's frames are still live.
     arm_private_stack();
-    sign = far_of(p.signature);
 
     cli();
     write_vector(multiplex_vector, myaddr2d);
@@ -64,7 +63,8 @@ void offer_unload(const resident_program &p) {
            (farptr)p.second_hdr->prev);
 
     // Every paragraph from the PSP up to the one holding the private stack's
-    // top; the near heap and main's stack above it are not needed any more.
+    // top, which ends the resident part: this installer, the near heap and
+    // main's stack lie above it and go back to DOS.
     uint16_t paragraphs = (uint16_t)(ds_value() + (uint16_t)mysp / 16 - _psp + 1);
     close_standard_handles();
     keep(0, paragraphs);

@@ -33,15 +33,15 @@ void silence_if_sounding() {
 }  // namespace
 
 const resident_program this_program = {
-    "VYRD",
-    'u',
-    &english_messages,
-    0x08,
-    &int08h_hdr,
-    &myaddr08,
-    int08h,
-    timer_hook::none,
-    nullptr,
-    nullptr,
-    silence_if_sounding,
+    .signature = "VYRD",
+    .unload_key = 'u',
+    .messages = &english_messages,
+    .second_vector = 0x08,
+    .second_hdr = &int08h_hdr,
+    .second_addr = &myaddr08,
+    .second_entry = int08h,
+    .timer = timer_hook::none,  // INT 08h is the second hook itself
+    .prev8 = nullptr,
+    .timer_entry = nullptr,
+    .on_unload = silence_if_sounding,
 };
