@@ -3,7 +3,7 @@
 // resident part may refer to an address beyond it.
 #include <gtest/gtest.h>
 
-#include "elf_image.h"
+#include "elf/elf_image.h"
 
 namespace {
 
@@ -18,19 +18,18 @@ TEST_P(ResidentImage, CodeThatStaysResidentReachesOnlyResidentMemory) {
     elf_image image;
     std::string error;
     ASSERT_TRUE(image.load(GetParam().elf, error)) << error;
-    uint32_t resident_end = 0, stack_top = 0;
-    ASSERT_TRUE(image.find("__resident_end", resident_end));
-    ASSERT_TRUE(image.find("private_stack_top", stack_top));
-    EXPECT_EQ(resident_end, stack_top) << "the private stack ends the resident part";
+    const auto resident_end = image.find("__resident_end"), stack_top = image.find("private_stack_top");
+    ASSERT_TRUE(resident_end && stack_top);
+    EXPECT_EQ(*resident_end, *stack_top) << "the private stack ends the resident part";
     ASSERT_FALSE(image.references.empty()) << "linked without --emit-relocs?";
 
     unsigned checked = 0;
     for (const auto &ref : image.references) {
-        if (ref.site >= resident_end) continue;
+        if (ref.site >= *resident_end) continue;
         const elf_symbol *fn = image.function_at(ref.site);
         if (!fn) continue;  // data: tables may name installer texts
         ++checked;
-        EXPECT_LT(ref.target, resident_end) << fn->name << " at " << std::hex << ref.site
+        EXPECT_LT(ref.target, *resident_end) << fn->name << " at " << std::hex << ref.site
                                             << " refers to " << ref.target << ", past the resident part";
     }
     EXPECT_GT(checked, 0u);

@@ -1,8 +1,11 @@
 // A linked DOS program's ELF file (build/dos/elf/NAME.elf): its symbols and
-// the relocations that ld kept with --emit-relocs, enough to check what the
-// code of one address range refers to.
+// the relocations that ld keeps with --emit-relocs.  A symbol's value is its
+// offset in the program's one segment, so a variable of a running program
+// lies at PSP:value; the relocations tell what each piece of code refers to.
 #pragma once
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,10 +27,10 @@ struct elf_image {
     std::vector<elf_reference> references;
 
     // Reads the file; false with a message in `error` when it is not a 32-bit
-    // x86 ELF executable.
-    bool load(const std::string &path, std::string &error);
-    // The symbol's value; false when there is none by that name.
-    bool find(const std::string &name, uint32_t &value) const;
+    // x86 ELF file or is cut short.
+    bool load(const std::filesystem::path &path, std::string &error);
+    // The value of the symbol of that name.
+    std::optional<uint32_t> find(const std::string &name) const;
     // The function symbol whose body holds `address`, or null.
     const elf_symbol *function_at(uint32_t address) const;
 };
