@@ -27,10 +27,10 @@ std::vector<uint8_t> conventional_memory(bench::pc &machine) {
     return mem;
 }
 
-// Where the program's memory ends, from the moment it is loaded: its PSP is
-// the block that it owns itself and that bears its name, and it keeps the paragraphs that its
-// linker script counted (__mem_paras), its stack at the top.  The MCB of
-// the free block after it takes one more paragraph.
+// Where the program's memory ends, known from the moment it is loaded: its
+// PSP is the block that bears its name and owns itself, and it keeps the
+// paragraphs that its linker script counted (__mem_paras), the stack at the
+// top.  The MCB of the free block after it takes one more paragraph.
 std::optional<uint32_t> end_of_program_memory(const bench::pc &machine) {
     static const auto paragraphs = bench::elf_symbols(MZPEEK_ELF).find("__mem_paras");
     if (!paragraphs) return std::nullopt;
@@ -42,16 +42,16 @@ std::optional<uint32_t> end_of_program_memory(const bench::pc &machine) {
 // The guard sees the program's own stores; a read that DOS makes into the
 // program's buffer is done from the host side, out of its sight.  A table
 // read past the end of segs would land above the program's block, so that
-// memory must still hold what it held when the program started.
-std::vector<std::string> changes_above(uint32_t from, const std::vector<uint8_t> &before,
-                                       const std::vector<uint8_t> &after) {
+// memory must still hold what it held when the program was loaded.
+std::optional<std::string> change_above(uint32_t from, const std::vector<uint8_t> &before,
+                                        const std::vector<uint8_t> &after) {
     for (uint32_t a = from; a < conventional_end; ++a) {
         if (before[a] == after[a]) continue;
         char where[80];
         std::snprintf(where, sizeof where, "memory above the program's own changed, first at %05X", a);
-        return {where};
+        return where;
     }
-    return {};
+    return std::nullopt;
 }
 
 void write_bytes(const fs::path &path, const bytes &data) {
@@ -110,9 +110,10 @@ bench_outcome run_on_bench(const fs::path &drive, const bench_setup &setup) {
     out.screen_at_end = machine.screen_text();
     if (machine.guard())
         for (const auto &w : machine.guard()->strays()) out.stray_writes.push_back(w.describe());
-    if (block_end)
-        for (const auto &c : changes_above(*block_end, memory_at_start, conventional_memory(machine)))
-            out.stray_writes.push_back(c);
+    if (block_end) {
+        if (const auto change = change_above(*block_end, memory_at_start, conventional_memory(machine)))
+            out.stray_writes.push_back(*change);
+    }
     for (const auto &f : machine.failures()) out.bench_failures.push_back(f);
     return out;
 }

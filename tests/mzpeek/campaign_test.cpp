@@ -41,7 +41,8 @@ TEST(MzpeekCampaign, DamagedFilesEndCleanlyWithTheReportTheFileGives) {
         std::filesystem::path(TEST_WORK_DIR) / ("campaign-" + std::to_string(first) + "-" + std::to_string(runs));
     uint64_t failed = 0;
     for (uint64_t seed = first; seed < first + runs; ++seed) {
-        if ((seed - first) % 1000 == 999) std::cout << "mzpeek campaign: " << seed - first + 1 << " runs" << std::endl;
+        if (seed > first && (seed - first) % 1000 == 0)
+            std::cout << "mzpeek campaign: " << seed - first << " runs done" << std::endl;
         const mz::mutation m = mz::mutate(seed);
         mz::bench_setup setup;
         setup.file = &m.file;
