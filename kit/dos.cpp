@@ -32,14 +32,17 @@ void keep(uint8_t status, uint16_t paragraphs) {
     __builtin_unreachable();
 }
 
+bool dos_close(uint16_t handle) {
+    regs r = regs_for_call();
+    r.ah = 0x3E;
+    r.bx = handle;
+    dos_call(r);
+    return !r.carry();
+}
+
 void close_standard_handles() {
     stdout_flush();
-    for (uint16_t handle = 0; handle < 5; ++handle) {
-        regs r = regs_for_call();
-        r.ah = 0x3E;
-        r.bx = handle;
-        dos_call(r);
-    }
+    for (uint16_t handle = 0; handle < 5; ++handle) dos_close(handle);
 }
 
 void getdate(date *d) {

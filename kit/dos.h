@@ -23,6 +23,9 @@ template <class F> inline farptr code_address(F *fn) { return make_far(cs_value(
 // 04h, 05h and 06h as they were at start-up.
 [[noreturn]] void keep(uint8_t status, uint16_t paragraphs);
 
+// DOS function 3Eh: closes a file handle; false when DOS refused.
+bool dos_close(uint16_t handle);
+
 // Flushes standard output and closes the five standard handles (DOS
 // function 3Eh).  A program about to
 // stay resident calls it: its handlers print through whatever program is

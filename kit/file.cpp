@@ -1,4 +1,5 @@
 #include "kit/file.h"
+#include "kit/dos.h"
 #include "kit/regs.h"
 
 namespace {
@@ -71,10 +72,6 @@ int fseek(FILE *f, long offset, int whence) {
 
 int fclose(FILE *f) {
     if (!is_open(f)) return -1;
-    regs r = regs_for_call();
-    r.ah = 0x3E;
-    r.bx = f->handle;
-    dos_call(r);
     f->in_use = false;
-    return r.carry() ? -1 : 0;
+    return dos_close(f->handle) ? 0 : -1;
 }
