@@ -52,7 +52,7 @@ protected:
 
     pc &boot_with_programs(bool guard = false) {
         pc &m = boot([&](bench::pc_config &c) { c.guard = guard; });
-        for (const char *f : {"TICKHORN.COM", "HOOKER.COM", "MUXCLAIM.COM", "PROBE.COM", "CHAINS.COM", "REGSPIN.COM"})
+        for (const char *f : {"TICKHORN.COM", "HOOKER.COM", "MUXCLAIM.COM", "PROBE.COM", "CHAINS.COM", "REGSPIN.COM", "REENTER.COM"})
             install(std::filesystem::path(DOS_DIR) / f);
         return m;
     }

@@ -146,6 +146,51 @@ TEST_F(tickhorn_bench, an_interrupted_program_sees_no_register_change) {
     expect_no_stray_writes(m);
 }
 
+// A tick that arrives while int08h is on its private stack (a handler further
+// down the chain enabled interrupts) must not use that stack again: it is
+// passed on from the interrupted stack and makes no beeper step, so the
+// pattern comes one tick late and nothing else changes.
+TEST_F(tickhorn_bench, a_nested_tick_passes_on_without_touching_the_private_stack) {
+    pc &m = boot_with_programs(true);
+    uint16_t reenter = 0;
+    output_of(m, "REENTER.COM", exit_type::resident, &reenter);
+    const uint64_t start = m.ticks();
+    run(m, tickhorn, exit_type::resident);
+    const uint16_t psp = m.dos().exits().back().psp;
+    ASSERT_TRUE(m.start("REGSPIN.COM"));
+    const uint16_t spin = m.dos().current_psp();
+    const uint16_t loop = uint16_t(symbol("REGSPIN.COM", "regspin_loop"));
+    ASSERT_EQ(m.run_until_address(spin, loop, 10), stop::address);
+    const bench::registers before = m.regs();
+
+    // Armed a few ticks into the first tone, so that the skipped step falls
+    // inside it.
+    ASSERT_EQ(m.run_ticks(5), stop::limit);
+    m.cpu().write8(bench::linear(reenter, symbol("REENTER.COM", "reenter_armed")), 1);
+    ASSERT_EQ(m.run_ticks(120), stop::limit);
+    EXPECT_EQ(m.cpu().read8(bench::linear(reenter, symbol("REENTER.COM", "reenter_armed"))), 2) << "it nested once";
+    ASSERT_EQ(m.run_until_address(spin, loop, 2), stop::address);
+    const bench::registers after = m.regs();
+    EXPECT_EQ(after.esp, before.esp);
+    EXPECT_EQ(after.ss, before.ss);
+    EXPECT_EQ(after.eax, before.eax);
+    EXPECT_EQ(after.ebp, before.ebp);
+    EXPECT_EQ(after.eflags & 0xFFFF, before.eflags & 0xFFFF);
+    EXPECT_EQ(m.cpu().read16(bench::linear(psp, symbol(tickhorn, "mysp"))), symbol(tickhorn, "private_stack_top"));
+    EXPECT_EQ(m.cpu().read8(bench::linear(psp, symbol(tickhorn, "private_stack_busy"))), 0);
+
+    // Tone on at the first tick, off 36 steps later; the nested tick made no
+    // step, so the silence starts at the 37th tick after the first, not 36th.
+    std::vector<bench::speaker_event> changes;
+    for (const auto &e : m.speaker())
+        if (changes.empty() ? e.on : e.on != changes.back().on) changes.push_back(e);
+    ASSERT_GE(changes.size(), 3u);
+    EXPECT_GT(changes[0].tick, start);
+    EXPECT_EQ(changes[1].tick - changes[0].tick, 37u);
+    EXPECT_EQ(changes[2].tick - changes[1].tick, 72u);
+    expect_no_stray_writes(m);
+}
+
 // Unload in each phase: a sounding tone is silenced, silence stays silence.
 class tickhorn_unload_phase : public tickhorn_bench, public ::testing::WithParamInterface<int> {};
 
