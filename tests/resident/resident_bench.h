@@ -46,6 +46,26 @@ inline void expect_no_stray_writes(const pc &m, const std::vector<uint32_t> &exp
     }
 }
 
+// Every register of `b` as in `a`, but for EAX, ECX, EDX and EDI, which must
+// hold the values given.
+inline void expect_registers(const bench::registers &a, const bench::registers &b, uint32_t eax, uint32_t ecx,
+                          uint32_t edx, uint32_t edi) {
+    EXPECT_EQ(b.eax, eax);
+    EXPECT_EQ(b.ecx, ecx);
+    EXPECT_EQ(b.edx, edx);
+    EXPECT_EQ(b.edi, edi);
+    EXPECT_EQ(b.ebx, a.ebx);
+    EXPECT_EQ(b.esi, a.esi);
+    EXPECT_EQ(b.ebp, a.ebp);
+    EXPECT_EQ(b.esp, a.esp);
+    EXPECT_EQ(b.ds, a.ds);
+    EXPECT_EQ(b.es, a.es);
+    EXPECT_EQ(b.fs, a.fs);
+    EXPECT_EQ(b.gs, a.gs);
+    EXPECT_EQ(b.ss, a.ss);
+    EXPECT_EQ(b.eflags & 0xFFFF, a.eflags & 0xFFFF);
+}
+
 class resident_bench : public bench::bench_test {
 protected:
     static constexpr uint64_t max_ticks = 200;
@@ -77,6 +97,18 @@ protected:
         EXPECT_EQ(exits.back().type, expected) << command;
         return exits.back().psp;
     }
+
+    // REGSPIN, stopped in its loop with every register set to a pattern.
+    struct spinner {
+        uint16_t psp, loop;
+    };
+    spinner start_regspin(pc &m) {
+        EXPECT_TRUE(m.start("REGSPIN.COM"));
+        const spinner s{m.dos().current_psp(), uint16_t(symbol("REGSPIN.COM", "regspin_loop"))};
+        EXPECT_EQ(m.run_until_address(s.psp, s.loop, 10), stop::address);
+        return s;
+    }
+    static bool back_in_the_loop(pc &m, const spinner &s) { return m.run_until_address(s.psp, s.loop, 2) == stop::address; }
 
     // The transcript that a command adds.
     std::string output_of(pc &m, const std::string &command, bench::exit_type expected, uint16_t *psp = nullptr) {

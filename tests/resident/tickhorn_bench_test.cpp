@@ -116,31 +116,15 @@ TEST_F(tickhorn_bench, an_interrupted_program_sees_no_register_change) {
     pc &m = boot_with_programs(true);
     run(m, tickhorn, exit_type::resident);
     const uint16_t psp = m.dos().exits().back().psp;
-    ASSERT_TRUE(m.start("REGSPIN.COM"));
-    const uint16_t spin = m.dos().current_psp();
-    const uint16_t loop = uint16_t(symbol("REGSPIN.COM", "regspin_loop"));
-    ASSERT_EQ(m.run_until_address(spin, loop, 10), stop::address);
+    const spinner spin = start_regspin(m);
     const bench::registers before = m.regs();
     const size_t events = m.speaker().size();
     // 40 ticks: quiet ones and the end of the first tone.
     ASSERT_EQ(m.run_ticks(40), stop::limit);
     EXPECT_GE(m.speaker().size(), events + 1) << "the handler ran";
-    ASSERT_EQ(m.run_until_address(spin, loop, 2), stop::address);
+    ASSERT_TRUE(back_in_the_loop(m, spin));
     const bench::registers after = m.regs();
-    EXPECT_EQ(after.eax, before.eax);
-    EXPECT_EQ(after.ebx, before.ebx);
-    EXPECT_EQ(after.ecx, before.ecx);
-    EXPECT_EQ(after.edx, before.edx);
-    EXPECT_EQ(after.esi, before.esi);
-    EXPECT_EQ(after.edi, before.edi);
-    EXPECT_EQ(after.ebp, before.ebp);
-    EXPECT_EQ(after.esp, before.esp);
-    EXPECT_EQ(after.ds, before.ds);
-    EXPECT_EQ(after.es, before.es);
-    EXPECT_EQ(after.fs, before.fs);
-    EXPECT_EQ(after.gs, before.gs);
-    EXPECT_EQ(after.ss, before.ss);
-    EXPECT_EQ(after.eflags & 0xFFFF, before.eflags & 0xFFFF);
+    expect_registers(before, after, before.eax, before.ecx, before.edx, before.edi);
     EXPECT_EQ(m.cpu().read16(bench::linear(psp, symbol(tickhorn, "mysp"))), symbol(tickhorn, "private_stack_top"));
     EXPECT_EQ(m.cpu().read8(bench::linear(psp, symbol(tickhorn, "private_stack_busy"))), 0);
     expect_no_stray_writes(m);
@@ -157,10 +141,7 @@ TEST_F(tickhorn_bench, a_nested_tick_passes_on_without_touching_the_private_stac
     const uint64_t start = m.ticks();
     run(m, tickhorn, exit_type::resident);
     const uint16_t psp = m.dos().exits().back().psp;
-    ASSERT_TRUE(m.start("REGSPIN.COM"));
-    const uint16_t spin = m.dos().current_psp();
-    const uint16_t loop = uint16_t(symbol("REGSPIN.COM", "regspin_loop"));
-    ASSERT_EQ(m.run_until_address(spin, loop, 10), stop::address);
+    const spinner spin = start_regspin(m);
     const bench::registers before = m.regs();
 
     // Armed a few ticks into the first tone, so that the skipped step falls
@@ -169,13 +150,9 @@ TEST_F(tickhorn_bench, a_nested_tick_passes_on_without_touching_the_private_stac
     m.cpu().write8(bench::linear(reenter, symbol("REENTER.COM", "reenter_armed")), 1);
     ASSERT_EQ(m.run_ticks(120), stop::limit);
     EXPECT_EQ(m.cpu().read8(bench::linear(reenter, symbol("REENTER.COM", "reenter_armed"))), 2) << "it nested once";
-    ASSERT_EQ(m.run_until_address(spin, loop, 2), stop::address);
+    ASSERT_TRUE(back_in_the_loop(m, spin));
     const bench::registers after = m.regs();
-    EXPECT_EQ(after.esp, before.esp);
-    EXPECT_EQ(after.ss, before.ss);
-    EXPECT_EQ(after.eax, before.eax);
-    EXPECT_EQ(after.ebp, before.ebp);
-    EXPECT_EQ(after.eflags & 0xFFFF, before.eflags & 0xFFFF);
+    expect_registers(before, after, before.eax, before.ecx, before.edx, before.edi);
     EXPECT_EQ(m.cpu().read16(bench::linear(psp, symbol(tickhorn, "mysp"))), symbol(tickhorn, "private_stack_top"));
     EXPECT_EQ(m.cpu().read8(bench::linear(psp, symbol(tickhorn, "private_stack_busy"))), 0);
 
@@ -232,23 +209,6 @@ protected:
     }
 };
 
-void expect_unchanged_but(const bench::registers &a, const bench::registers &b, uint32_t eax, uint32_t ecx,
-                          uint32_t edx, uint32_t edi) {
-    EXPECT_EQ(b.eax, eax);
-    EXPECT_EQ(b.ecx, ecx);
-    EXPECT_EQ(b.edx, edx);
-    EXPECT_EQ(b.edi, edi);
-    EXPECT_EQ(b.ebx, a.ebx);
-    EXPECT_EQ(b.esi, a.esi);
-    EXPECT_EQ(b.ebp, a.ebp);
-    EXPECT_EQ(b.esp, a.esp);
-    EXPECT_EQ(b.ds, a.ds);
-    EXPECT_EQ(b.es, a.es);
-    EXPECT_EQ(b.fs, a.fs);
-    EXPECT_EQ(b.gs, a.gs);
-    EXPECT_EQ(b.ss, a.ss);
-    EXPECT_EQ(b.eflags & 0xFFFF, a.eflags & 0xFFFF);
-}
 
 TEST_F(tickhorn_probe, installation_check_changes_only_its_reply_registers) {
     pc &m = boot_with_programs();
@@ -259,7 +219,7 @@ TEST_F(tickhorn_probe, installation_check_changes_only_its_reply_registers) {
     const uint32_t sign = m.cpu().read32(bench::linear(psp, symbol(tickhorn, "sign")));
     EXPECT_EQ(sign >> 16, psp);
     // AH = 00h, AL = FFh, CX = 0, DX:DI = the signature; upper halves untouched.
-    expect_unchanged_but(r.before, r.after, (r.before.eax & hi) | 0x00FF, r.before.ecx & hi,
+    expect_registers(r.before, r.after, (r.before.eax & hi) | 0x00FF, r.before.ecx & hi,
                          (r.before.edx & hi) | (sign >> 16), (r.before.edi & hi) | (sign & 0xFFFF));
     std::string text;
     for (uint32_t a = bench::linear(uint16_t(sign >> 16), uint16_t(sign)); m.cpu().read8(a); ++a)
@@ -274,7 +234,7 @@ TEST_F(tickhorn_probe, unimplemented_functions_answer_ah_zero_with_the_callers_a
         SCOPED_TRACE(ax);
         const probe_result r = probe(m, ax);
         const uint32_t al = uint32_t(std::stoul(ax, nullptr, 16)) & 0xFF;
-        expect_unchanged_but(r.before, r.after, (r.before.eax & 0xFFFF0000) | al, r.before.ecx, r.before.edx,
+        expect_registers(r.before, r.after, (r.before.eax & 0xFFFF0000) | al, r.before.ecx, r.before.edx,
                              r.before.edi);
     }
 }
@@ -294,7 +254,7 @@ TEST_F(tickhorn_probe, other_numbers_reach_the_previous_handler_untouched) {
     // the INT's frame: the return address and the caller's flags.
     bench::registers expected = before;
     expected.esp = before.esp - 6;
-    expect_unchanged_but(expected, at_previous, before.eax, before.ecx, before.edx, before.edi);
+    expect_registers(expected, at_previous, before.eax, before.ecx, before.edx, before.edi);
     const uint32_t frame = bench::linear(at_previous.ss, at_previous.sp());
     EXPECT_EQ(m.cpu().read16(frame), uint16_t(symbol("PROBE.COM", "probe_after")));
     EXPECT_EQ(m.cpu().read16(frame + 2), psp);
