@@ -2,11 +2,12 @@
 //
 // A handler that prints, sounds or chains does its work on a stack of the
 // resident copy's own instead of the interrupted program's, which may be
-// small or DOS's own.  The stack is a 512-byte block of the program's .bss,
-// placed last in the image (toolchain/segment.ld), so that it is memory of
-// its own: no frame of `main` or `keep` ever lies there, and a handler may run
-// on it from the moment the vectors are written.  The switches themselves are
-// the macros of kit/handler.inc.
+// small or DOS's own.  The stack is a 512-byte block of zeroed data that
+// ends the program's resident part (toolchain/resident.ld.in), so that it is
+// memory of its own: no frame of `main` or `keep` ever lies there, a handler
+// may run on it from the moment the vectors are written, and its top marks
+// how much of the program stays resident.  The switches themselves are the
+// macros of kit/handler.inc.
 #pragma once
 #include <stdint.h>
 
