@@ -18,7 +18,7 @@ void int2dh();                // the handler body (kit/multiplex.S); not callabl
 uint8_t multiplex_uninstall();
 }
 
-// AMIS replies in AL.
+// The multiplex protocol's replies in AL and its two functions.
 constexpr uint8_t multiplex_yes = 0xFF;     // installed / removed
 constexpr uint8_t multiplex_failed = 0x01;  // could not be removed
 constexpr uint8_t multiplex_check = 0x00;   // function: installation check
