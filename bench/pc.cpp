@@ -167,6 +167,12 @@ void pc::handle_trap(trap t) {
 }
 
 stop pc::run(const goal &g) {
+    // An interrupt entry lands on the handler's first instruction before a
+    // slice runs it, which the slice's own address check never sees.
+    const auto entered_at_goal = [&] {
+        const registers r = cpu_.regs();
+        return g.address >= 0 && linear(r.cs, r.ip) == uint32_t(g.address);
+    };
     for (;;) {
         if (!failures_.empty()) return stop::failure;
         fire_due_events();
@@ -181,6 +187,7 @@ stop pc::run(const goal &g) {
             const uint8_t vector = pic_.acknowledge();
             if (vector != 0x08) note("IRQ -> INT " + hex(vector, 2) + "h at " + hex(r.cs, 4) + ":" + hex(r.ip, 4));
             cpu_.enter_interrupt(vector);
+            if (entered_at_goal()) return stop::address;
             continue;
         }
         if (halted_) {
@@ -212,6 +219,7 @@ stop pc::run(const goal &g) {
             break;
         case slice_end::software_interrupt:
             cpu_.enter_interrupt(cpu_.pending_interrupt());
+            if (entered_at_goal()) return stop::address;
             break;
         case slice_end::halted: {
             trap t;

@@ -139,6 +139,24 @@ TEST_F(interrupts, irq11_is_taken_at_the_exact_instruction) {
     EXPECT_EQ(m.pic().master().isr() & 0x04, 0);
 }
 
+// A stop at an address also catches the first instruction of a handler that
+// an interrupt enters, before it runs.
+TEST_F(interrupts, a_stop_at_a_handler_entry_catches_the_interrupt_entering_it) {
+    pc &m = boot();
+    install(dos_dir / "CHAIN.COM");
+    ASSERT_TRUE(m.start("CHAIN.COM"));
+    ASSERT_EQ(m.run_instructions(1), stop::limit);
+    const registers at = m.regs();
+    const uint32_t handler = m.vector(0x73);
+    m.irq_at(m.clock(), 11);
+    ASSERT_EQ(m.run_until_address(uint16_t(handler >> 16), uint16_t(handler), 1), stop::address);
+    const registers entry = m.regs();
+    EXPECT_EQ(linear(entry.cs, entry.ip), linear(uint16_t(handler >> 16), uint16_t(handler)));
+    const uint32_t frame = linear(entry.ss, entry.sp());
+    EXPECT_EQ(m.cpu().read16(frame), at.ip) << "the interrupt frame is on the stack, nothing more";
+    EXPECT_EQ(m.cpu().read16(frame + 2), at.cs);
+}
+
 TEST_F(interrupts, no_interrupt_between_sti_mov_ss_and_mov_sp) {
     pc &m = boot();
     // CLI; MOV AX,SS; STI; MOV SS,AX; MOV SP,SP; JMP $

@@ -57,11 +57,8 @@ int main() {
     m.run_ticks(5);
     const uint16_t psp = tsr.psp;
     const uint32_t header = symbol("TICKHORN.COM", "int08h_hdr");
-    // The interrupt enters at the header's first byte, which a bench stop
-    // cannot catch as the first instruction of a slice; stop on the second
-    // (the far jump at offset 12) and count the short jump before it.
-    if (!reach(m, psp, uint16_t(header + 12))) return 1;
-    const uint64_t entered = m.instructions() - 1;
+    if (!reach(m, psp, uint16_t(header))) return 1;
+    const uint64_t entered = m.instructions();
     const auto interrupted = return_address(m);
     const uint32_t previous = m.cpu().read32(linear(psp, uint16_t(header + 2)));
     if (!reach(m, uint16_t(previous >> 16), uint16_t(previous))) return 1;
