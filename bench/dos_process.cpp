@@ -1,0 +1,280 @@
+// The bench's DOS: processes.  The PSP and environment of a new program,
+// loading and starting it, and its end, resident or not.
+#include "bench/dos.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "bench/hex.h"
+#include "bench/pc.h"
+#include "bench/psp.h"
+
+namespace bench {
+
+namespace {
+
+std::string upper(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return s;
+}
+
+}  // namespace
+
+void dos::build_psp(uint16_t psp, uint16_t end, uint16_t env, uint16_t parent) {
+    cpu &c = pc_.cpu();
+    std::vector<uint8_t> p(256, 0);
+    auto word = [&](uint16_t at, uint16_t v) { p[at] = uint8_t(v); p[at + 1] = uint8_t(v >> 8); };
+    auto dword = [&](uint16_t at, uint32_t v) { word(at, uint16_t(v)); word(uint16_t(at + 2), uint16_t(v >> 16)); };
+    p[0] = 0xCD; p[1] = 0x20;                       // INT 20h: a RET to offset 0 ends the program
+    word(psp_end_segment, end);
+    dword(psp_terminate, pc_.vector(0x22));
+    dword(psp_ctrl_c, pc_.vector(0x23));
+    dword(psp_critical, pc_.vector(0x24));
+    word(psp_parent, parent);
+    std::fill(p.begin() + psp_jft, p.begin() + psp_jft + jft_entries, closed_handle);
+    word(psp_environment, env);
+    word(psp_jft_size, jft_entries);
+    dword(psp_jft_pointer, uint32_t(psp) << 16 | psp_jft);
+    p[0x50] = 0xCD; p[0x51] = 0x21; p[0x52] = 0xCB;  // INT 21h; RETF
+    std::fill(p.begin() + 0x5C, p.begin() + 0x80, 0);
+    std::fill(p.begin() + 0x5D, p.begin() + 0x68, ' ');  // the two FCBs, blank
+    std::fill(p.begin() + 0x6D, p.begin() + 0x78, ' ');
+    p[0x80] = 0;                                     // empty command tail
+    p[0x81] = 0x0D;
+    c.write(linear(psp, 0), p.data(), p.size());
+}
+
+uint16_t dos::make_environment(const std::string &program_path, uint16_t owner) {
+    cpu &c = pc_.cpu();
+    // A copy of the shell's variables, then a count word of 1 and the program's path.
+    const uint16_t shell_env = c.read16(linear(shell_psp_, psp_environment));
+    std::string vars;
+    for (uint32_t a = linear(shell_env, 0);; ++a) {
+        const char ch = char(c.read8(a));
+        vars += ch;
+        if (ch == 0 && vars.size() >= 2 && vars[vars.size() - 2] == 0) break;
+    }
+    std::string block = vars + '\x01' + '\0' + program_path + '\0';
+    uint8_t error = 0;
+    const auto env = memory_.allocate(uint16_t((block.size() + 15) / 16), owner, error);
+    if (!env) return 0;
+    c.write(linear(*env, 0), block.data(), block.size());
+    return *env;
+}
+
+bool dos::exec(const std::string &program, const std::string &stdin_file, const std::string &stdout_file) {
+    cpu &c = pc_.cpu();
+    if (!at_prompt_) { pc_.fail("cannot start " + program + ": a program is still running"); return false; }
+    const auto path = files_.host_path(program, false);
+    std::ifstream in(path ? *path : std::filesystem::path(), std::ios::binary);
+    if (!path || !in) { pc_.fail("cannot start " + program + ": no such file on drive C:"); return false; }
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+    const bool exe = file.size() >= 2 && ((file[0] == 'M' && file[1] == 'Z') || (file[0] == 'Z' && file[1] == 'M'));
+    auto word = [&](size_t at) { return uint16_t(at + 1 < file.size() ? file[at] | file[at + 1] << 8 : 0); };
+
+    // The program is checked first, so that a refusal leaves nothing behind.
+    const std::string dos_path = "C:\\" + upper(program);
+    uint16_t load_size = 0, image_offset = 0, min_extra = 0, max_extra = 0xFFFF;
+    uint32_t image_bytes = 0;  // of the load module in an .EXE
+    if (exe) {
+        const uint16_t last = word(2), pages = word(4), header = word(8);
+        const uint32_t total = pages * 512u - (last ? 512u - last : 0u);
+        if (file.size() < 0x1C || header * 16u > total || total > file.size()) {
+            pc_.fail("cannot start " + program + ": malformed MZ header");
+            return false;
+        }
+        image_offset = uint16_t(header * 16u);
+        image_bytes = total - image_offset;
+        load_size = uint16_t((image_bytes + 15) / 16);
+        min_extra = word(0x0A);
+        max_extra = word(0x0C);
+        // Every relocation must patch a word inside the load module.
+        const uint16_t relocations = word(6), table = word(0x18);
+        if (table + 4u * relocations > file.size()) {
+            pc_.fail("cannot start " + program + ": the relocation table runs past the end of the file");
+            return false;
+        }
+        for (uint16_t i = 0; i < relocations; ++i) {
+            const uint32_t at = word(table + 4u * i + 2) * 16u + word(table + 4u * i);
+            if (at + 2 > image_bytes) {
+                pc_.fail("cannot start " + program + ": relocation " + std::to_string(i) + " points outside the program");
+                return false;
+            }
+        }
+    } else {
+        if (file.size() > 0xFF00) { pc_.fail("cannot start " + program + ": .COM file too large"); return false; }
+        load_size = uint16_t((file.size() + 15) / 16);
+    }
+    // Standard handles: the shell's console unless redirected.
+    uint8_t handles[5] = {0, 0, 0, 0, 0};
+    auto release_handles = [&] {
+        for (uint8_t h : handles)
+            if (h != dos_files::console_entry) files_.release(h);
+    };
+    uint8_t error = 0;
+    if (!stdin_file.empty()) {
+        const auto e = files_.open(stdin_file, 0, false, error);
+        if (!e) { pc_.fail("cannot start " + program + ": cannot open " + stdin_file + " for input"); return false; }
+        handles[0] = *e;
+    }
+    if (!stdout_file.empty()) {
+        const auto e = files_.open(stdout_file, 1, true, error);
+        if (!e) {
+            release_handles();
+            pc_.fail("cannot start " + program + ": cannot create " + stdout_file);
+            return false;
+        }
+        handles[1] = *e;
+    }
+
+    // Environment first, then the program in the largest free block.
+    const uint16_t env = make_environment(dos_path, 0);
+    uint16_t block_size = 0;
+    const auto psp = memory_.allocate_largest(0, block_size);
+    const uint32_t needed = 0x10u + load_size + min_extra;
+    if (!env || !psp || block_size < needed) {
+        if (psp) memory_.free(*psp, error);
+        if (env) memory_.free(env, error);
+        release_handles();
+        pc_.fail("cannot start " + program + ": not enough memory");
+        return false;
+    }
+    if (exe) {
+        const uint32_t wanted = std::min<uint32_t>(0x10u + load_size + max_extra, block_size);
+        uint16_t largest = 0;
+        memory_.resize(*psp, uint16_t(wanted), error, largest);
+        block_size = uint16_t(wanted);
+    }
+    for (uint16_t seg : {env, *psp}) c.write16(linear(uint16_t(seg - 1), 1), *psp);
+    std::string name = upper(program.substr(0, program.find('.')));
+    memory_.set_name(*psp, name);
+
+    // The shell's stack is where a program returns to; INT 22h is the shell.
+    registers shell = c.regs();
+    c.write16(linear(current_psp_, psp_saved_stack), shell.sp());
+    c.write16(linear(current_psp_, psp_saved_stack + 2), shell.ss);
+    build_psp(*psp, uint16_t(*psp + block_size), env, current_psp_);
+    for (uint16_t h = 0; h < 5; ++h) {
+        c.write8(linear(*psp, uint16_t(psp_jft + h)), handles[h]);
+        if (handles[h] == dos_files::console_entry) files_.add_reference(handles[h]);
+    }
+
+    registers r{};
+    r.eflags = 0x0202;
+    r.ds = r.es = *psp;
+    r.ecx = 0x00FF;
+    r.edx = *psp;
+    r.ebp = 0x091C;
+    if (exe) {
+        const uint16_t load = uint16_t(*psp + 0x10);
+        c.write(linear(load, 0), file.data() + image_offset, image_bytes);  // not any data appended to the file
+        const uint16_t relocations = word(6), table = word(0x18);
+        for (uint16_t i = 0; i < relocations; ++i) {
+            const uint16_t off = word(table + 4u * i), seg = word(table + 4u * i + 2);
+            const uint32_t at = linear(uint16_t(load + seg), off);
+            c.write16(at, uint16_t(c.read16(at) + load));
+        }
+        r.cs = uint16_t(load + word(0x16));
+        r.ip = word(0x14);
+        r.ss = uint16_t(load + word(0x0E));
+        r.esp = word(0x10);
+    } else {
+        c.write(linear(*psp, 0x100), file.data(), file.size());
+        r.cs = r.ss = *psp;
+        r.ip = 0x100;
+        r.esp = block_size >= 0x1000 ? 0xFFFE : uint16_t(block_size * 16 - 2);
+    }
+    r.esi = r.ip;
+    r.edi = r.esp;
+    c.flush_code(linear(*psp, 0), size_t(block_size) * 16);
+    c.set_regs(r);
+    if (!exe) c.push16(0);  // a RET from the .COM's top level reaches the INT 20h at PSP:0000
+
+    // The shell read its command line: keys typed at the prompt, a Ctrl-C
+    // or Ctrl-Break among them, were its own.
+    pc_.bios().clear_keys();
+    break_pending_ = false;
+    current_psp_ = *psp;
+    at_prompt_ = false;
+    names_[*psp] = name;
+    pc_.note("exec " + name + " PSP=" + hex(*psp, 4));
+    return true;
+}
+
+void dos::terminate(uint8_t code, exit_type type, uint16_t keep_paragraphs) {
+    cpu &c = pc_.cpu();
+    const uint16_t psp = current_psp_;
+    if (psp == shell_psp_) { pc_.fail("the shell itself was asked to terminate"); return; }
+    // INT 22h, 23h and 24h go back to what they were when the program started.
+    pc_.cpu().write32(4u * 0x22, c.read32(linear(psp, psp_terminate)));
+    pc_.cpu().write32(4u * 0x23, c.read32(linear(psp, psp_ctrl_c)));
+    pc_.cpu().write32(4u * 0x24, c.read32(linear(psp, psp_critical)));
+    uint8_t error = 0;
+    if (type == exit_type::resident) {
+        uint16_t largest = 0;
+        memory_.resize(psp, std::max<uint16_t>(keep_paragraphs, 6), error, largest);
+    } else {
+        // Files are closed and all the program's memory is given back.
+        const uint32_t jft = c.read32(linear(psp, psp_jft_pointer));
+        const uint16_t count = c.read16(linear(psp, psp_jft_size));
+        for (uint16_t h = 0; h < count; ++h) {
+            const uint32_t at = linear(uint16_t(jft >> 16), uint16_t(jft + h));
+            const uint8_t entry = c.read8(at);
+            if (entry != closed_handle && files_.valid(entry)) files_.release(entry);
+            c.write8(at, closed_handle);
+        }
+        memory_.free_owned_by(psp);
+    }
+    last_code_ = code;
+    last_type_ = type;
+    const std::string name = names_.count(psp) ? names_[psp] : "?";
+    exits_.push_back({name, psp, code, type, type == exit_type::resident ? keep_paragraphs : uint16_t(0), pc_.clock()});
+    pc_.note("exit " + name + " code=" + hex(code, 2) + " type=" + std::to_string(int(type)));
+
+    // Back to the parent: its stack as saved at EXEC, and the terminate address.
+    const uint16_t parent = c.read16(linear(psp, psp_parent));
+    current_psp_ = parent;
+    set_indos(0);
+    waiting_frames_.clear();
+    registers r = c.regs();
+    const uint32_t target = c.read32(4u * 0x22);
+    r.ss = c.read16(linear(parent, psp_saved_stack + 2));
+    r.esp = c.read16(linear(parent, psp_saved_stack));
+    r.cs = uint16_t(target >> 16);
+    r.ip = uint16_t(target);
+    r.ds = r.es = parent;
+    r.eflags = 0x0202;
+    c.set_regs(r);
+    pc_.program_ended();
+    // The shell's own terminate address: it is back at its prompt at once.
+    if (target == (uint32_t(rom_segment) << 16 | pc_.rom().program_return)) program_returned();
+}
+
+void dos::program_returned() {
+    // The shell takes over again: its prompt, interrupts enabled.
+    cpu &c = pc_.cpu();
+    registers r = c.regs();
+    r.cs = rom_segment;
+    r.ip = pc_.rom().prompt;
+    r.ss = r.ds = r.es = shell_psp_;
+    r.esp = shell_stack_top_;
+    r.eflags = 0x0202;
+    c.set_regs(r);
+    current_psp_ = shell_psp_;
+    at_prompt_ = true;
+}
+
+void dos::int20() {
+    registers r = pc_.cpu().regs();
+    // INT 20h ends the program whose PSP is in CS, as DOS expects.
+    current_psp_ = pc_.cpu().read16(linear(r.ss, uint16_t(r.sp() + 2)));
+    terminate(0, exit_type::normal, 0);
+}
+
+void dos::divide_error() {
+    for (char ch : std::string("\r\nDivide overflow\r\n")) console_out(uint8_t(ch));
+    terminate(0xFF, exit_type::normal, 0);
+}
+
+}  // namespace bench
