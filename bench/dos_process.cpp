@@ -56,7 +56,7 @@ uint16_t dos::make_environment(const std::string &program_path, uint16_t owner) 
         if (ch == 0 && vars.size() >= 2 && vars[vars.size() - 2] == 0) break;
     }
     std::string block = vars + '\x01' + '\0' + program_path + '\0';
-    uint8_t error = 0;
+    dos_error error = dos_error::none;
     const auto env = memory_.allocate(uint16_t((block.size() + 15) / 16), owner, error);
     if (!env) return 0;
     c.write(linear(*env, 0), block.data(), block.size());
@@ -112,7 +112,7 @@ bool dos::exec(const std::string &program, const std::string &stdin_file, const 
         for (uint8_t h : handles)
             if (h != dos_files::console_entry) files_.release(h);
     };
-    uint8_t error = 0;
+    dos_error error = dos_error::none;
     if (!stdin_file.empty()) {
         const auto e = files_.open(stdin_file, 0, false, error);
         if (!e) { pc_.fail("cannot start " + program + ": cannot open " + stdin_file + " for input"); return false; }
@@ -210,7 +210,7 @@ void dos::terminate(uint8_t code, exit_type type, uint16_t keep_paragraphs) {
     pc_.cpu().write32(4u * 0x22, c.read32(linear(psp, psp_terminate)));
     pc_.cpu().write32(4u * 0x23, c.read32(linear(psp, psp_ctrl_c)));
     pc_.cpu().write32(4u * 0x24, c.read32(linear(psp, psp_critical)));
-    uint8_t error = 0;
+    dos_error error = dos_error::none;
     if (type == exit_type::resident) {
         uint16_t largest = 0;
         memory_.resize(psp, std::max<uint16_t>(keep_paragraphs, 6), error, largest);
@@ -275,6 +275,36 @@ void dos::int20() {
 void dos::divide_error() {
     for (char ch : std::string("\r\nDivide overflow\r\n")) console_out(uint8_t(ch));
     terminate(0xFF, exit_type::normal, 0);
+}
+
+void dos::process_call(call &c) {
+    registers &r = c.r;
+    switch (r.ah()) {
+    case 0x00:  // terminate
+        terminate(0, exit_type::normal, 0);
+        c.done = false;
+        return;
+    case 0x31:  // terminate and stay resident, DX paragraphs kept
+        terminate(r.al(), exit_type::resident, r.dx());
+        c.done = false;
+        return;
+    case 0x4C:  // terminate with code AL
+        terminate(r.al(), exit_type::normal, 0);
+        c.done = false;
+        return;
+    case 0x4D:  // AL code and AH type of the last program that ended
+        r.set_ax(uint16_t(uint8_t(last_type_) << 8 | last_code_));
+        return;
+    case 0x50:  // set the current PSP to BX
+        current_psp_ = r.bx();
+        return;
+    case 0x51:  // get the current PSP into BX
+    case 0x62:
+        r.set_bx(current_psp_);
+        return;
+    default:
+        return unknown(c);
+    }
 }
 
 }  // namespace bench
