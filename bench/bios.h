@@ -28,8 +28,13 @@ public:
     bool put_key(uint16_t key);
     void clear_keys();
 
+    // INT 10h calls that reached the BIOS, by function (AH): what a program
+    // wrote to the screen through the BIOS, and not through DOS.
+    uint64_t video_calls(uint8_t function) const { return video_calls_[function]; }
+
 private:
     pc &pc_;
+    uint64_t video_calls_[256] = {};
 };
 
 }  // namespace bench

@@ -155,6 +155,7 @@ void pc::handle_trap(trap t) {
     case trap::dos_break: dos_.break_pressed(); break;
     case trap::divide_error: dos_.divide_error(); break;
     case trap::after_ctrl_c: dos_.after_ctrl_c(); break;
+    case trap::after_critical_error: dos_.after_critical_error(); break;
     case trap::program_return: dos_.program_returned(); break;
     case trap::prompt: wait_here(false); break;
     default: {

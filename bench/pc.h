@@ -33,6 +33,7 @@ struct pc_config {
     dos_clock time{10, 0, 0};             // time of day at power-on
     bool guard = false;                   // report stray writes (costs speed)
     bool trace = false;                   // keep a trace of interrupts and DOS calls
+    bool rtc_fails = false;               // the real-time clock does not answer (INT 1Ah 02h and 04h set CF)
 };
 
 enum class stop {
@@ -108,6 +109,7 @@ public:
     // A key is needed now: type the next queued key, if any.
     bool type_next_key();
     const class rom &rom() const { return rom_; }
+    const pc_config &config() const { return config_; }
     class bios &bios() { return bios_; }
     text_screen &screen() { return screen_; }
     void program_ended() { program_ended_ = true; }
