@@ -1,6 +1,7 @@
 // The bench's BIOS: power-on state of the vector table and the BIOS data
 // area, and the services behind the ROM traps: the timer tick (INT 08h),
-// the keyboard interrupt (INT 09h) and INT 10h, 12h, 16h and 1Ah.
+// the keyboard interrupt (INT 09h) and INT 10h, 12h, 16h and 1Ah (the tick
+// count and the real-time clock).
 #pragma once
 #include <cstdint>
 #include <optional>

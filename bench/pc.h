@@ -38,7 +38,7 @@ struct pc_config {
 
 enum class stop {
     limit,           // the instruction or time limit was reached
-    program_ended,   // a program terminated (or went resident)
+    program_ended,   // a program ended (or went resident) and the shell is back at its prompt
     key_wait,        // a program waits for a key and none is queued
     address,         // execution reached the requested address
     failure,         // the bench met something it refuses: see failures()
