@@ -251,8 +251,9 @@ void dos::terminate(uint8_t code, exit_type type, uint16_t keep_paragraphs) {
     r.eflags = 0x0202;
     c.set_regs(r);
     // The shell's own terminate address: it is back at its prompt at once.
-    // Any other (a program's own routine at PSP:000Ah) runs first, and the
-    // program has ended once it reaches the shell's.
+    // Any other address (a program may point its PSP's terminate address at
+    // a last routine of its own) runs first, and the program has ended when
+    // that routine reaches the shell.
     if (target == (uint32_t(rom_segment) << 16 | pc_.rom().program_return)) program_returned();
 }
 
