@@ -104,6 +104,7 @@ private:
         uint32_t flags_at;  // linear address of the FLAGS image the IRET pops
         bool done = true;      // false: the call must not return (it waits, raised INT 23h, ended the program)
         bool waiting = false;  // it waits for a key, back at its trap after each interrupt
+        std::optional<uint8_t> critical_answer;  // issued again after INT 24h answered 0 (ignore) or 3 (fail)
     };
     // The INT 21h functions, by area: each area's function takes the calls
     // of its own functions (a switch on AH) and refuses any other.
@@ -140,7 +141,7 @@ private:
     };
     std::optional<pending_critical_error> critical_;
     std::optional<uint8_t> critical_answer_;  // 0 ignore or 3 fail, for the call issued again
-    bool reissued_ = false;                   // the next INT 21h trap is that call, not a new one
+    std::optional<uint32_t> reissued_frame_;  // linear SS:SP of that call: when it traps again, it is no new call
 
     // Processes.
     void terminate(uint8_t code, exit_type type, uint16_t keep_paragraphs);
