@@ -1,6 +1,7 @@
 // The bench's DOS, close to DOS 5: processes with PSP and environment, .COM
 // and .EXE loading, the memory arena, file handles over drive C:, the console
-// device, Ctrl-C handling and the INT 21h functions the programs use.
+// device, Ctrl-C handling, the critical errors of an empty drive A: and the
+// INT 21h functions the programs use.
 #pragma once
 #include <cstdint>
 #include <map>
