@@ -37,7 +37,8 @@ TEST_P(ResidentImage, CodeThatStaysResidentReachesOnlyResidentMemory) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, ResidentImage,
                          testing::Values(resident_case{"tickhorn", TICKHORN_ELF},
-                                         resident_case{"brkbell", BRKBELL_ELF}),
+                                         resident_case{"brkbell", BRKBELL_ELF},
+                                         resident_case{"brkwatch", BRKWATCH_ELF}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
