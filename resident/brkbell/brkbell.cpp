@@ -9,8 +9,10 @@
 #include "kit/dos_busy.h"
 #include "kit/installer.h"
 #include "kit/memory.h"
+#include "kit/private_stack.h"
 
 KIT_MEMORY(1024, 512);
+KIT_PRIVATE_STACK(512);
 
 extern const installer_messages russian_messages;
 

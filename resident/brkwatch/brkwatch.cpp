@@ -7,9 +7,11 @@
 #include "kit/dos_busy.h"
 #include "kit/installer.h"
 #include "kit/memory.h"
+#include "kit/private_stack.h"
 #include "kit/vectors.h"
 
 KIT_MEMORY(1024, 512);
+KIT_PRIVATE_STACK(512);
 
 extern "C" {
 res_hdr int23h_hdr = RES_HDR_INIT;  // in front of int23h on INT 1Bh
