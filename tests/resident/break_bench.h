@@ -63,7 +63,7 @@ protected:
             c.date = date;
             c.trace = trace;
         });
-        for (const char *f : {"BRKBELL.COM", "BRKWATCH.COM", "TICKHORN.COM", "BRKCOUNT.COM", "TICKEAT.COM",
+        for (const char *f : {"BRKBELL.COM", "BRKWATCH.COM", "TICKHORN.COM", "BRKCOUNT.COM", "TICKEAT.COM", "RTCFAIL.COM",
                               "HOOKER.COM", "MUXCLAIM.COM", "PROBE.COM", "REGSPIN.COM", "KEYS.COM"})
             install(std::filesystem::path(DOS_DIR) / f);
         return m;

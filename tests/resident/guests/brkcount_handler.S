@@ -1,6 +1,10 @@
 // BRKCOUNT's INT 1Bh handler: one more in break_count, then on to the
 // handler that had the vector before, every register and flag untouched.
 //
+// With a far address in brkcount_first (a test writes DOS's own break
+// handler there), each break is first handed to that handler as an
+// interrupt, so that DOS has a break pending, and then passed on.
+//
 // Once armed (a test writes 1 into brkcount_slow), its next activation
 // enables interrupts and waits until the BIOS has counted four more ticks
 // before it passes the break on, the way an earlier break handler that
@@ -9,11 +13,13 @@
 
         .code16
         .data
-        .globl break_count, brkcount_prev, brkcount_slow
+        .globl break_count, brkcount_prev, brkcount_first, brkcount_slow
         .balign 2
 break_count:
         .word   0
 brkcount_prev:
+        .long   0
+brkcount_first:
         .long   0
 brkcount_slow:
         .byte   0
@@ -23,7 +29,11 @@ brkcount_slow:
 brkcount_handler:
         pushfw
         incw    %cs:break_count
-        cmpb    $1, %cs:brkcount_slow
+        cmpl    $0, %cs:brkcount_first
+        je      1f
+        pushfw
+        lcallw  *%cs:brkcount_first
+1:      cmpb    $1, %cs:brkcount_slow
         jne     pass_on
         movb    $2, %cs:brkcount_slow   // once only
         pushw   %ax
