@@ -246,8 +246,10 @@ void dos::terminate(uint8_t code, exit_type type, uint16_t keep_paragraphs) {
     r.ds = r.es = parent;
     r.eflags = 0x0202;
     c.set_regs(r);
-    pc_.program_ended();
     // The shell's own terminate address: it is back at its prompt at once.
+    // Any other address (a program may point its PSP's terminate address at
+    // a last routine of its own) runs first, and the program has ended when
+    // that routine reaches the shell.
     if (target == (uint32_t(rom_segment) << 16 | pc_.rom().program_return)) program_returned();
 }
 
@@ -263,6 +265,7 @@ void dos::program_returned() {
     c.set_regs(r);
     current_psp_ = shell_psp_;
     at_prompt_ = true;
+    pc_.program_ended();
 }
 
 void dos::int20() {

@@ -23,6 +23,7 @@ namespace {
 
 constexpr uint8_t timer_vector = 0x08;
 constexpr uint8_t multiplex_vector = 0x2D;
+constexpr uint8_t ctrl_c_vector = 0x23;
 constexpr uint8_t last_id = 0xFF;
 
 // Raises INT 2Dh with AH = id and AL = function and nothing else set.
@@ -41,6 +42,15 @@ void offer_unload(const resident_program &p) {
     if (multiplex_call(myid, multiplex_remove).al == multiplex_yes) printf(p.messages->success);
 }
 
+// INT 23h while the installer goes resident: a Ctrl-C or Ctrl-Break that
+// DOS meets in the report line or in keep must not end the program with its
+// hooks live in memory given back.  An IRET lets DOS go on with the call it
+// was in; DOS puts the old INT 23h back from the PSP when it keeps us.
+extern "C" void installer_ignore_break();
+asm(".pushsection .text.installer_ignore_break,\"ax\"\n"
+    "installer_ignore_break: iret\n"
+    ".popsection\n");
+
 [[noreturn]] void install(const resident_program &p) {
     int2dh_hdr.far_addr = code_address(int2dh);
     int2dh_hdr.prev = (int32_t)read_vector(multiplex_vector);
@@ -54,6 +64,7 @@ void offer_unload(const resident_program &p) {
     arm_private_stack();
 
     cli();
+    write_vector(ctrl_c_vector, code_address(installer_ignore_break));
     write_vector(multiplex_vector, myaddr2d);
     write_vector(p.second_vector, *p.second_addr);
     if (p.timer == timer_hook::direct) write_vector(timer_vector, code_address(p.timer_entry));

@@ -5,10 +5,16 @@
 #include "kit/chain.h"
 #include "kit/installer.h"
 #include "kit/memory.h"
+#include "kit/private_stack.h"
 #include "kit/speaker.h"
 #include "kit/tick_beeper.h"
 
 KIT_MEMORY(1024, 512);
+// The deepest use measured on the bench is 80 bytes (tickhorn_figures: two
+// beeper cycles and the unload, the previous handler's own use included);
+// 128 more leave room for a longer timer chain in front of a real BIOS and
+// for the interrupts that chain may let in.
+KIT_PRIVATE_STACK(208);
 
 extern "C" {
 res_hdr int08h_hdr = RES_HDR_INIT;  // in front of int08h on INT 08h
