@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/cpu.h"
+#include "bench/dos_errors.h"
 #include "bench/dos_files.h"
 #include "bench/dos_memory.h"
 
@@ -83,10 +84,17 @@ private:
         bool done = true;      // false: the call must not return (it waits, raised INT 23h, ended the program)
         bool waiting = false;  // it waits for a key, back at its trap after each interrupt
     };
+    // The INT 21h functions, by area: each area's function takes the calls
+    // of its own functions (a switch on AH) and refuses any other.
     void dispatch(call &c);
+    void console_call(call &c);  // dos_console.cpp: console functions, handle I/O
+    void file_call(call &c);     // dos_file_calls.cpp: create and open by name
+    void memory_call(call &c);   // dos_memory_calls.cpp: allocate, free, resize
+    void process_call(call &c);  // dos_process.cpp: ending a program, the PSP
+    void system_call(call &c);   // dos_system.cpp: vectors, date and time, version, flags
     void succeed(call &c);
-    void fail_with(call &c, uint8_t error);
-    void unknown(const call &c);
+    void fail_with(call &c, dos_error error);
+    void unknown(call &c);       // refuses the call: a failure of the run
     std::string caller(const call &c) const;
 
     // Console and handles.
