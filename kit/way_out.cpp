@@ -40,5 +40,7 @@ void way_out_now() {
         far_write<uint32_t>(psp_terminate(), way_out_terminate);
     }
     way_out_count = 0;
-    if (speaker_sounded) nosound();
+    // The speaker is left as it is: from now on it belongs to the handlers
+    // that stay resident, and one of them may have switched a tone on
+    // already (a timer handler hooked a moment ago).
 }
