@@ -367,8 +367,10 @@ async function runOnce(o, modules) {
     // the emulator did not come up (it sometimes dies at start).
     await waitFor(() => raw.length > 0, Math.min(deadline, Date.now() + 20000));
     if (raw.length === 0) {
-        return { status: died ? EXIT.no_start : (Date.now() >= deadline ? EXIT.timeout : EXIT.no_start),
-            message: died ? `the emulator died at start: ${died.split("\n")[0]}` : "no console output at all" };
+        if (died) return { status: EXIT.no_start, message: `the emulator died at start: ${died.split("\n")[0]}` };
+        if (Date.now() >= deadline) return { status: EXIT.timeout,
+            message: `the commands did not end within ${o.timeout} s (the emulator had not even shown its prompt)` };
+        return { status: EXIT.no_start, message: "no console output at all" };
     }
     await waitFor(() => begin >= 0, deadline);
 
