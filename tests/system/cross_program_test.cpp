@@ -100,6 +100,26 @@ const row rows[] = {
          EXPECT_EQ(s.at("break").out, date_line);
      }},
 
+    // Both resident (brkbell at 01h, tickhorn below it at 00h): either one
+    // started reaches the copy at 00h, whichever program it is.
+    {"with_both_resident_either_start_reaches_the_copy_at_the_lowest_number",
+     {start("idhold"), start("brkbell").as("brkbell"), answer("idhold", "u"), start("tickhorn").as("tickhorn"),
+      answer("brkbell", "n").as("brkbell started"), answer("tickhorn", "x").as("tickhorn started"),
+      answer("brkbell", "y").as("unloaded"), ask_unload(1).as("brkbell unloaded")},
+     [](story &s) {
+         EXPECT_TRUE(begins(s.at("brkbell").out, brkbell_at(1)));
+         EXPECT_TRUE(begins(s.at("tickhorn").out, installed_at(0)));
+         EXPECT_EQ(s.at("brkbell started").out, russian_prompt(0)) << "tickhorn's number, not its own";
+         EXPECT_EQ(s.at("tickhorn started").out, english_prompt(0, "VYRD"));
+         EXPECT_EQ(s.at("unloaded").out, russian_prompt(0) + russian_unloaded);
+         EXPECT_TRUE(s.gone("tickhorn"));
+         // tickhorn's hooks were first: the slot goes back to brkbell's header.
+         EXPECT_EQ(s.at("unloaded").vectors[0x2D], s.far_of("brkbell", "int2dh_hdr"));
+         EXPECT_EQ(s.at("brkbell unloaded").reply, 0xFF);
+         EXPECT_EQ(s.at("brkbell unloaded").vectors, s.at("boot").vectors);
+         EXPECT_EQ(s.at("brkbell unloaded").chain, s.at("boot").chain);
+     }},
+
     // --- an Armed brkwatch throws later hooks out --------------------------
     {"armed_brkwatch_throws_out_brkbell_which_installs_again_until_a_break_disarms_it",
      {start("brkwatch"), start("brkbell").as("brkbell 1"), ticks(1).as("thrown out"), start("brkbell").as("brkbell 2"),
@@ -460,6 +480,24 @@ const row rows[] = {
          EXPECT_NEAR(ms_between(c[0], c[3]), 5000, 2) << "irqtone's nosound";
          EXPECT_TRUE(c[4].on);
          EXPECT_EQ(c[4].tick, t0 + 216);
+     }},
+
+    // A break while irqtone's handler sounds (it enables interrupts for its
+    // tone): brkbell's beep retunes and cuts the tone; irqtone waits out its
+    // five seconds, finishes its texts and passes the interrupt on.
+    {"a_break_during_irqtone_tone_cuts_it_and_irqtone_finishes",
+     {start("irqtone"), start("brkbell"), raise73(20).as("tone"), ctrl_break().as("break"), ticks(100).as("done")},
+     [](story &s) {
+         EXPECT_TRUE(s.at("tone").sounding);
+         EXPECT_EQ(s.at("tone").divisor, hz(12000));
+         const auto t = s.changes("tone", "done");
+         ASSERT_EQ(t.size(), 2u) << "irqtone's own nosound finds the speaker off";
+         EXPECT_EQ(t[0].divisor, hz(1700));
+         EXPECT_NEAR(ms_between(t[0], t[1]), 100, 1);
+         EXPECT_EQ(s.at("break").out, date_line);
+         EXPECT_NE(s.machine().screen_text().find("...DONE"), std::string::npos) << s.machine().screen_text();
+         EXPECT_EQ(s.machine().pic().slave().isr(), 0);
+         EXPECT_EQ(s.machine().pic().master().isr(), 0);
      }},
 
     // --- irqtone among the resident programs -------------------------------
