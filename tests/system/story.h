@@ -116,12 +116,7 @@ struct copy {
     bool gone = false;
 };
 
-// A change of the speaker: on (with its divisor), retuned, or off.
-struct change {
-    uint64_t clock, tick;
-    bool on;
-    uint16_t divisor;
-};
+using test_support::change;
 
 class story {
 public:
@@ -195,16 +190,7 @@ public:
     // The speaker's changes between two moments (on, retuned, off).
     std::vector<change> changes(const std::string &from, const std::string &to = "") const {
         const size_t a = at(from).speaker_events, b = to.empty() ? m_.speaker().size() : at(to).speaker_events;
-        std::vector<change> c;
-        bool on = a > 0 && m_.speaker()[a - 1].on;
-        uint16_t div = a > 0 ? m_.speaker()[a - 1].divisor : 0;
-        for (size_t k = a; k < b; ++k) {
-            const auto &e = m_.speaker()[k];
-            if (e.on != on || (e.on && e.divisor != div)) c.push_back({e.clock, e.tick, e.on, e.divisor});
-            on = e.on;
-            div = e.divisor;
-        }
-        return c;
+        return test_support::changes_between(m_, a, b);
     }
     bool silent_between(const std::string &from, const std::string &to = "") const { return changes(from, to).empty(); }
 
