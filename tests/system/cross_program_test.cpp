@@ -358,7 +358,8 @@ const row rows[] = {
      }},
     {"brkbell_break_reaches_a_waiting_memregs_as_its_key_and_memregs_end_puts_tickhorn_back",
      {start("idhold"), start("brkbell"), answer("idhold", "u"), start("tickhorn").as("tickhorn"), ticks(50),
-      begin("memregs").as("memregs"), ticks(5).as("tone"), ctrl_break().as("break"), ticks(150).as("after")},
+      begin("memregs").as("memregs"), ticks(5).as("tone"), ctrl_break().as("break"), ticks(150).as("after"),
+      answer("tickhorn", "u").as("unloaded")},
      [](story &s) {
          EXPECT_EQ(s.at("memregs").vectors[0x08], s.far_of("memregs", "Int08new"));
          EXPECT_TRUE(s.at("tone").sounding);
@@ -373,6 +374,28 @@ const row rows[] = {
          bool beeps_again = false;
          for (const auto &c : s.changes("break", "after")) beeps_again |= c.on && c.divisor == hz(2000);
          EXPECT_TRUE(beeps_again);
+         // Hooked again, tickhorn unloads as ever.
+         EXPECT_EQ(s.at("unloaded").out, english_prompt(0, "VYRD") + english_unloaded);
+         EXPECT_EQ(s.at("unloaded").vectors[0x08], s.at("boot").vectors[0x08]);
+     }},
+    // brkbell alone would keep tickhorn (its prev8 is tickhorn's header), but
+    // it passes the break on to a Disarmed brkwatch, whose prev8 is older.
+    {"a_break_brkbell_passes_on_to_a_disarmed_brkwatch_drops_tickhorn_installed_between_them",
+     {start("brkwatch"), ctrl_break().as("disarmed"), start("idhold"), start("tickhorn").as("tickhorn"),
+      answer("idhold", "u"), start("brkbell").as("brkbell"), ticks(3).as("tone"), ctrl_break().as("break"),
+      ticks(150).as("after")},
+     [](story &s) {
+         EXPECT_TRUE(begins(s.at("tickhorn").out, installed_at(2)));
+         EXPECT_TRUE(begins(s.at("brkbell").out, brkbell_at(1)));
+         EXPECT_EQ(s.dword("brkbell", "prev8"), s.far_of("tickhorn", "int08h_hdr"));
+         EXPECT_TRUE(s.at("tone").sounding);
+         const auto t = s.changes("tone", "break");
+         ASSERT_EQ(t.size(), 4u) << "brkbell's beep, then brkwatch's tone";
+         EXPECT_EQ(t[0].divisor, hz(1700));
+         EXPECT_EQ(t[2].divisor, hz(1600));
+         EXPECT_EQ(s.at("break").out, date_line + date_line);
+         EXPECT_EQ(s.at("break").vectors[0x08], s.at("boot").vectors[0x08]);
+         EXPECT_TRUE(s.silent_between("break", "after"));
      }},
 
     // --- two beepers, one speaker -------------------------------------------
