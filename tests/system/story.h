@@ -123,7 +123,7 @@ public:
     story(pc &m, const std::vector<step> &steps) : m_(m) {
         moments_.push_back(take("boot"));
         for (size_t k = 0; k < steps.size(); ++k) {
-            if (::testing::Test::HasFatalFailure()) return;
+            if (::testing::Test::HasFatalFailure() || broken_) return;
             run(steps, k);
         }
         check_writes();
@@ -238,9 +238,9 @@ private:
     // Runs a command to its end; returns the PSP it ran under.
     uint16_t run_command(const std::string &command, exit_type expected, const std::string &what) {
         const size_t before = m_.dos().exits().size();
-        EXPECT_EQ(m_.run_program(command_line(command), 400), stop::program_ended) << what;
-        if (m_.dos().exits().size() != before + 1) {
-            ADD_FAILURE() << what << ": did not end";
+        if (m_.run_program(command_line(command), 400) != stop::program_ended || m_.dos().exits().size() != before + 1) {
+            ADD_FAILURE() << what << ": did not end (a prompt waiting for a key?); the story stops here";
+            broken_ = true;
             return 0;
         }
         EXPECT_EQ(m_.dos().exits().back().type, expected) << what;
@@ -275,9 +275,8 @@ private:
             break;
         case act::begin:
         case act::begin_on_tone_end: {
-            uint64_t delay = 0;
-            if (s.what == act::begin_on_tone_end) delay = ticks_to_tone_end(steps, index);
-            EXPECT_EQ(m_.run_ticks(delay), stop::limit);
+            if (s.what == act::begin_on_tone_end)  // from a tick's start, as on the twin
+                EXPECT_EQ(m_.run_ticks(ticks_to_tone_end(steps, index)), stop::limit);
             EXPECT_TRUE(m_.start(command_line(s.command))) << what;
             foreground_ = m_.dos().current_psp();
             if (s.what == act::begin_on_tone_end) {
@@ -389,6 +388,7 @@ private:
     std::map<std::string, uint32_t> symbols_;
     uint16_t foreground_ = 0;
     uint64_t hook_tick_ = 0;
+    bool broken_ = false;
 };
 
 }  // namespace cross_program
