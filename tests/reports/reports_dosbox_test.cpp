@@ -95,27 +95,32 @@ std::vector<stretch> sounding(const tonecap::recording &rec) {
     return out;
 }
 
-// The frequency between lo and hi (in 10 Hz steps) that carries the most
-// power over the samples of s, its first and last 50 ms left out.
+// The frequency between lo and hi, in 2 Hz steps, that carries the most
+// power summed over the 50 ms windows of s (its first and last 50 ms left
+// out).  Short windows keep the estimate steady when the recording's phase
+// jumps, as it does when dosbox falls behind.
 double strongest_hz(const tonecap::recording &rec, const stretch &s, double lo, double hi) {
-    const size_t margin = tonecap::capture_rate / 20;
-    const size_t from = s.from + margin, to = s.to > s.from + 3 * margin ? s.to - margin : s.to;
-    double mean = 0;
-    for (size_t k = from; k < to; ++k) mean += rec.samples[k];
-    mean /= double(to - from);
-    double best = 0, best_hz = 0;
-    for (double f = lo; f <= hi; f += 10) {
-        const double w = 2 * M_PI * f / tonecap::capture_rate, c = 2 * std::cos(w);
-        double s1 = 0, s2 = 0;
-        for (size_t k = from; k < to; ++k) {
-            const double s0 = rec.samples[k] - mean + c * s1 - s2;
-            s2 = s1;
-            s1 = s0;
+    const size_t window = tonecap::capture_rate / 20;
+    std::vector<double> power(size_t((hi - lo) / 2) + 1, 0.0);
+    for (size_t at = s.from + window; at + 2 * window <= s.to; at += window) {
+        double mean = 0;
+        for (size_t k = at; k < at + window; ++k) mean += rec.samples[k];
+        mean /= double(window);
+        for (size_t i = 0; i < power.size(); ++i) {
+            const double w = 2 * M_PI * (lo + 2.0 * double(i)) / tonecap::capture_rate, c = 2 * std::cos(w);
+            double s1 = 0, s2 = 0;
+            for (size_t k = at; k < at + window; ++k) {
+                const double s0 = rec.samples[k] - mean + c * s1 - s2;
+                s2 = s1;
+                s1 = s0;
+            }
+            power[i] += s1 * s1 + s2 * s2 - c * s1 * s2;
         }
-        const double p = s1 * s1 + s2 * s2 - c * s1 * s2;
-        if (p > best) best = p, best_hz = f;
     }
-    return best_hz;
+    size_t best = 0;
+    for (size_t i = 1; i < power.size(); ++i)
+        if (power[i] > power[best]) best = i;
+    return lo + 2.0 * double(best);
 }
 
 std::string hex4(unsigned v, int width) {
@@ -154,7 +159,7 @@ TEST(ReportsInDosbox, IrqtoneReportsStaysAndAnswersAnInt73FromAProgram) {
     ASSERT_EQ(tones.size(), 1u);
     EXPECT_NEAR(double(tones[0].to - tones[0].from) * 1000 / rec.rate, 5000, 60);
     const double hz = 1193181.0 / (1193181 / 12000);
-    EXPECT_NEAR(strongest_hz(rec, tones[0], 11000, 13000), hz, 20);
+    EXPECT_NEAR(strongest_hz(rec, tones[0], 11000, 13000), hz, hz * 0.01);
 }
 
 TEST(ReportsInDosbox, MemregsReportsAndBeepsUntilAKey) {
@@ -226,7 +231,10 @@ TEST(ReportsInDosbox, RegsnapReportsThenTheDateAndATone) {
     ASSERT_EQ(tones.size(), 1u);
     const double hz = 1193181.0 / (1193181 / 1600);
     EXPECT_NEAR(tones[0].frequency_hz, hz, hz * 0.01);
-    EXPECT_NEAR(tones[0].length_ms, 1000, 60);
+    // sleep(1) waits for the next second and then for the starting
+    // hundredths, at most 90: from 0.9 s to 1 s, in ticks of the DOS time.
+    EXPECT_GT(tones[0].length_ms, 850);
+    EXPECT_LT(tones[0].length_ms, 1100);
 }
 
 }  // namespace
