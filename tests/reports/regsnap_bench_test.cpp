@@ -119,6 +119,48 @@ TEST_F(regsnap_bench, ctrl_c_during_the_report_gives_an_extra_date_and_tone_and_
     expect_no_stray_writes(m);
 }
 
+// A Ctrl-C waiting at each console write in turn: in the report's writes it
+// gives one extra date line and tone right there and the report completes;
+// in the handler's own write of the date line, DOS's INT 23h meets the
+// guard the date line holds meanwhile, and nothing more happens.
+TEST_F(regsnap_bench, ctrl_c_at_each_console_write) {
+    int in_report = 0, in_handler = 0;
+    for (int k = 0;; ++k) {
+        SCOPED_TRACE("write " + std::to_string(k));
+        pc &m = boot_reports(true);
+        const uint32_t old23 = m.vector(0x23);
+        ASSERT_TRUE(m.start(regsnap));
+        const uint16_t psp = m.dos().current_psp();
+        bool reached = true;
+        for (int n = 0; n <= k && reached; ++n)
+            reached = m.run_until_address(psp, sym16(regsnap, "_Z9dos_writetPKvt"), 50) == stop::address;
+        if (!reached) break;
+        const bool handler = m.cpu().read8(bench::linear(psp, sym16(regsnap, "private_stack_busy")));
+        ++(handler ? in_handler : in_report);
+        ASSERT_TRUE(m.bios().put_key(0x2E03));
+        ASSERT_EQ(m.run_until_exit(100), stop::program_ended);
+        EXPECT_EQ(m.dos().exits().back().type, exit_type::normal);
+        EXPECT_EQ(m.dos().exits().back().code, 0);
+        std::string t = m.transcript();
+        const size_t dates = tones_of(m).size();
+        EXPECT_EQ(dates, handler ? 1u : 2u);
+        if (dates == 2) {
+            const size_t extra = t.find(date_line);
+            ASSERT_NE(extra, std::string::npos) << t;
+            t.erase(extra, date_line.size());
+        }
+        EXPECT_EQ(t.rfind("Free memory ", 0), 0u) << t;
+        EXPECT_EQ(t.find(date_line), t.size() - date_line.size()) << "the report whole, then the date line";
+        EXPECT_EQ(m.vector(0x23), old23);
+        EXPECT_FALSE(m.speaker().back().on);
+        expect_no_stray_writes(m);
+        for (const std::string &f : m.failures()) ADD_FAILURE() << "bench: " << f;
+        if (HasFailure()) break;
+    }
+    EXPECT_GE(in_report, 10) << "the report's lines and line ends";
+    EXPECT_GE(in_handler, 1) << "the date line";
+}
+
 // INT 23h arriving while the handler works on its private stack returns at
 // once, with every register as it came and nothing printed or sounded;
 // the running handler then completes.
