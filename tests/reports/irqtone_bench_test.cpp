@@ -151,6 +151,34 @@ TEST_F(irqtone_bench, ctrl_c_in_the_report_ends_it_with_nothing_hooked) {
     expect_no_stray_writes(m);
 }
 
+// Line 11 at the first instruction after the vector is written, while the
+// installation still runs: Handler finds what it needs in place (stSregs,
+// Int73, the private stack), does its work, and the installation then goes
+// on to stay resident.
+TEST_F(irqtone_bench, a_request_right_after_the_vector_is_written_is_served) {
+    pc &m = boot_reports(true);
+    ASSERT_TRUE(m.start(irqtone));
+    const uint16_t psp = m.dos().current_psp();
+    ASSERT_EQ(m.run_until_address(psp, sym16(irqtone, "main"), 10), stop::address);
+    const uint32_t old73 = m.vector(0x73);
+    ASSERT_EQ(m.run_until_address(psp, sym16(irqtone, "_Z7setvecthj"), 10), stop::address);
+    for (int i = 0; i < 1000 && m.vector(0x73) == old73; ++i) ASSERT_EQ(m.run_instructions(1), stop::limit);
+    ASSERT_EQ(m.vector(0x73), far(psp, handler_of(psp)));
+    m.irq_at(m.clock(), 11);
+    ASSERT_EQ(m.run_until_exit(200), stop::program_ended);
+    EXPECT_EQ(m.dos().exits().back().type, exit_type::resident);
+    EXPECT_EQ(m.dos().exits().back().code, 0);
+    const auto t = tones_of(m);
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_NEAR(t[0].ms(), 5000, 2);
+    EXPECT_NE(m.screen_text().find("HANDLER         ...RUNNiNG\n                ...DONE"), std::string::npos)
+        << m.screen_text();
+    EXPECT_EQ(m.pic().slave().isr(), 0);
+    EXPECT_EQ(m.pic().master().isr(), 0);
+    expect_private_stack_free(m, psp);
+    expect_no_stray_writes(m);
+}
+
 // INT 73h from a program: the texts on the screen through the BIOS (not in
 // the program's redirected output, and no DOS call), 12000 Hz for 5 s with
 // the timer served meanwhile, "...DONE", and only then the previous handler.
