@@ -19,6 +19,14 @@ dos::dos(pc &machine, const std::filesystem::path &drive, dos_date date)
     : pc_(machine), memory_(machine.cpu()), files_(drive), date_(date) {}
 
 uint8_t dos::indos() const { return pc_.cpu().read8(linear(data_segment, indos_offset)); }
+uint8_t dos::critical_error_flag() const { return pc_.cpu().read8(linear(data_segment, critical_error_offset)); }
+void dos::set_critical_error_flag(uint8_t v) { pc_.cpu().write8(linear(data_segment, critical_error_offset), v); }
+
+size_t dos::calls_between(uint64_t from, uint64_t to) const {
+    size_t n = 0;
+    for (const dos_call_record &r : call_log_) n += r.clock >= from && r.clock < to;
+    return n;
+}
 
 void dos::boot() {
     cpu &c = pc_.cpu();
@@ -33,12 +41,16 @@ void dos::boot() {
     pc_.set_vector(0x28, rom_segment, r.iret_only);  // DOS idle hook
     pc_.set_vector(0x2D, rom_segment, r.iret_only);  // multiplex: nobody answers
     memory_.format(first_mcb, memory_top);
+    // The header of the floppy drive's block device, which INT 24h points at
+    // (BP:SI): no next driver, attribute 0 (a block device), one unit.
+    const uint8_t floppy[18] = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0, 0, 0, 0, 1};
+    c.write(linear(data_segment, floppy_header_offset), floppy, sizeof floppy);
 
     // The shell: an environment and a PSP with its stack, like the command
     // interpreter that starts every program from the prompt.
     dos_error error = dos_error::none;
-    const uint16_t env = *memory_.allocate(shell_environment_paragraphs, 0, error);
-    shell_psp_ = *memory_.allocate(shell_paragraphs, 0, error);
+    const uint16_t env = *memory_.allocate(shell_environment_paragraphs, dos_owner, error);
+    shell_psp_ = *memory_.allocate(shell_paragraphs, dos_owner, error);
     for (uint16_t seg : {env, shell_psp_}) c.write16(linear(uint16_t(seg - 1), 1), shell_psp_);
     memory_.set_name(shell_psp_, "COMMAND");
     const std::string vars = std::string("COMSPEC=C:\\COMMAND.COM") + '\0' + "PATH=C:\\" + '\0' + '\0';
@@ -96,8 +108,13 @@ void dos::int21() {
     const uint32_t frame = linear(c.r.ss, c.r.sp());
     const bool resumed = !waiting_frames_.empty() && waiting_frames_.back() == frame;
     if (resumed) waiting_frames_.pop_back();
-    else {
+    else if (reissued_) {
+        reissued_ = false;  // the call that met a critical error, back in DOS
+        set_indos(uint8_t(indos() + 1));
+    } else {
         pc_.note("INT 21h AH=" + hex(c.r.ah(), 2));
+        ++calls_by_function_[c.r.ah()];
+        if (call_log_.size() < max_logged_calls) call_log_.push_back({pc_.now(), c.r.ah(), c.r.al(), current_psp_});
         set_indos(uint8_t(indos() + 1));
     }
     dispatch(c);
@@ -108,6 +125,69 @@ void dos::int21() {
 }
 
 void dos::set_indos(uint8_t v) { pc_.cpu().write8(linear(data_segment, indos_offset), v); }
+
+// ---------------------------------------------------------------- INT 24h
+
+void dos::raise_critical_error(call &c, uint8_t ah, uint8_t drive, uint8_t error_code) {
+    // A critical error inside the critical-error handler fails the call at once.
+    if (critical_error_flag()) return fail_with(c, dos_error::fail_on_int24);
+    cpu &cp = pc_.cpu();
+    // The handler's stack: the INT 24h frame, then the caller's registers as
+    // they were at the INT 21h (AX on top, ES last), then the INT 21h frame.
+    const registers &r = c.r;
+    uint16_t sp = r.sp();
+    for (uint16_t v : {r.es, r.ds, uint16_t(r.ebp), uint16_t(r.edi), uint16_t(r.esi), r.dx(), r.cx(), r.bx(), r.ax()}) {
+        sp = uint16_t(sp - 2);
+        cp.write16(linear(r.ss, sp), v);
+    }
+    critical_ = pending_critical_error{r, sp};
+    registers h = r;
+    h.esp = (h.esp & 0xFFFF0000u) | sp;
+    h.set_ax(uint16_t(ah << 8 | drive));
+    h.edi = (h.edi & 0xFFFF0000u) | error_code;
+    h.ebp = (h.ebp & 0xFFFF0000u) | data_segment;
+    h.esi = (h.esi & 0xFFFF0000u) | floppy_header_offset;
+    h.cs = rom_segment;
+    h.ip = pc_.rom().critical_raise;
+    cp.set_regs(h);
+    // DOS is left while the handler runs: InDOS drops, the critical-error flag is up.
+    set_indos(uint8_t(indos() - 1));
+    set_critical_error_flag(1);
+    c.done = false;
+    pc_.note("critical error: INT 24h AH=" + hex(ah, 2) + " DI=" + hex(error_code, 4));
+}
+
+void dos::after_critical_error() {
+    cpu &cp = pc_.cpu();
+    const registers r = cp.regs();
+    if (!critical_) { pc_.fail("back from INT 24h with no critical error pending"); return; }
+    if (r.sp() != critical_->handler_sp) {
+        pc_.fail("the INT 24h handler returned with SP=" + hex(r.sp(), 4) + "h, expected " + hex(critical_->handler_sp, 4) + "h");
+        return;
+    }
+    const registers caller = critical_->caller;
+    critical_.reset();
+    set_critical_error_flag(0);
+    const uint8_t answer = r.al();
+    switch (answer) {
+    case 0:  // ignore: the function goes on as if the read had worked
+    case 3:  // fail the call
+        critical_answer_ = answer;
+        break;
+    case 1:  // retry
+        break;
+    case 2:  // abort: the program ends
+        terminate(0, exit_type::critical_error, 0);
+        return;
+    default:
+        pc_.fail("the INT 24h handler answered AL=" + hex(answer, 2) + "h (0 to 3 expected)");
+        return;
+    }
+    // The call is issued again, with the registers the caller gave it.
+    cp.set_regs(caller);
+    cp.jump(rom_segment, pc_.rom().dos);
+    reissued_ = true;
+}
 
 void dos::dispatch(call &c) {
     switch (c.r.ah()) {

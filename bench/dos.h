@@ -32,6 +32,14 @@ uint32_t ticks_of_clock(const dos_clock &t);
 // How a program ended, as function 4Dh reports it.
 enum class exit_type : uint8_t { normal = 0, ctrl_c = 1, critical_error = 2, resident = 3 };
 
+// One INT 21h call as a program made it (a waiting call counts once).
+struct dos_call_record {
+    uint64_t clock;
+    uint8_t function;  // AH
+    uint8_t al;
+    uint16_t psp;      // the current PSP at the call
+};
+
 struct program_exit {
     std::string name;
     uint16_t psp;
@@ -45,9 +53,14 @@ class dos {
 public:
     // Memory map: DOS data at 0060h, the arena from 0100h to A000h (640 KB).
     static constexpr uint16_t data_segment = 0x0060;
-    static constexpr uint16_t indos_offset = 0x0001;  // the critical-error flag is at 0000
+    static constexpr uint16_t indos_offset = 0x0001;
+    static constexpr uint16_t critical_error_offset = 0x0000;  // the byte below InDOS, as from DOS 3.1
+    static constexpr uint16_t floppy_header_offset = 0x0010;   // device header of the (empty) drive A:
     static constexpr uint16_t first_mcb = 0x0100;
     static constexpr uint16_t memory_top = 0xA000;
+    // Owner of a block DOS holds for itself, until its program's PSP is known
+    // (owner 0 would make it a free block).
+    static constexpr uint16_t dos_owner = 0x0008;
 
     dos(pc &machine, const std::filesystem::path &drive, dos_date date);
     // Installs the DOS vectors and the shell (the parent of every program).
@@ -63,6 +76,7 @@ public:
     void break_pressed() { break_pending_ = true; }  // DOS's INT 1Bh handler
     void divide_error();
     void after_ctrl_c();
+    void after_critical_error();
     void program_returned();
 
     // Observation.
@@ -71,6 +85,13 @@ public:
     uint16_t current_psp() const { return current_psp_; }
     uint16_t shell_psp() const { return shell_psp_; }
     uint8_t indos() const;
+    uint8_t critical_error_flag() const;
+    // Every INT 21h call, with the clock at its start (the first million are
+    // logged; the counts by function go on).
+    const std::vector<dos_call_record> &calls() const { return call_log_; }
+    uint64_t calls_of(uint8_t function) const { return calls_by_function_[function]; }
+    // Logged calls that started at a clock in [from, to).
+    size_t calls_between(uint64_t from, uint64_t to) const;
     dos_date date() const { return date_; }
     dos_memory &memory() { return memory_; }
     const dos_memory &memory() const { return memory_; }
@@ -108,6 +129,19 @@ private:
     bool check_ctrl_c(call &c);
     void raise_ctrl_c(call &c);
 
+    // Critical errors: INT 24h is raised for the call, which is issued again
+    // (retry, or with the answer for the function to act on) when the
+    // handler returns, unless the answer ended the program.
+    void raise_critical_error(call &c, uint8_t ah, uint8_t drive, uint8_t error_code);
+    void set_critical_error_flag(uint8_t v);
+    struct pending_critical_error {
+        registers caller;     // at the INT 21h, SS:SP on its frame
+        uint16_t handler_sp;  // SP that the handler's IRET must come back with
+    };
+    std::optional<pending_critical_error> critical_;
+    std::optional<uint8_t> critical_answer_;  // 0 ignore or 3 fail, for the call issued again
+    bool reissued_ = false;                   // the next INT 21h trap is that call, not a new one
+
     // Processes.
     void terminate(uint8_t code, exit_type type, uint16_t keep_paragraphs);
     uint16_t make_environment(const std::string &program_path, uint16_t owner);
@@ -132,6 +166,9 @@ private:
     std::string transcript_;
     std::vector<program_exit> exits_;
     std::map<uint16_t, std::string> names_;  // program name by PSP, for the exit records
+    static constexpr size_t max_logged_calls = 1000000;
+    std::vector<dos_call_record> call_log_;
+    uint64_t calls_by_function_[256] = {};
 };
 
 }  // namespace bench

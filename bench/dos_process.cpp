@@ -128,9 +128,9 @@ bool dos::exec(const std::string &program, const std::string &stdin_file, const 
     }
 
     // Environment first, then the program in the largest free block.
-    const uint16_t env = make_environment(dos_path, 0);
+    const uint16_t env = make_environment(dos_path, dos_owner);
     uint16_t block_size = 0;
-    const auto psp = memory_.allocate_largest(0, block_size);
+    const auto psp = memory_.allocate_largest(dos_owner, block_size);
     const uint32_t needed = 0x10u + load_size + min_extra;
     if (!env || !psp || block_size < needed) {
         if (psp) memory_.free(*psp, error);
@@ -149,10 +149,13 @@ bool dos::exec(const std::string &program, const std::string &stdin_file, const 
     std::string name = upper(program.substr(0, program.find('.')));
     memory_.set_name(*psp, name);
 
-    // The shell's stack is where a program returns to; INT 22h is the shell.
+    // The shell's stack is where a program returns to, and its return point
+    // from EXEC the terminate address (INT 22h and PSP:000Ah): whatever an
+    // earlier program's end left in the vector is not inherited.
     registers shell = c.regs();
     c.write16(linear(current_psp_, psp_saved_stack), shell.sp());
     c.write16(linear(current_psp_, psp_saved_stack + 2), shell.ss);
+    pc_.set_vector(0x22, rom_segment, pc_.rom().program_return);
     build_psp(*psp, uint16_t(*psp + block_size), env, current_psp_);
     for (uint16_t h = 0; h < 5; ++h) {
         c.write8(linear(*psp, uint16_t(psp_jft + h)), handles[h]);
@@ -233,6 +236,10 @@ void dos::terminate(uint8_t code, exit_type type, uint16_t keep_paragraphs) {
     const uint16_t parent = c.read16(linear(psp, psp_parent));
     current_psp_ = parent;
     set_indos(0);
+    set_critical_error_flag(0);
+    critical_.reset();
+    critical_answer_.reset();
+    reissued_ = false;
     waiting_frames_.clear();
     registers r = c.regs();
     const uint32_t target = c.read32(4u * 0x22);

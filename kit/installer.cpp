@@ -9,6 +9,7 @@
 
 extern "C" {
 farptr s;
+extern char __resident_end[];  // toolchain/resident.ld.in
 }
 
 const installer_messages english_messages = {
@@ -74,10 +75,11 @@ asm(".pushsection .text.installer_ignore_break,\"ax\"\n"
     printf(p.messages->report, myid, myaddr2d, *p.second_addr, (farptr)int2dh_hdr.prev,
            (farptr)p.second_hdr->prev);
 
-    // Every paragraph from the PSP up to the one holding the private stack's
-    // top, which ends the resident part: this installer, the near heap and
-    // main's stack lie above it and go back to DOS.
-    uint16_t paragraphs = (uint16_t)(ds_value() + (uint16_t)mysp / 16 - _psp + 1);
+    // Every paragraph from the PSP up to the one holding the end of the
+    // resident part (the private stack's top, when the stack ends it): this
+    // installer, the near heap and main's stack lie above it and go back to
+    // DOS.
+    uint16_t paragraphs = (uint16_t)(ds_value() + (uint16_t)(uintptr_t)__resident_end / 16 - _psp + 1);
     close_standard_handles();
     keep(0, paragraphs);
 }

@@ -8,7 +8,8 @@
 // that no frame of `main` or `keep` ever lies there, a handler may run on it
 // from the moment the vectors are written, and its top marks how much of the
 // program stays resident.  Size it from the deepest use measured on the
-// bench, with a margin for interrupts taken while it is in use.
+// bench, with a margin for interrupts taken while it is in use.  (For a
+// small one in a resident program's PSP, see KIT_PRIVATE_STACK_IN_PSP.)
 #pragma once
 #include <stdint.h>
 
@@ -28,6 +29,19 @@ extern char private_stack[], private_stack_top[];
         "private_stack: .skip " #bytes "\n"                                          \
         "private_stack_top:\n"                                                       \
         ".previous\n")
+
+// KIT_PRIVATE_STACK_IN_PSP(), instead, puts a resident program's private
+// stack in its own PSP, in the 160 bytes from offset 60h to the end: the
+// two file control blocks and the command tail (the default transfer area)
+// that DOS fills when it loads the program.  Once the start-up has run,
+// nothing reads them, and DOS writes there only for file calls made while
+// this program is the current one, which a resident handler's program never
+// is.  The resident part then ends with the program's data.  For handlers
+// whose deepest use leaves a margin within those 160 bytes.
+#define KIT_PRIVATE_STACK_IN_PSP()                                                  \
+    asm(".globl private_stack, private_stack_top\n"                                  \
+        ".set private_stack, 0x60\n"                                                 \
+        ".set private_stack_top, 0x100\n")
 
 // Arms the private stack: mysp := its top.  Called before any vector points
 // at a handler that uses it.

@@ -2,6 +2,7 @@
 // files are refused with a message, leaving memory and the drive as they were.
 #include "bench/bench_test.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "bench/mz_header.h"
@@ -76,6 +77,31 @@ TEST_F(loader, broken_programs_are_refused_and_leave_nothing_behind) {
         EXPECT_FALSE(std::filesystem::exists(drive_ / "OUT.TXT")) << "no output file for a program that never ran";
         pc_.reset();  // the refusal is what this test expects
     }
+}
+
+// The environment is a block of its own, owned by the program: the shell's
+// variables, a count of 1 and the program's path.  (The shell's and the
+// program's environment blocks were once allocated as free blocks, which the
+// next allocation merged: every PSP sat on its own environment.)
+TEST_F(loader, the_environment_is_a_block_of_its_own) {
+    pc &m = boot();
+    install(BENCH_DOS_DIR "/HELLO.COM");
+    ASSERT_TRUE(m.start("HELLO.COM"));
+    const uint16_t psp = m.dos().current_psp();
+    const uint16_t env = m.cpu().read16(linear(psp, 0x2C));
+    const auto chain = m.dos().memory().chain();
+    const auto block = std::find_if(chain.begin(), chain.end(), [&](const mcb_info &b) { return b.segment == env; });
+    ASSERT_NE(block, chain.end()) << "the environment starts a block";
+    EXPECT_EQ(block->owner, psp);
+    EXPECT_LT(env + block->size, psp) << "below the program";
+    const std::string expected = std::string("COMSPEC=C:\\COMMAND.COM\0PATH=C:\\\0\0\x01\0C:\\HELLO.COM\0", 44);
+    std::string text(expected.size(), '?');
+    m.cpu().read(linear(env, 0), text.data(), text.size());
+    EXPECT_EQ(text, expected);
+    const uint16_t shell_env = m.cpu().read16(linear(m.dos().shell_psp(), 0x2C));
+    EXPECT_NE(shell_env, m.dos().shell_psp());
+    ASSERT_EQ(m.run_until_exit(10), stop::program_ended);
+    for (const mcb_info &b : m.dos().memory().chain()) EXPECT_NE(b.owner, psp) << "both blocks given back";
 }
 
 TEST_F(loader, a_missing_program_is_refused) {

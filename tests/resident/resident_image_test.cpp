@@ -52,7 +52,12 @@ TEST_P(ResidentImage, WhatStaysResidentLeadsOnlyToResidentMemory) {
     ASSERT_TRUE(image.load(GetParam().elf, error)) << error;
     const auto resident_end = image.find("__resident_end"), stack_top = image.find("private_stack_top");
     ASSERT_TRUE(resident_end && stack_top);
-    EXPECT_EQ(*resident_end, *stack_top) << "the private stack ends the resident part";
+    const auto stack = image.find("private_stack");
+    ASSERT_TRUE(stack);
+    if (*stack_top != 0x100)
+        EXPECT_EQ(*resident_end, *stack_top) << "the private stack ends the resident part, or lies in the PSP";
+    else
+        EXPECT_GE(*stack, 0x5Cu) << "a private stack in the PSP stays clear of the fields DOS keeps";
     ASSERT_FALSE(image.references.empty()) << "linked without --emit-relocs?";
 
     for (const auto &ref : image.references) {

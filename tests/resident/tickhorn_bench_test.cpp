@@ -33,8 +33,8 @@ TEST_F(tickhorn_bench, first_start_installs_at_zero_behind_its_headers) {
     EXPECT_EQ(m.cpu().read32(bench::linear(psp, symbol(tickhorn, "int08h_hdr") + 2)), old08);
     EXPECT_EQ(m.cpu().read32(bench::linear(psp, symbol(tickhorn, "int08h_hdr") + 13)), hdr(psp, "int08h"));
 
-    // DOS keeps every paragraph up to the one holding the private stack's top.
-    const uint16_t kept = uint16_t(symbol(tickhorn, "private_stack_top") / 16 + 1);
+    // DOS keeps every paragraph up to the one holding the resident part's end.
+    const uint16_t kept = uint16_t(symbol(tickhorn, "__resident_end") / 16 + 1);
     EXPECT_EQ(m.dos().exits().back().resident_paragraphs, kept);
     bool found = false;
     for (const auto &b : m.dos().memory().chain())

@@ -1,9 +1,11 @@
 // HOOKRUN: hooks INT 08h for its own run, the way a program with a timer
 // handler does (registered with the way out first), sounds the speaker and
 // prints a line per tick until it is stopped: a Ctrl-C ends it from inside
-// one of those prints.
+// one of those prints.  "HOOKRUN A" opens a file on drive A: first, where a
+// critical error and DOS's "Abort" end it.
 #include "kit/cpu.h"
 #include "kit/dos.h"
+#include "kit/file.h"
 #include "kit/memory.h"
 #include "kit/print.h"
 #include "kit/speaker.h"
@@ -25,6 +27,7 @@ extern "C" int main() {
     write_vector(0x08, code_address(hookrun_tick));
     sti();
     sound(1000);
+    if (far_read<uint8_t>(make_far(_psp, 0x80)) != 0) fopen("A:\\X.TXT", "rb");
     for (uint16_t seen = 0;;) {
         if (hookrun_ticks == seen) continue;
         seen = hookrun_ticks;

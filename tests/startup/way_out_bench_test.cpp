@@ -1,5 +1,6 @@
 // Every way out of a program puts back what it changed for its run: not
-// only return and exit, but a Ctrl-C or Ctrl-Break that DOS ends it on.
+// only return and exit, but a Ctrl-C or Ctrl-Break that DOS ends it on, and
+// "Abort" after a critical error.
 #include "bench/bench_test.h"
 
 namespace {
@@ -35,25 +36,26 @@ void expect_same(const snapshot &a, const snapshot &b) {
 
 struct break_case {
     const char *name;
-    const char *program;
-    const char *key;
+    const char *command;
+    const char *key;  // or null: the program ends otherwise
     uint64_t ticks_before_key;
+    exit_type end = exit_type::ctrl_c;
 };
 
 void PrintTo(const break_case &c, std::ostream *os) { *os << c.name; }
 
 class way_out : public bench_test, public ::testing::WithParamInterface<break_case> {};
 
-TEST_P(way_out, a_break_that_dos_acts_on_leaves_the_machine_as_the_program_found_it) {
+TEST_P(way_out, an_end_that_dos_makes_leaves_the_machine_as_the_program_found_it) {
     const break_case &c = GetParam();
     pc &m = boot([](pc_config &cfg) { cfg.guard = true; });
     for (const char *f : {"HELLO.COM", "HOOKRUN.COM", "MZPEEK.EXE"}) install(dos_dir / f);
     const snapshot before = take(m);
 
-    m.press_at(m.clock() + c.ticks_before_key * pc::clocks_per_tick, c.key);
-    ASSERT_EQ(m.run_program(c.program, 50), stop::program_ended);
+    if (c.key) m.press_at(m.clock() + c.ticks_before_key * pc::clocks_per_tick, c.key);
+    ASSERT_EQ(m.run_program(c.command, 50), stop::program_ended);
     ASSERT_EQ(m.dos().exits().size(), 1u);
-    EXPECT_EQ(m.dos().exits()[0].type, exit_type::ctrl_c) << "DOS ended it on the break";
+    EXPECT_EQ(m.dos().exits()[0].type, c.end) << "DOS ended it";
     expect_same(before, take(m));
     if (!m.speaker().empty()) EXPECT_FALSE(m.speaker().back().on) << "a tone it started is silenced";
 
@@ -70,7 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
                       break_case{"hello_ctrl_break_in_its_first_line", "HELLO.COM", "Ctrl-Break", 0},
                       break_case{"mzpeek_ctrl_c_in_its_first_line", "MZPEEK.EXE", "Ctrl-C", 0},
                       break_case{"timer_hook_and_tone_ctrl_c", "HOOKRUN.COM", "Ctrl-C", 3},
-                      break_case{"timer_hook_and_tone_ctrl_break", "HOOKRUN.COM", "Ctrl-Break", 3}),
+                      break_case{"timer_hook_and_tone_ctrl_break", "HOOKRUN.COM", "Ctrl-Break", 3},
+                      break_case{"timer_hook_and_tone_critical_error_abort", "HOOKRUN.COM A", nullptr, 0,
+                                 exit_type::critical_error}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
