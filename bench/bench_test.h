@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 #include "bench/pc.h"
 
@@ -22,14 +24,20 @@ protected:
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "." + info->name();
         for (char &c : name) if (c == '/') c = '_';
-        drive_ = std::filesystem::path(::testing::TempDir()) / ("bench-drive-" + name);
+        // The process id keeps apart the same test run at once from two
+        // build folders (every worktree's suite holds every test).
+        drive_ = std::filesystem::path(::testing::TempDir()) /
+                 ("bench-drive-" + std::to_string(::getpid()) + "-" + name);
         std::filesystem::remove_all(drive_);
         std::filesystem::create_directories(drive_);
     }
 
     void TearDown() override {
-        if (!pc_) return;
-        for (const std::string &f : pc_->failures()) ADD_FAILURE() << "bench: " << f;
+        if (pc_)
+            for (const std::string &f : pc_->failures()) ADD_FAILURE() << "bench: " << f;
+        pc_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(drive_, ignored);
     }
 
     // A fresh PC on this test's drive; `adjust` may change the configuration.
