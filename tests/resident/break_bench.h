@@ -38,13 +38,12 @@ class break_bench : public resident_bench {
 protected:
     static constexpr uint64_t ms = bench::pit_hz / 1000;  // clocks
 
-    pc &boot_break(bool guard = false, bench::dos_date date = {2000, 1, 1}, bool trace = false) {
+    pc &boot_break(bool guard = false, bench::dos_date date = {2000, 1, 1}) {
         pc &m = boot([&](bench::pc_config &c) {
             c.guard = guard;
             c.date = date;
-            c.trace = trace;
         });
-        for (const char *f : {"BRKBELL.COM", "BRKWATCH.COM", "TICKHORN.COM", "BRKCOUNT.COM", "TICKEAT.COM", "RTCFAIL.COM",
+        for (const char *f : {"BRKBELL.COM", "BRKWATCH.COM", "TICKHORN.COM", "BRKCOUNT.COM", "TICKEAT.COM",
                               "HOOKER.COM", "MUXCLAIM.COM", "PROBE.COM", "REGSPIN.COM", "KEYS.COM"})
             install(std::filesystem::path(DOS_DIR) / f);
         return m;
