@@ -1,18 +1,19 @@
 // GoogleTest fixture for tests that run DOS programs on the bench.
 //
-// Each test gets its own empty drive C: (a directory under the test temp
-// directory) and boots a fresh PC with boot().  install() copies built
-// programs onto the drive.  At the end of the test every failure the bench
-// recorded (an unknown DOS function, a fault, a bad key name...) fails the
-// test with its message.
+// Each test gets its own empty drive C: (a fresh folder
+// bench-drive-<test>-XXXXXX in $TMPDIR, or /tmp, unique also between
+// checkouts testing at once) and boots a fresh PC with boot().  install()
+// copies built programs onto the drive.  At the end of the test every
+// failure the bench recorded (an unknown DOS function, a fault, a bad key
+// name...) fails the test with its message.  The drive is removed after a
+// test that passed and kept, with its path printed, after one that failed.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <string>
-#include <unistd.h>
 
 #include "bench/pc.h"
 
@@ -24,20 +25,23 @@ protected:
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "." + info->name();
         for (char &c : name) if (c == '/') c = '_';
-        // The process id keeps apart the same test run at once from two
-        // build folders (every worktree's suite holds every test).
-        drive_ = std::filesystem::path(::testing::TempDir()) /
-                 ("bench-drive-" + std::to_string(::getpid()) + "-" + name);
-        std::filesystem::remove_all(drive_);
-        std::filesystem::create_directories(drive_);
+        const char *tmpdir = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/bench-drive-" + name + "-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "cannot make " << pattern;
+        drive_ = pattern;
     }
 
     void TearDown() override {
         if (pc_)
             for (const std::string &f : pc_->failures()) ADD_FAILURE() << "bench: " << f;
         pc_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(drive_, ignored);
+        if (drive_.empty()) return;
+        if (HasFailure()) {
+            std::printf("the drive of this test is kept: %s\n", drive_.c_str());
+        } else {
+            std::error_code ec;
+            std::filesystem::remove_all(drive_, ec);
+        }
     }
 
     // A fresh PC on this test's drive; `adjust` may change the configuration.

@@ -108,8 +108,10 @@ void dos::int21() {
     const uint32_t frame = linear(c.r.ss, c.r.sp());
     const bool resumed = !waiting_frames_.empty() && waiting_frames_.back() == frame;
     if (resumed) waiting_frames_.pop_back();
-    else if (reissued_) {
-        reissued_ = false;  // the call that met a critical error, back in DOS
+    else if (reissued_frame_ == frame) {
+        reissued_frame_.reset();  // the call that met a critical error, back in DOS
+        c.critical_answer = critical_answer_;
+        critical_answer_.reset();
         set_indos(uint8_t(indos() + 1));
     } else {
         pc_.note("INT 21h AH=" + hex(c.r.ah(), 2));
@@ -186,7 +188,7 @@ void dos::after_critical_error() {
     // The call is issued again, with the registers the caller gave it.
     cp.set_regs(caller);
     cp.jump(rom_segment, pc_.rom().dos);
-    reissued_ = true;
+    reissued_frame_ = linear(caller.ss, caller.sp());
 }
 
 void dos::dispatch(call &c) {

@@ -1,6 +1,7 @@
 // The bench's DOS, close to DOS 5: processes with PSP and environment, .COM
 // and .EXE loading, the memory arena, file handles over drive C:, the console
-// device, Ctrl-C handling and the INT 21h functions the programs use.
+// device, Ctrl-C handling, the critical errors of an empty drive A: and the
+// INT 21h functions the programs use.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -104,6 +105,7 @@ private:
         uint32_t flags_at;  // linear address of the FLAGS image the IRET pops
         bool done = true;      // false: the call must not return (it waits, raised INT 23h, ended the program)
         bool waiting = false;  // it waits for a key, back at its trap after each interrupt
+        std::optional<uint8_t> critical_answer;  // issued again after INT 24h answered 0 (ignore) or 3 (fail)
     };
     // The INT 21h functions, by area: each area's function takes the calls
     // of its own functions (a switch on AH) and refuses any other.
@@ -140,7 +142,7 @@ private:
     };
     std::optional<pending_critical_error> critical_;
     std::optional<uint8_t> critical_answer_;  // 0 ignore or 3 fail, for the call issued again
-    bool reissued_ = false;                   // the next INT 21h trap is that call, not a new one
+    std::optional<uint32_t> reissued_frame_;  // linear SS:SP of that call: when it traps again, it is no new call
 
     // Processes.
     void terminate(uint8_t code, exit_type type, uint16_t keep_paragraphs);

@@ -31,12 +31,10 @@ void dos::file_call(call &c) {
         dos_error error = dos_error::none;
         const bool create = r.ah() == 0x3C;
         if (on_floppy(name)) {
-            if (!critical_answer_)
+            if (!c.critical_answer)
                 return raise_critical_error(c, fail_retry_ignore_allowed | reading_directory, 0, drive_not_ready);
             // Ignored, the read finds an empty directory; failed, the call fails.
-            const uint8_t answer = *critical_answer_;
-            critical_answer_.reset();
-            if (answer == 3) return fail_with(c, dos_error::fail_on_int24);
+            if (*c.critical_answer == 3) return fail_with(c, dos_error::fail_on_int24);
             return fail_with(c, create ? dos_error::access_denied : dos_error::file_not_found);
         }
         const auto entry = files_.open(name, create ? 2 : uint8_t(r.al() & 7), create, error);

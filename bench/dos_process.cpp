@@ -239,7 +239,7 @@ void dos::terminate(uint8_t code, exit_type type, uint16_t keep_paragraphs) {
     set_critical_error_flag(0);
     critical_.reset();
     critical_answer_.reset();
-    reissued_ = false;
+    reissued_frame_.reset();
     waiting_frames_.clear();
     registers r = c.regs();
     const uint32_t target = c.read32(4u * 0x22);

@@ -1,27 +1,11 @@
 // dosrun: runs DOS programs on the PC bench, one after another in one
 // session as if typed at the prompt, and prints what they wrote to standard
-// output and what the speaker played.
-//
-//   dosrun [options] COMMAND...
-//
-// Each COMMAND is a command line such as "TICKHORN.COM" or "MZPEEK.EXE >
-// OUT.TXT".  Options:
-//   --file PATH[=NAME]  put PATH on drive C: (as NAME); repeatable
-//   --drive DIR         use DIR as drive C: (default: a fresh temporary folder)
-//   --keys K1,K2,...    keys typed one by one whenever a program waits for a
-//                       key: characters, Enter, Esc, Space, Ctrl-C, Ctrl-Break...
-//   --key-at TICK:KEY   a key stroke at a given timer tick (repeatable)
-//   --ticks N           at most N timer ticks for each program (default 1000)
-//   --idle N            N more ticks at the prompt after the last program
-//   --svg FILE          draw the speaker timeline into FILE
-//   --date YYYY-MM-DD   the DOS date at power-on (default 2024-03-15)
-//   --time HH:MM:SS     the time of day at power-on (default 10:00:00)
-//   --guard             report stray memory writes
-//   --trace             print the trace of interrupts and DOS calls
-// The exit status is 0 when every program ended and the bench met nothing it
-// refuses, 1 otherwise, 2 for bad arguments.
+// output and what the speaker played.  `dosrun --help` prints the usage
+// below (kept in one place, the text `help` in this file).
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -34,13 +18,61 @@ using namespace bench;
 
 namespace {
 
+const char help[] = R"(usage: dosrun [options] COMMAND...
+
+Runs each COMMAND (a command line such as "TICKHORN.COM" or "MZPEEK.EXE >
+OUT.TXT") on the PC bench, one after another in one session as if typed at
+the DOS prompt, and prints what the programs wrote, how each one ended and
+what the PC speaker played.  The bench is a whole emulated PC with a timer
+ticking 18.2 times a second; time is counted in those ticks.
+
+Options:
+  --file PATH[=NAME]  put PATH on drive C: (as NAME); repeatable
+  --drive DIR         use DIR as drive C: and keep it (default: a fresh
+                      folder in $TMPDIR or /tmp, removed at the end)
+  --keys K1,K2,...    keys typed one by one whenever a program waits for a
+                      key
+  --key-at TICK:KEY   a key stroke at a given timer tick (repeatable)
+  --ticks N           at most N timer ticks for each program (default 1000)
+  --idle N            N more ticks at the prompt after the last program
+                      (resident programs keep running: a beeper beeps on)
+  --svg FILE          draw the speaker timeline into FILE (an SVG picture:
+                      open it in a web browser)
+  --date YYYY-MM-DD   the DOS date at power-on (default 2024-03-15)
+  --time HH:MM:SS     the time of day at power-on (default 10:00:00)
+  --guard             report stray memory writes
+  --trace             print the trace of interrupts and DOS calls
+  --help, -h          this text
+
+Key names (for --keys and --key-at): a character (a, U, 7, ?, space is
+Space), Enter, Esc, Space, Tab, Backspace, F1..F10, Ctrl-A..Ctrl-Z (Ctrl-C
+among them), Ctrl-Break.
+
+A program that does not end is reported with the reason the bench stopped:
+  (limit)    it was still running when its --ticks ran out (waiting for a
+             key that never came, or just busy)
+  (failure)  the bench met something it refuses (the program is missing,
+             an unknown DOS function, a fault...); the message above says
+             what
+
+Exit status: 0 when every program ended, the bench met nothing it refuses
+(and, with --guard, saw no stray write) and the picture was written; 1
+otherwise; 2 for bad arguments.
+)";
+
 [[noreturn]] void usage(const std::string &why) {
-    std::cerr << "dosrun: " << why << "\n"
-              << "usage: dosrun [--file PATH[=NAME]]... [--drive DIR] [--keys K1,K2,...] [--key-at TICK:KEY]...\n"
-              << "              [--ticks N] [--idle N] [--svg FILE] [--date YYYY-MM-DD] [--time HH:MM:SS]\n"
-              << "              [--guard] [--trace] COMMAND...\n";
+    std::cerr << "dosrun: " << why << "\n(dosrun --help for the options)\n";
     std::exit(2);
 }
+
+// The temporary drive C: of a run without --drive, removed at the end.
+struct temporary_drive {
+    fs::path path;
+    ~temporary_drive() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+};
 
 std::vector<std::string> split(const std::string &s, char by) {
     std::vector<std::string> out;
@@ -77,6 +109,10 @@ int main(int argc, char **argv) {
     pc_config config;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(help, stdout);
+            return 0;
+        }
         auto value = [&]() -> std::string {
             if (i + 1 >= argc) usage(a + " needs a value");
             return argv[++i];
@@ -105,15 +141,20 @@ int main(int argc, char **argv) {
             config.time = dos_clock{uint8_t(h), uint8_t(m), uint8_t(s)};
         } else if (a == "--guard") config.guard = true;
         else if (a == "--trace") config.trace = true;
-        else if (a.rfind("--", 0) == 0) usage("unknown option " + a);
+        else if (a[0] == '-') usage("unknown option " + a);
         else commands.push_back(a);
     }
     if (commands.empty()) usage("no command given");
 
+    // A picture that cannot be written is found out before the run.
+    if (!svg.empty() && !std::ofstream(svg)) usage("cannot write " + svg + ": " + std::strerror(errno));
+
+    temporary_drive temporary;
     if (drive.empty()) {
-        char pattern[] = "/tmp/dosrun.XXXXXX";
-        if (!mkdtemp(pattern)) usage("cannot make a temporary drive");
-        drive = pattern;
+        const char *tmpdir = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/dosrun.XXXXXX";
+        if (!mkdtemp(pattern.data())) usage("cannot make a temporary drive in " + pattern + ": " + std::strerror(errno));
+        drive = temporary.path = pattern;
     }
     config.drive = drive;
     for (const std::string &f : files) {
@@ -137,14 +178,21 @@ int main(int argc, char **argv) {
         }
 
     bool ok = true;
+    size_t failures_told = 0;
     for (const std::string &command : commands) {
         const stop s = m.run_program(command, ticks);
-        if (s != stop::program_ended) {
-            std::fprintf(stderr, "dosrun: %s did not end within %llu ticks (%s)\n", command.c_str(),
-                         (unsigned long long)ticks, to_string(s));
-            ok = false;
-            break;
-        }
+        if (s == stop::program_ended) continue;
+        // What the bench refused comes first: it is the cause.
+        for (; failures_told < m.failures().size(); ++failures_told)
+            std::fprintf(stderr, "dosrun: bench: %s\n", m.failures()[failures_told].c_str());
+        if (s == stop::limit)
+            std::fprintf(stderr, "dosrun: %s did not end within %llu ticks (limit: still running when its ticks ran out)\n",
+                         command.c_str(), (unsigned long long)ticks);
+        else
+            std::fprintf(stderr, "dosrun: %s stopped (%s: the bench refused to go on, see above)\n", command.c_str(),
+                         to_string(s));
+        ok = false;
+        break;
     }
     if (ok && idle) m.run_ticks(idle);
 
@@ -163,7 +211,18 @@ int main(int argc, char **argv) {
         for (const stray_write &w : m.guard()->strays()) std::printf("guard: %s\n", w.describe().c_str());
     if (config.trace)
         for (const std::string &t : m.trace()) std::printf("trace: %s\n", t.c_str());
-    for (const std::string &f : m.failures()) std::fprintf(stderr, "dosrun: bench: %s\n", f.c_str());
-    if (!svg.empty()) std::ofstream(svg) << speaker_svg(m.speaker(), m.clock());
+    for (; failures_told < m.failures().size(); ++failures_told)
+        std::fprintf(stderr, "dosrun: bench: %s\n", m.failures()[failures_told].c_str());
+    if (!svg.empty()) {
+        std::string title;
+        for (const std::string &c : commands) title += (title.empty() ? "" : ", ") + c;
+        std::ofstream out(svg);
+        out << speaker_svg(m.speaker(), m.clock(), "PC speaker: " + title);
+        out.close();
+        if (!out) {
+            std::fprintf(stderr, "dosrun: cannot write %s: %s\n", svg.c_str(), std::strerror(errno));
+            ok = false;
+        }
+    }
     return ok && m.failures().empty() && (!config.guard || m.guard()->strays().empty()) ? 0 : 1;
 }

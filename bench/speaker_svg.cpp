@@ -9,6 +9,7 @@ namespace bench {
 namespace {
 
 constexpr double ticks_of(uint64_t clock) { return double(clock) / 65536.0; }
+constexpr double ticks_per_second = double(pit_hz) / 65536.0;
 
 double axis_step(double span) {
     for (double magnitude = 1;; magnitude *= 10)
@@ -16,27 +17,57 @@ double axis_step(double span) {
             if (span / (m * magnitude) <= 12) return m * magnitude;
 }
 
+std::string escaped(const std::string &text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
-std::string speaker_svg(const std::vector<speaker_event> &events, uint64_t end_clock) {
-    constexpr double width = 1000, left = 60, right = 20, bar_y = 40, bar_h = 30;
+std::string speaker_svg(const std::vector<speaker_event> &events, uint64_t end_clock, const std::string &title) {
+    constexpr double width = 1000, height = 170, left = 70, right = 30, bar_y = 60, bar_h = 30;
     const double span = std::max(1.0, ticks_of(end_clock));
     const double scale = (width - left - right) / span;
+    const double axis_y = bar_y + bar_h;
     std::ostringstream svg;
-    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"120\" "
+    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height << "\" "
         << "font-family=\"monospace\" font-size=\"11\">\n"
+        << "<title>" << escaped(title) << "</title>\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
-        << "<text x=\"4\" y=\"" << bar_y + 20 << "\">speaker</text>\n"
-        << "<line x1=\"" << left << "\" y1=\"" << bar_y + bar_h << "\" x2=\"" << width - right << "\" y2=\""
-        << bar_y + bar_h << "\" stroke=\"black\"/>\n";
-    // Axis marks at a step of 1, 2 or 5 times a power of ten ticks: at most 12 of them.
+        << "<text x=\"" << width / 2 << "\" y=\"20\" font-size=\"14\" font-weight=\"bold\" text-anchor=\"middle\">"
+        << escaped(title) << "</text>\n"
+        // The vertical axis: the speaker is either sounding a tone or silent.
+        << "<text x=\"14\" y=\"" << axis_y << "\" transform=\"rotate(-90 14 " << axis_y
+        << ")\">speaker</text>\n"
+        << "<text x=\"" << left - 6 << "\" y=\"" << bar_y + 10 << "\" text-anchor=\"end\">tone</text>\n"
+        << "<text x=\"" << left - 6 << "\" y=\"" << axis_y << "\" text-anchor=\"end\">off</text>\n"
+        << "<line x1=\"" << left << "\" y1=\"" << bar_y - 12 << "\" x2=\"" << left << "\" y2=\"" << axis_y
+        << "\" stroke=\"black\"/>\n"
+        << "<line x1=\"" << left << "\" y1=\"" << axis_y << "\" x2=\"" << width - right << "\" y2=\"" << axis_y
+        << "\" stroke=\"black\"/>\n";
+    // Axis marks at a step of 1, 2 or 5 times a power of ten ticks: at most
+    // 12 of them, each with its time in seconds below.
     const double step = axis_step(span);
     for (double t = 0; t <= span; t += step) {
         const double x = left + t * scale;
-        svg << "<line x1=\"" << x << "\" y1=\"" << bar_y + bar_h << "\" x2=\"" << x << "\" y2=\"" << bar_y + bar_h + 5
-            << "\" stroke=\"black\"/><text x=\"" << x - 8 << "\" y=\"" << bar_y + bar_h + 18 << "\">" << t << "</text>\n";
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.1f s", t / ticks_per_second);
+        svg << "<line x1=\"" << x << "\" y1=\"" << axis_y << "\" x2=\"" << x << "\" y2=\"" << axis_y + 5
+            << "\" stroke=\"black\"/><text x=\"" << x << "\" y=\"" << axis_y + 18 << "\" text-anchor=\"middle\">" << t
+            << "</text><text x=\"" << x << "\" y=\"" << axis_y + 32 << "\" text-anchor=\"middle\" fill=\"#666\">"
+            << seconds << "</text>\n";
     }
-    svg << "<text x=\"" << width / 2 - 40 << "\" y=\"" << bar_y + bar_h + 36 << "\">timer ticks</text>\n";
+    svg << "<text x=\"" << left + (width - left - right) / 2 << "\" y=\"" << axis_y + 56
+        << "\" text-anchor=\"middle\">time: timer ticks (18.2 a second), seconds below</text>\n";
     for (size_t i = 0; i < events.size(); ++i) {
         if (!events[i].on) continue;
         const uint64_t until = i + 1 < events.size() ? events[i + 1].clock : end_clock;

@@ -3,6 +3,8 @@
 // an exact instruction.
 #include "bench/bench_test.h"
 
+#include <cctype>
+
 #include "bench/bios_data.h"
 
 namespace bench {
@@ -73,7 +75,12 @@ INSTANTIATE_TEST_SUITE_P(
                       key_read_case{"READKEY7.COM", "Ctrl-Break", exit_type::normal, 3},
                       key_read_case{"READKEY8.COM", "Ctrl-Break", exit_type::ctrl_c, 0},
                       key_read_case{"READKEY8.COM", "q", exit_type::normal, 'q'}),
-    [](const auto &info) { return std::to_string(info.index); });
+    // READKEYn.COM waits in DOS function 0nh: "function_08h_Ctrl_Break".
+    [](const auto &info) {
+        std::string key = info.param.key;
+        for (char &c : key) if (!std::isalnum((unsigned char)c)) c = '_';
+        return std::string("function_0") + info.param.program[7] + "h_" + key;
+    });
 
 TEST_F(interrupts, ctrl_c_waiting_in_the_keyboard_buffer_stops_console_output_only) {
     const struct { const char *command; exit_type type; const char *file_text; } cases[] = {

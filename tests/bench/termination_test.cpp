@@ -98,6 +98,7 @@ TEST_F(termination, critical_error_answers) {
         {"CRIT.COM RRF", 3, exit_type::normal, true, 83},  // each retry meets the error again
         {"CRIT.COM I", 1, exit_type::normal, true, 2},     // an empty directory: no such file
         {"CRIT.COM A", 1, exit_type::critical_error, false, 0},
+        {"CRIT.COM N", 1, exit_type::normal, true, 83},  // the handler's own open: no second INT 24h
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.command);
@@ -125,7 +126,12 @@ TEST_F(termination, critical_error_answers) {
         EXPECT_EQ(m.vector(0x24), int24);
         EXPECT_EQ(m.dos().critical_error_flag(), 0);
         EXPECT_EQ(m.dos().indos(), 0);
-        EXPECT_EQ(m.dos().calls_of(0x3D), 1u) << "a retry is the same call, not a new one";
+        const bool nested = std::string(c.command) == "CRIT.COM N";
+        EXPECT_EQ(m.dos().calls_of(0x3D), nested ? 2u : 1u) << "a retry is the same call, not a new one";
+        if (nested) {
+            EXPECT_EQ(m.cpu().read8(linear(psp, 0x119)), 1) << "a critical error inside the handler fails the call";
+            EXPECT_EQ(m.cpu().read16(linear(psp, 0x11A)), 83);
+        }
     }
 }
 

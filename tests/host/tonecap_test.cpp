@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "tonecap/tonecap.h"
@@ -170,7 +172,8 @@ TEST(Tonecap, SilenceAndClicksAreNoTones) {
 
 class TonecapFile : public ::testing::Test {
 protected:
-    std::string path = ::testing::TempDir() + "tonecap_test.raw";
+    // Unique to this process: two checkouts may test at once.
+    std::string path = ::testing::TempDir() + "tonecap_test." + std::to_string(getpid()) + ".raw";
     void write(const std::vector<uint8_t> &bytes) {
         std::ofstream(path, std::ios::binary).write((const char *)bytes.data(), (std::streamsize)bytes.size());
     }
@@ -194,6 +197,65 @@ TEST_F(TonecapFile, RefusesAPartFrameAndAMissingFile) {
     EXPECT_NE(error.find("6 bytes is not a whole number"), std::string::npos) << error;
     EXPECT_FALSE(tonecap::read_capture(path + ".missing", rec, error));
     EXPECT_NE(error.find(path + ".missing: "), std::string::npos) << error;
+}
+
+// A RIFF WAVE file: `channels` interleaved copies of the samples (the later
+// channels negated, so that only the first one reads back right), in the
+// given format and sample size.
+std::vector<uint8_t> wave_file(const std::vector<int16_t> &samples, unsigned wave_rate, unsigned channels,
+                               unsigned format = 1, unsigned bits = 16) {
+    std::vector<uint8_t> b;
+    auto put16 = [&](unsigned v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
+    auto put32 = [&](uint32_t v) { put16(v & 0xFFFF); put16(v >> 16); };
+    auto tag = [&](const char *t) { b.insert(b.end(), t, t + 4); };
+    const uint32_t data = uint32_t(samples.size() * channels * 2);
+    tag("RIFF"); put32(36 + 8 + 4 + data); tag("WAVE");
+    tag("fmt "); put32(16); put16(format); put16(channels); put32(wave_rate);
+    put32(wave_rate * channels * 2); put16(channels * 2); put16(bits);
+    tag("LIST"); put32(4); tag("INFO");  // a chunk of another kind before the data
+    tag("data"); put32(data);
+    for (int16_t v : samples)
+        for (unsigned c = 0; c < channels; ++c) put16(uint16_t(c == 0 ? v : int16_t(-v)));
+    return b;
+}
+
+TEST_F(TonecapFile, ReadsTheFirstChannelOfAWaveFileAtItsOwnRate) {
+    // What the DOSBox-X runner records: mono at 44100 Hz.  A tone of 2000 Hz
+    // for 100 ms between silences.
+    constexpr unsigned wave_rate = 44100;
+    tonecap::recording tone;
+    for (unsigned n = 0; n < wave_rate / 5; ++n) {
+        const double t = double(n) / wave_rate;
+        const bool on = t >= 0.05 && t < 0.15;
+        tone.samples.push_back(int16_t(!on ? 0 : std::fmod((t - 0.05) * 2000, 1.0) < 0.5 ? 8000 : -8000));
+    }
+    for (unsigned channels : {1u, 2u}) {
+        write(wave_file(tone.samples, wave_rate, channels));
+        tonecap::recording rec;
+        std::string error;
+        ASSERT_TRUE(tonecap::read_capture(path, rec, error)) << error;
+        EXPECT_EQ(rec.rate, wave_rate);
+        EXPECT_EQ(rec.samples, tone.samples) << channels << " channels";
+        const auto tones = tonecap::find_tones(rec);
+        ASSERT_EQ(tones.size(), 1u);
+        EXPECT_NEAR(tones[0].start_ms, 50, 0.1);
+        EXPECT_NEAR(tones[0].length_ms, 100, 0.5);
+        EXPECT_NEAR(tones[0].frequency_hz, 2000, 1);
+    }
+}
+
+TEST_F(TonecapFile, RefusesAWaveFileOfAnotherFormatOrWithoutData) {
+    const std::vector<int16_t> samples(100, 0);
+    tonecap::recording rec;
+    std::string error;
+    write(wave_file(samples, 44100, 1, 3, 32));  // 32-bit float
+    EXPECT_FALSE(tonecap::read_capture(path, rec, error));
+    EXPECT_NE(error.find("not 16-bit PCM"), std::string::npos) << error;
+    std::vector<uint8_t> cut = wave_file(samples, 44100, 1);
+    cut.resize(12);  // RIFF header only
+    write(cut);
+    EXPECT_FALSE(tonecap::read_capture(path, rec, error));
+    EXPECT_NE(error.find("without a"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // tonecap FILE: prints the tones in a speaker capture written by
-// tools/dosbox/dosbox-run --audio, one line each: start and length in
+// tools/dosbox/dosbox-run --audio or tools/dosbox-x/dosbox-x-run --wav, one
+// line each: start and length in
 // milliseconds and frequency in hertz.
 #include <cstdio>
 #include <string>
@@ -8,8 +9,9 @@
 
 int main(int argc, char **argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: tonecap CAPTURE.RAW\n"
-                             "  CAPTURE.RAW: signed 16-bit little-endian stereo at %u Hz\n",
+        std::fprintf(stderr, "usage: tonecap CAPTURE\n"
+                             "  CAPTURE: a 16-bit PCM WAVE file, or raw signed 16-bit little-endian\n"
+                             "  stereo at %u Hz\n",
                      tonecap::capture_rate);
         return 2;
     }

@@ -162,6 +162,52 @@ std::vector<tone> group_tones(const std::vector<double> &edges, unsigned rate) {
 
 }  // namespace
 
+namespace {
+
+uint32_t le32(const std::vector<char> &b, size_t at) {
+    return (uint32_t)(uint8_t)b[at] | (uint32_t)(uint8_t)b[at + 1] << 8 | (uint32_t)(uint8_t)b[at + 2] << 16 |
+           (uint32_t)(uint8_t)b[at + 3] << 24;
+}
+uint16_t le16(const std::vector<char> &b, size_t at) { return (uint16_t)((uint8_t)b[at] | (uint8_t)b[at + 1] << 8); }
+
+// The first channel of 16-bit frames of `channels` samples each.
+void take_first_channel(const std::vector<char> &b, size_t from, size_t frames, unsigned channels, recording &out) {
+    out.samples.resize(frames);
+    for (size_t i = 0; i < frames; ++i) out.samples[i] = (int16_t)le16(b, from + i * channels * 2);
+}
+
+// A RIFF WAVE file of 16-bit PCM: its "fmt " and "data" chunks.
+bool read_wav(const std::string &path, const std::vector<char> &b, recording &out, std::string &error) {
+    unsigned channels = 0, bits = 0, format = 0, rate = 0;
+    for (size_t at = 12; at + 8 <= b.size();) {
+        const std::string id(b.data() + at, 4);
+        const uint32_t size = le32(b, at + 4);
+        const size_t body = at + 8;
+        if (body + size > b.size() && id != "data") break;
+        if (id == "fmt " && size >= 16) {
+            format = le16(b, body);
+            channels = le16(b, body + 2);
+            rate = le32(b, body + 4);
+            bits = le16(b, body + 14);
+        } else if (id == "data") {
+            if (format != 1 || bits != 16 || channels == 0 || rate == 0) {
+                error = path + ": not 16-bit PCM (format " + std::to_string(format) + ", " + std::to_string(bits) +
+                        " bits, " + std::to_string(channels) + " channels)";
+                return false;
+            }
+            const size_t available = std::min<size_t>(size, b.size() - body);
+            out.rate = rate;
+            take_first_channel(b, body, available / (channels * 2), channels, out);
+            return true;
+        }
+        at = body + size + (size & 1);
+    }
+    error = path + ": a WAVE file without a \"fmt \" and a \"data\" chunk";
+    return false;
+}
+
+}  // namespace
+
 bool read_capture(const std::string &path, recording &out, std::string &error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -173,6 +219,8 @@ bool read_capture(const std::string &path, recording &out, std::string &error) {
         error = path + ": read error";
         return false;
     }
+    if (bytes.size() >= 12 && std::string(bytes.data(), 4) == "RIFF" && std::string(bytes.data() + 8, 4) == "WAVE")
+        return read_wav(path, bytes, out, error);
     constexpr size_t frame_bytes = 4;  // two channels of 16 bits
     if (bytes.size() % frame_bytes != 0) {
         error = path + ": " + std::to_string(bytes.size()) +
@@ -180,11 +228,7 @@ bool read_capture(const std::string &path, recording &out, std::string &error) {
         return false;
     }
     out.rate = capture_rate;
-    out.samples.resize(bytes.size() / frame_bytes);
-    for (size_t i = 0; i < out.samples.size(); ++i) {
-        const auto lo = (uint8_t)bytes[i * frame_bytes], hi = (uint8_t)bytes[i * frame_bytes + 1];
-        out.samples[i] = (int16_t)(uint16_t)(hi << 8 | lo);
-    }
+    take_first_channel(bytes, 0, bytes.size() / frame_bytes, 2, out);
     return true;
 }
 

@@ -31,8 +31,10 @@ struct recording {
     unsigned rate = capture_rate;
 };
 
-// Reads a capture file, keeping its left channel (the speaker sounds the
-// same on both).  On failure returns false with a message in `error`.
+// Reads a capture file: a 16-bit PCM WAVE file (what the DOSBox-X runner
+// records, at the rate its header gives) or else dosbox's raw stereo frames
+// at capture_rate.  Keeps the first channel (the speaker sounds the same on
+// every one).  On failure returns false with a message in `error`.
 bool read_capture(const std::string &path, recording &out, std::string &error);
 
 // The tones in a recording, in order.

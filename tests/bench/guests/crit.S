@@ -1,7 +1,8 @@
 // CRIT.COM: opens a file on drive A:, which has no diskette.  With letters
 // in its command tail it first hooks INT 24h with a handler that gives one
 // answer per critical error, in the order of the letters (I ignore, R retry,
-// A abort, F fail; F once they run out); with none, DOS's own handler
+// A abort, F fail; F once they run out; N: open the file again from inside
+// the handler, note how that ends, then fail); with none, DOS's own handler
 // answers.  The handler notes what DOS raised it with.  Exits with code 0.
         .code16
         .text
@@ -17,6 +18,8 @@ crit:     .byte 0xFF            // 0114: the critical-error flag (the byte below
 in_dos:   .byte 0xFF            // 0115: InDOS then
 carry:    .byte 0xFF            // 0116: CF after the open (0 or 1)
 error:    .word 0xFFFF          // 0117: AX after the open
+n_carry:  .byte 0xFF            // 0119: CF after the open from inside the handler
+n_error:  .word 0xFFFF          // 011A: and AX
 indos:    .long 0
 next:     .word 0x82            // the next answer letter in the command tail
 name:     .asciz "A:\\DATA.TXT"
@@ -74,7 +77,18 @@ answer: movw    next, %bx
         movb    $2, %al
         cmpb    $'A', %ah
         je      done
-        movb    $3, %al
+        cmpb    $'N', %ah
+        jne     fail
+        pushw   %dx
+        movw    $0x3D00, %ax
+        movw    $name, %dx
+        int     $0x21
+        popw    %dx
+        movb    $0, n_carry
+        jnc     1f
+        movb    $1, n_carry
+1:      movw    %ax, n_error
+fail:   movb    $3, %al
 done:   popw    %es
         popw    %ds
         popw    %bx

@@ -1,0 +1,76 @@
+// The DOSBox-X runner itself: what comes out of a run (console, screen) and
+// how a run ends (its exit statuses), with programs small enough to be
+// written here.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
+
+#include "dosbox-x/dosbox_x.h"
+
+namespace {
+
+// BIOSTEXT.COM: "through DOS" with DOS function 40h, then "through the
+// BIOS" with INT 10h function 0Eh.
+//   B4 40 BB 01 00 B9 0D 00 BA 23 01 CD 21   write 13 bytes at 0123h to handle 1
+//   BE 30 01                                 si = 0130h
+//   AC 08 C0 74 09                           next: lodsb; or al, al; jz done
+//   B4 0E BB 07 00 CD 10 EB F2               teletype al; jmp next
+//   B8 00 4C CD 21                           done: exit 0
+const std::string bios_text =
+    std::string("\xB4\x40\xBB\x01\x00\xB9\x0D\x00\xBA\x23\x01\xCD\x21\xBE\x30\x01\xAC\x08\xC0\x74\x09"
+                "\xB4\x0E\xBB\x07\x00\xCD\x10\xEB\xF2\xB8\x00\x4C\xCD\x21",
+                35) +
+    "through DOS\r\nthrough the BIOS" + std::string(1, '\0');
+
+TEST(DosboxXRunner, ConsoleHasWhatWentThroughDosAndTheScreenAllThatShows) {
+    dosbox_x::run r("output");
+    r.write("BIOSTEXT.COM", bios_text).command("BIOSTEXT.COM");
+    const dosbox_x::result out = r.go();
+    ASSERT_EQ(out.status, dosbox_x::ok) << out.describe();
+    EXPECT_EQ(out.console, "through DOS\r\n");
+    EXPECT_EQ(out.screen.rfind("through DOS\nthrough the BIOS", 0), 0u) << out.screen;
+}
+
+TEST(DosboxXRunner, EachWayARunEndsHasItsOwnStatus) {
+    const struct {
+        const char *name;
+        void (*setup)(dosbox_x::run &);
+        int status;
+        const char *message;  // part of what the runner says
+    } cases[] = {
+        {"timeout", [](dosbox_x::run &r) { r.program("KEYS.COM").command("KEYS.COM").timeout(4); },
+         dosbox_x::timed_out, "did not end within 4 s"},
+        {"text_never_shown",
+         [](dosbox_x::run &r) { r.program("HELLO.COM").command("HELLO.COM").keys_after("goodbye", 0, "q"); },
+         dosbox_x::keys_left, "before \"goodbye\" appeared"},
+        {"missing_file", [](dosbox_x::run &r) { r.program("/nonexistent/NOPE.COM").command("NOPE.COM"); },
+         dosbox_x::bad_arguments, "no such file: /nonexistent/NOPE.COM"},
+        {"unknown_key", [](dosbox_x::run &r) { r.program("HELLO.COM").command("HELLO.COM").keys_at(0, "Hyper-X"); },
+         dosbox_x::bad_arguments, "unknown key name \"Hyper-X\""},
+    };
+    for (const auto &c : cases) {
+        dosbox_x::run r(c.name);
+        c.setup(r);
+        const dosbox_x::result out = r.go();
+        EXPECT_EQ(out.status, c.status) << c.name << "\n" << out.describe();
+        EXPECT_NE(out.errors.find(c.message), std::string::npos) << c.name << "\n" << out.errors;
+    }
+}
+
+TEST(DosboxXRunner, HelpListsTheOptionsKeyNamesAndExitStatuses) {
+    const std::string text_file = std::string(DOSBOX_X_WORK_DIR) + "/help.txt";
+    std::system("mkdir -p '" DOSBOX_X_WORK_DIR "'");
+    const int raw = std::system(("'" DOSBOX_X_RUN "' --help > '" + text_file + "'").c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0);
+    std::ifstream in(text_file);
+    const std::string help((std::istreambuf_iterator<char>(in)), {});
+    for (const char *part : {"--drive", "--file", "--out", "--keys", "--keys-after", "--console", "--screen", "--wav",
+                             "--timeout", "Ctrl-Break", "Ctrl-A..Ctrl-Z", "124"})
+        EXPECT_NE(help.find(part), std::string::npos) << part;
+}
+
+}  // namespace

@@ -1,0 +1,506 @@
+// The DOSBox-X runner: DOS commands on a drive C: of files, headless, in the
+// DOSBox-X build of the npm package `emulators` (WebAssembly, in Node).
+// Started through ./dosbox-x-run, which finds the installed package and
+// prints the usage below for --help.
+"use strict";
+
+const fs = require("fs");
+const path = require("path");
+const { spawnSync } = require("child_process");
+
+const USAGE = `usage: dosbox-x-run [options] [--] COMMAND...
+
+Runs each COMMAND at the DOS prompt of drive C: in DOSBox-X, headless, one
+after another, and ends when the last one returns (or at the timeout).
+
+Drive C:
+  --drive DIR            start from the files of DIR (with its folders)
+  --file PATH[=NAME]     put PATH on C: (as NAME, which may name a folder:
+                         SUB/X.COM); repeatable
+  --out DIR              copy the files of C: into DIR after the run
+
+Keys (typed while a program runs; DOSBox-X empties the key buffer before
+each program starts):
+  --keys MS:KEYS         type KEYS MS milliseconds after the first command
+                         starts
+  --keys-after TEXT MS:KEYS
+                         type KEYS MS milliseconds after TEXT appears on the
+                         console, looking on from where the previous
+                         --keys-after text was found
+  --key-gap MS           time between key events (default 40: down, 40 ms,
+                         up, 40 ms; a burst jams the key queue)
+  Key groups are typed in the order given.  KEYS is a comma-separated list
+  of key names: a character (a, U, 7, ?, ...), Enter, Esc, Space, Tab,
+  Backspace, Comma, F1..F12, Up, Down, Left, Right, Home, End, PgUp, PgDn,
+  Ins, Del, Pause, Ctrl-A..Ctrl-Z, Alt-A..Alt-Z, and Ctrl-Break
+  (Ctrl+Pause: the BIOS raises INT 1Bh).
+
+What comes out:
+  --console FILE         the console text (what programs wrote through
+                         INT 21h, also when redirected); default: printed
+                         on standard output as it comes
+  --screen FILE          the final text screen, read from video memory
+                         (text written through the BIOS is only there),
+                         one line per row, trailing blanks dropped
+  --wav FILE             the PC speaker, recorded as 16-bit mono WAV; the
+                         run goes on --tail ms (default 300) after the last
+                         command so that the end of the sound is kept
+  --log FILE             the emulator's own messages
+
+Run:
+  --timeout SECONDS      give up after this long (default 60)
+  --cycles N             emulated instructions per millisecond (default
+                         3000, which keeps the speaker's timing exact)
+  --help                 this text
+
+Exit status:
+  0    every command ran and returned
+  2    bad arguments, or a file for C: is missing
+  3    the emulator did not start: no console output at all, also after one
+       more try
+  4    the emulator died during the run, also after one more try
+  5    the commands ended before every key group was typed (a --keys-after
+       text never appeared)
+  124  the commands did not end within the timeout (what was there by then
+       is still written, except the screen)
+`;
+
+const EXIT = { ok: 0, usage: 2, no_start: 3, died: 4, keys_left: 5, timeout: 124 };
+
+// The emulator of this package now and then dies in the middle of a run:
+// "null function or function signature mismatch" in DOS_CloseFile when a
+// program that wrote a file ends, "unreachable" in device_CON::Write, at
+// start.  It comes with load (several emulators at once) and never the same
+// way twice, so a run that died is run once more; a second death ends it.
+// The innermost emulator function on an error's stack, by the symbol map
+// that comes with the package.
+function topFrame(e, modules) {
+    const m = /wasm-function\[([0-9]+)\]/.exec(String(e && e.stack || ""));
+    if (!m) return null;
+    try {
+        const symbols = fs.readFileSync(path.join(modules, "node_modules", "emulators", "dist", "wdosbox-x.js.symbols"), "latin1");
+        const line = new RegExp(`^${m[1]}:(.*)$`, "m").exec(symbols);
+        return line ? line[1].replace(/\(.*$/, "") : `function ${m[1]}`;
+    } catch (err) {
+        return `function ${m[1]}`;
+    }
+}
+
+// --- key names -------------------------------------------------------------
+// The package takes GLFW key codes.
+const GLFW = {
+    space: 32, apostrophe: 39, comma: 44, minus: 45, period: 46, slash: 47, semicolon: 59, equal: 61,
+    lbracket: 91, backslash: 92, rbracket: 93, grave: 96,
+    esc: 256, enter: 257, tab: 258, backspace: 259, ins: 260, del: 261, right: 262, left: 263,
+    down: 264, up: 265, pgup: 266, pgdn: 267, home: 268, end: 269, pause: 284, f1: 290,
+    shift: 340, ctrl: 341, alt: 342,
+};
+const UNSHIFTED = { "-": "minus", "=": "equal", "[": "lbracket", "]": "rbracket", ";": "semicolon",
+    "'": "apostrophe", "`": "grave", "\\": "backslash", ".": "period", "/": "slash", " ": "space" };
+const SHIFTED = "!@#$%^&*()_+{}:\"~|<>?";
+const SHIFTED_BASE = "1234567890-=[];'`\\,./";
+const NAMED = { Enter: "enter", Esc: "esc", Space: "space", Tab: "tab", Backspace: "backspace",
+    Comma: "comma", Up: "up", Down: "down", Left: "left", Right: "right", Home: "home", End: "end",
+    PgUp: "pgup", PgDn: "pgdn", Ins: "ins", Del: "del", Pause: "pause" };
+
+// The GLFW codes of one key name, modifiers first; null for an unknown name.
+function keyCodes(name) {
+    if (name === "Ctrl-Break") return [GLFW.ctrl, GLFW.pause];
+    if (NAMED[name]) return [GLFW[NAMED[name]]];
+    let m = /^F([1-9]|1[0-2])$/.exec(name);
+    if (m) return [GLFW.f1 + Number(m[1]) - 1];
+    m = /^(Ctrl|Alt)-([A-Z])$/.exec(name);
+    if (m) return [m[1] === "Ctrl" ? GLFW.ctrl : GLFW.alt, m[2].charCodeAt(0)];
+    if (name.length !== 1) return null;
+    if (/[a-z0-9]/.test(name)) return [name.toUpperCase().charCodeAt(0)];
+    if (/[A-Z]/.test(name)) return [GLFW.shift, name.charCodeAt(0)];
+    if (UNSHIFTED[name]) return [GLFW[UNSHIFTED[name]]];
+    const s = SHIFTED.indexOf(name);
+    if (s >= 0) return [GLFW.shift, ...keyCodes(SHIFTED_BASE[s])];
+    return null;
+}
+
+// --- arguments -------------------------------------------------------------
+class UsageError extends Error {}
+
+function parseArgs(argv) {
+    const o = { files: [], drive: null, out: null, console: null, screen: null, wav: null, log: null,
+        keys: [], keyGap: 40, timeout: 60, tail: 300, cycles: 3000, commands: [], help: false };
+    const number = (v, what) => {
+        if (!/^[0-9]+(\.[0-9]+)?$/.test(v)) throw new UsageError(`${what} wants a number, not "${v}"`);
+        return Number(v);
+    };
+    const keyGroup = (v, what) => {
+        const colon = v.indexOf(":");
+        if (colon < 0) throw new UsageError(`${what} wants MS:KEYS, not "${v}"`);
+        const names = v.slice(colon + 1).split(",");
+        for (const n of names) if (!keyCodes(n)) throw new UsageError(`unknown key name "${n}" (see --help)`);
+        return { ms: number(v.slice(0, colon), what), names };
+    };
+    for (let i = 0; i < argv.length; ++i) {
+        const a = argv[i];
+        const value = () => {
+            if (i + 1 >= argv.length) throw new UsageError(`${a} needs a value`);
+            return argv[++i];
+        };
+        if (a === "--") { o.commands.push(...argv.slice(i + 1)); break; }
+        else if (a === "--help" || a === "-h") o.help = true;
+        else if (a === "--file") o.files.push(value());
+        else if (a === "--drive") o.drive = value();
+        else if (a === "--out") o.out = value();
+        else if (a === "--console") o.console = value();
+        else if (a === "--screen") o.screen = value();
+        else if (a === "--wav") o.wav = value();
+        else if (a === "--log") o.log = value();
+        else if (a === "--keys") o.keys.push({ after: null, ...keyGroup(value(), a) });
+        else if (a === "--keys-after") { const text = value(); o.keys.push({ after: text, ...keyGroup(value(), a) }); }
+        else if (a === "--key-gap") o.keyGap = number(value(), a);
+        else if (a === "--timeout") o.timeout = number(value(), a);
+        else if (a === "--tail") o.tail = number(value(), a);
+        else if (a === "--cycles") o.cycles = number(value(), a);
+        else if (a.startsWith("-")) throw new UsageError(`unknown option ${a}`);
+        else o.commands.push(a);
+    }
+    if (!o.help && o.commands.length === 0) throw new UsageError("no command given");
+    return o;
+}
+
+// --- drive C: --------------------------------------------------------------
+// Files as the package takes them: {path, contents}, with '/' between folders.
+function driveFiles(o) {
+    const files = new Map();
+    const add = (name, from) => {
+        if (!fs.existsSync(from) || !fs.statSync(from).isFile()) throw new UsageError(`no such file: ${from}`);
+        // A copy: a Buffer may be a view into a larger pool, and the package
+        // sends the whole underlying buffer.
+        files.set(name.replace(/\\/g, "/"), new Uint8Array(fs.readFileSync(from)));
+    };
+    if (o.drive) {
+        if (!fs.existsSync(o.drive) || !fs.statSync(o.drive).isDirectory()) throw new UsageError(`no such folder: ${o.drive}`);
+        const walk = (dir, prefix) => {
+            for (const e of fs.readdirSync(dir, { withFileTypes: true })) {
+                const p = path.join(dir, e.name);
+                if (e.isDirectory()) walk(p, prefix + e.name + "/");
+                else if (e.isFile()) add(prefix + e.name, p);
+            }
+        };
+        walk(o.drive, "");
+    }
+    for (const f of o.files) {
+        const eq = f.indexOf("=");
+        const from = eq < 0 ? f : f.slice(0, eq);
+        add(eq < 0 ? path.basename(from) : f.slice(eq + 1), from);
+    }
+    return files;
+}
+
+// The screen dump: a .COM that writes the BIOS data area (256 bytes) and
+// 32 KiB of the text video memory (B000h in mode 7, else B800h) to
+// C:\SCREEN.$$$.
+//   B4 3C           mov ah, 3Ch          ; create the file
+//   31 C9           xor cx, cx
+//   BA 3E 01        mov dx, name
+//   CD 21           int 21h
+//   72 2E           jc done
+//   89 C3           mov bx, ax
+//   1E              push ds
+//   B8 40 00        mov ax, 40h
+//   8E D8           mov ds, ax
+//   B4 40           mov ah, 40h          ; write 0040:0000, 256 bytes
+//   B9 00 01        mov cx, 100h
+//   31 D2           xor dx, dx
+//   CD 21           int 21h
+//   BA 00 B8        mov dx, 0B800h
+//   80 3E 49 00 07  cmp byte [49h], 7    ; the BIOS video mode
+//   75 03           jne colour
+//   BA 00 B0        mov dx, 0B000h
+//   8E DA  colour:  mov ds, dx
+//   B4 40           mov ah, 40h          ; write 32 KiB of video memory
+//   B9 00 80        mov cx, 8000h
+//   31 D2           xor dx, dx
+//   CD 21           int 21h
+//   1F              pop ds
+//   B4 3E           mov ah, 3Eh          ; close
+//   CD 21           int 21h
+//   B8 00 4C done:  mov ax, 4C00h
+//   CD 21           int 21h
+//   name: "SCREEN.$$$", 0
+const SCREEN_DUMP_COM = Buffer.from(
+    "b43c31c9ba3e01cd21722e89c31eb840008ed8b440b9000131d2cd21ba00b8803e4900077503ba00b08edab440b9008031d2cd211fb43ecd21b8004ccd21" +
+    Buffer.from("SCREEN.$$$\0", "latin1").toString("hex"), "hex");
+const SCREEN_DUMP = "SCRDUMP$.COM";
+const SCREEN_FILE = "SCREEN.$$$";
+
+// The text screen from a dump: the active page, `rows` lines of `columns`
+// characters (code page 437 bytes kept as Latin-1), trailing blanks dropped.
+function screenText(dump) {
+    const bda = dump.subarray(0, 256), video = dump.subarray(256);
+    const columns = bda[0x4a] | (bda[0x4b] << 8) || 80;
+    const rows = (bda[0x84] || 24) + 1;
+    const start = bda[0x4e] | (bda[0x4f] << 8);
+    const lines = [];
+    for (let r = 0; r < rows; ++r) {
+        let line = "";
+        for (let c = 0; c < columns; ++c) {
+            const at = start + (r * columns + c) * 2;
+            const ch = at < video.length ? video[at] : 32;
+            line += String.fromCharCode(ch === 0 ? 32 : ch);
+        }
+        lines.push(line.replace(/ +$/, ""));
+    }
+    while (lines.length && lines[lines.length - 1] === "") lines.pop();
+    return lines.join("\n") + "\n";
+}
+
+// --- WAV -------------------------------------------------------------------
+function wavFile(chunks, rate) {
+    const count = chunks.reduce((n, c) => n + c.length, 0);
+    const out = Buffer.alloc(44 + count * 2);
+    out.write("RIFF", 0, "latin1");
+    out.writeUInt32LE(36 + count * 2, 4);
+    out.write("WAVEfmt ", 8, "latin1");
+    out.writeUInt32LE(16, 16);
+    out.writeUInt16LE(1, 20);          // PCM
+    out.writeUInt16LE(1, 22);          // mono
+    out.writeUInt32LE(rate, 24);
+    out.writeUInt32LE(rate * 2, 28);
+    out.writeUInt16LE(2, 32);
+    out.writeUInt16LE(16, 34);
+    out.write("data", 36, "latin1");
+    out.writeUInt32LE(count * 2, 40);
+    let at = 44;
+    for (const c of chunks)
+        for (let i = 0; i < c.length; ++i, at += 2)
+            out.writeInt16LE(Math.max(-32768, Math.min(32767, Math.round(c[i] * 32767))), at);
+    return out;
+}
+
+// --- one run ---------------------------------------------------------------
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+function config(o, markers, commands) {
+    return [
+        "[dosbox]", "machine=svga_s3", "memsize=16", "startbanner=false", "fastbioslogo=true",
+        "[cpu]", "core=normal", "cputype=386", `cycles=fixed ${o.cycles}`,
+        "[mixer]", "rate=44100",
+        "[speaker]", "pcspeaker=true", "tandy=off", "disney=false",
+        "[sblaster]", "sbtype=none", "oplmode=none",
+        "[gus]", "gus=false",
+        "[autoexec]",
+        "@echo off", "mount c .", "c:",
+        `echo ${markers.start}`, "cls",
+        ...commands,
+        ...(o.screen ? [SCREEN_DUMP] : []),
+        `echo ${markers.end}`,
+        "",
+    ].join("\r\n");
+}
+
+async function runOnce(o, modules) {
+    const files = driveFiles(o);
+    if (o.screen) files.set(SCREEN_DUMP, new Uint8Array(SCREEN_DUMP_COM));
+    const tag = `${process.pid}-${Date.now() % 100000}`;
+    const markers = { start: `[dosbox-x-run ${tag} start]`, end: `[dosbox-x-run ${tag} end]` };
+
+    require(path.join(modules, "node_modules", "emulators"));
+    const emulators = global.emulators;
+    emulators.pathPrefix = path.join(modules, "node_modules", "emulators", "dist") + "/";
+
+    const log = [];
+    let raw = "";             // everything the console got
+    let begin = -1, end = -1; // where the commands' text starts and ends in `raw`
+    let startedAt = 0;
+    const sound = [];
+    let rate = 44100;
+    let died = null, diedIn = null;
+    const wakers = new Set();
+    const wake = () => { for (const w of [...wakers]) w(); };
+    const waitFor = (pred, until) => new Promise((resolve) => {
+        const check = () => {
+            if (pred() || died || Date.now() >= until) { wakers.delete(check); clearTimeout(timer); resolve(pred()); }
+        };
+        const timer = setTimeout(check, Math.max(0, until - Date.now()));
+        wakers.add(check);
+        check();
+    });
+
+    const onDeath = (e) => {
+        if (!died) diedIn = topFrame(e, modules);
+        died = died || String(e && e.stack || e);
+        log.push(`runner: the emulator died ${end >= 0 ? "after the commands ended" : begin >= 0 ? "while the commands ran" : "at start"}: ${e && e.stack || e}`);
+        wake();
+    };
+    process.on("uncaughtException", onDeath);
+    process.on("unhandledRejection", onDeath);
+
+    const deadline = Date.now() + o.timeout * 1000;
+    let ci;
+    try {
+        ci = await emulators.dosboxXNode([config(o, markers, o.commands),
+            ...[...files].map(([p, contents]) => ({ path: p, contents }))]);
+    } catch (e) {
+        return { status: EXIT.no_start, message: `the emulator did not start: ${e.message || e}` };
+    }
+    let printed = 0;
+    ci.events().onStdout((text) => {
+        raw += text;
+        if (begin < 0) {
+            const at = raw.indexOf(markers.start + "\r\n");
+            if (at >= 0) { begin = at + markers.start.length + 2; startedAt = Date.now(); }
+        }
+        if (begin >= 0 && end < 0) {
+            const at = raw.indexOf(markers.end + "\r\n", begin);
+            if (at >= 0) end = at;
+        }
+        if (!o.console && begin >= 0) {
+            const upto = end >= 0 ? end : raw.length;
+            const from = Math.max(printed, begin + (raw.startsWith("\x1b[2J", begin) ? 4 : 0));
+            if (upto > from) process.stdout.write(Buffer.from(raw.slice(from, upto), "latin1"));
+            printed = Math.max(printed, upto);
+        }
+        wake();
+    });
+    ci.events().onMessage((type, ...args) => log.push(`${type}: ${args.join(" ")}`));
+    ci.events().onSoundPush((samples) => { if (o.wav) sound.push(Float32Array.from(samples)); });
+
+    // Up to 20 s for the first console output; no output at all means that
+    // the emulator did not come up (it sometimes dies at start).
+    await waitFor(() => raw.length > 0, Math.min(deadline, Date.now() + 20000));
+    if (raw.length === 0) {
+        if (died) return { status: EXIT.no_start, message: `the emulator died at start: ${died.split("\n")[0]}` };
+        if (Date.now() >= deadline) return { status: EXIT.timeout,
+            message: `the commands did not end within ${o.timeout} s (the emulator had not even shown its prompt)` };
+        return { status: EXIT.no_start, message: "no console output at all" };
+    }
+    await waitFor(() => begin >= 0, deadline);
+
+    // The keys, group after group.
+    let typedGroups = 0, searchFrom = -1;
+    const typing = (async () => {
+        for (const g of o.keys) {
+            if (g.after !== null) {
+                let found = -1;
+                const seen = await waitFor(() => {
+                    found = raw.indexOf(g.after, Math.max(begin, searchFrom));
+                    return found >= 0 || end >= 0;
+                }, deadline);
+                if (!seen || found < 0) return;
+                searchFrom = found + g.after.length;
+                await sleep(g.ms);
+            } else {
+                await waitFor(() => end >= 0, startedAt + g.ms);
+            }
+            if (end >= 0 || died || Date.now() >= deadline) return;
+            // Typed from its first key on: a program may well end on a key
+            // before the group's last one has come up.
+            ++typedGroups;
+            for (const name of g.names) {
+                const codes = keyCodes(name);
+                for (const c of codes) { ci.sendKeyEvent(c, true); await sleep(o.keyGap); }
+                for (const c of [...codes].reverse()) { ci.sendKeyEvent(c, false); await sleep(o.keyGap); }
+            }
+        }
+    })();
+
+    await waitFor(() => end >= 0, deadline);
+    const finished = end >= 0 && !died;
+    if (finished && o.wav) await sleep(o.tail);
+    await Promise.race([typing, sleep(50)]);
+
+    const result = { status: EXIT.ok, message: "" };
+    if (died) Object.assign(result, { status: EXIT.died,
+        message: `the emulator died during the run, in ${diedIn || "?"}: ${died.split("\n")[0]}` });
+    else if (!finished) Object.assign(result, { status: EXIT.timeout,
+        message: `the commands did not end within ${o.timeout} s` });
+    else if (typedGroups < o.keys.length) {
+        const g = o.keys[typedGroups];
+        Object.assign(result, { status: EXIT.keys_left, message: g.after !== null
+            ? `the commands ended before "${g.after}" appeared on the console (keys ${g.names.join(",")} not typed)`
+            : `the commands ended before ${g.ms} ms (keys ${g.names.join(",")} not typed)` });
+    }
+
+    // What comes out, as far as there is any.
+    let consoleText = begin >= 0 ? raw.slice(begin, end >= 0 ? end : raw.length) : "";
+    if (consoleText.startsWith("\x1b[2J")) consoleText = consoleText.slice(4);   // the cls after the marker
+    result.console = consoleText;
+    if (!died) {
+        try {
+            const tree = await Promise.race([ci.fsTree(), sleep(5000).then(() => null)]);
+            const list = [];
+            const walk = (node, prefix) => {
+                for (const n of node.nodes || []) {
+                    if (prefix === "" && n.name === ".jsdos") continue;
+                    if (n.nodes) walk(n, prefix + n.name + "/");
+                    else list.push(prefix + n.name);
+                }
+            };
+            if (tree) walk(tree, "");
+            result.files = new Map();
+            for (const name of list) result.files.set(name, Buffer.from(await ci.fsReadFile(name)));
+        } catch (e) {
+            log.push(`runner: reading drive C: failed: ${e.message || e}`);
+        }
+    }
+    if (o.wav) { rate = ci.soundFrequency() || rate; result.wav = wavFile(sound, rate); }
+    result.log = log;
+    try { await Promise.race([ci.exit(), sleep(2000)]); } catch (e) { /* ending anyway */ }
+    return result;
+}
+
+function writeOutputs(o, r) {
+    if (o.console && r.console !== undefined) fs.writeFileSync(o.console, Buffer.from(r.console, "latin1"));
+    if (o.wav && r.wav) fs.writeFileSync(o.wav, r.wav);
+    if (o.log && r.log) fs.writeFileSync(o.log, r.log.join("\n") + "\n");
+    if (!r.files) return;
+    const dump = r.files.get(SCREEN_FILE);
+    if (o.screen && dump && r.status !== EXIT.timeout) fs.writeFileSync(o.screen, Buffer.from(screenText(dump), "latin1"));
+    if (o.out) {
+        for (const [name, data] of r.files) {
+            if (name === SCREEN_FILE || name === SCREEN_DUMP) continue;
+            const to = path.join(o.out, ...name.split("/"));
+            fs.mkdirSync(path.dirname(to), { recursive: true });
+            fs.writeFileSync(to, data);
+        }
+    }
+}
+
+async function child(o) {
+    const r = await runOnce(o, process.env.DOSBOX_X_MODULES_DIR);
+    writeOutputs(o, r);
+    if (r.message) process.stderr.write(`dosbox-x-run: ${r.message}\n`);
+    process.exit(r.status);
+}
+
+function main() {
+    let o;
+    try {
+        o = parseArgs(process.argv.slice(2));
+        if (o.help) { process.stdout.write(USAGE); process.exit(0); }
+        driveFiles(o);  // missing files are reported before the emulator starts
+    } catch (e) {
+        if (!(e instanceof UsageError)) throw e;
+        process.stderr.write(`dosbox-x-run: ${e.message}\n(dosbox-x-run --help for the options)\n`);
+        process.exit(EXIT.usage);
+    }
+    if (o.out) fs.mkdirSync(o.out, { recursive: true });
+    if (process.env.DOSBOX_X_RUN_CHILD) return child(o);
+
+    // Each try in a process of its own: an emulator that died leaves nothing
+    // behind for the next one.
+    for (let attempt = 1; ; ++attempt) {
+        const r = spawnSync(process.execPath, [__filename, ...process.argv.slice(2)],
+            { stdio: "inherit", env: { ...process.env, DOSBOX_X_RUN_CHILD: "1" },
+              timeout: (o.timeout + 30) * 1000, killSignal: "SIGKILL" });
+        // A child still there long after its own deadline is stuck in the
+        // emulator: that counts as the timeout.
+        const status = r.status !== null ? r.status : r.error && r.error.code === "ETIMEDOUT" ? EXIT.timeout : EXIT.died;
+        if (r.status === null) process.stderr.write(`dosbox-x-run: the emulator ${status === EXIT.timeout ? "hung" : "died"} (${r.signal || r.error})\n`);
+        if ((status === EXIT.no_start || status === EXIT.died) && attempt === 1) {
+            process.stderr.write("dosbox-x-run: running it once more\n");
+            continue;
+        }
+        process.exit(status);
+    }
+}
+
+main();

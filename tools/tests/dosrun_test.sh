@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# dosrun as a new user meets it: --help, the order and words of its messages,
+# its exit statuses, the picture, and the temporary drive it leaves behind.
+#
+#   dosrun_test.sh DOSRUN DOS_DIR
+set -uo pipefail
+dosrun=$1 dos=$2
+work=$(mktemp -d "${TMPDIR:-/tmp}/dosrun_test.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failed=0
+fail() { echo "FAILED: $*"; failed=1; }
+# run NAME ARG...: dosrun with TMPDIR at a folder of its own; sets status,
+# out and err.
+run() {
+  local name=$1; shift
+  mkdir -p "$work/$name/tmp"
+  TMPDIR="$work/$name/tmp" "$dosrun" "$@" >"$work/$name/out" 2>"$work/$name/err"
+  status=$?
+  out=$(cat "$work/$name/out") err=$(cat "$work/$name/err")
+}
+
+# --help and -h: the usage on standard output, exit 0.
+for flag in --help -h; do
+  run help "$flag"
+  [ "$status" = 0 ] || fail "dosrun $flag: exit status $status"
+  for part in --file --drive --keys --key-at --ticks --idle --svg Ctrl-Break "(limit)" "(failure)" "Exit status"; do
+    grep -qF -- "$part" <<<"$out" || fail "dosrun $flag does not mention $part"
+  done
+done
+
+# Bad arguments: exit 2 and a pointer to --help.
+run bad --ticks many HELLO.COM
+[ "$status" = 2 ] && grep -q "dosrun --help" <<<"$err" || fail "bad --ticks: status $status, $err"
+
+# A missing program: the reason first, then the stop, exit 1.
+run missing NOPE.COM
+[ "$status" = 1 ] || fail "missing program: exit status $status"
+[ "$(head -n1 <<<"$err")" = "dosrun: bench: cannot start NOPE.COM: no such file on drive C:" ] ||
+  fail "missing program: the first message is not the reason: $err"
+grep -q "NOPE.COM stopped (failure: " <<<"$err" || fail "missing program: no explained stop: $err"
+
+# A program still running at the limit: said so, exit 1.
+run limit --file "$dos/KEYS.COM" --ticks 5 KEYS.COM
+[ "$status" = 1 ] && grep -q "KEYS.COM did not end within 5 ticks (limit: still running when its ticks ran out)" <<<"$err" ||
+  fail "limit: status $status, $err"
+
+# The README's example: tickhorn beeps twice, a second copy unloads it on
+# "u" at tick 150, and the picture goes where it is asked to.
+run example --file "$dos/TICKHORN.COM" --key-at 150:u --idle 50 --svg "$work/tick.svg" TICKHORN.COM TICKHORN.COM
+[ "$status" = 0 ] || fail "README example: exit status $status: $err"
+[ "$(grep -c " on  divisor   596" <<<"$out")" = 2 ] || fail "README example: not two tones: $out"
+grep -q "^Successfully" <<<"$out" || fail "README example: not unloaded: $out"
+for part in "<title>PC speaker: TICKHORN.COM, TICKHORN.COM</title>" ">speaker</text>" ">time: timer ticks" "2002 Hz"; do
+  grep -qF "$part" "$work/tick.svg" || fail "the picture has no $part"
+done
+[ -z "$(ls -A "$work/example/tmp")" ] || fail "dosrun left its temporary drive behind: $(ls "$work/example/tmp")"
+
+# A picture that cannot be written: refused before the run, or an error after.
+run svg_dir --file "$dos/HELLO.COM" --svg "$work/no/such/folder/x.svg" HELLO.COM
+[ "$status" = 2 ] && grep -q "cannot write $work/no/such/folder/x.svg" <<<"$err" || fail "svg into a missing folder: status $status, $err"
+run svg_full --file "$dos/HELLO.COM" --svg /dev/full HELLO.COM
+[ "$status" = 1 ] && grep -q "cannot write /dev/full" <<<"$err" || fail "svg onto a full device: status $status, $err"
+
+[ "$failed" = 0 ] && echo "dosrun: all checks passed"
+exit "$failed"
