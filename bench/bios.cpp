@@ -124,7 +124,8 @@ void bios::video_service() {
     registers r = c.regs();
     text_screen &s = pc_.screen();
     const uint8_t page = uint8_t(r.ebx >> 8);
-    auto set_ax = [&](uint16_t v) { r.eax = (r.eax & 0xFFFF0000u) | v; };
+    auto set_ax = [&](uint16_t v) { r.set_ax(v); };
+    ++video_calls_[r.ah()];
     switch (r.ah()) {
     case 0x02:  // set cursor: DH row, DL column
         if (page == 0) s.set_cursor(uint8_t(r.edx), uint8_t(r.edx >> 8));
@@ -148,7 +149,7 @@ void bios::video_service() {
             if (++col == unsigned(text_screen::columns)) { col = 0; if (++row == unsigned(text_screen::rows)) break; }
         }
         break;
-    case 0x0E:  // teletype output
+    case 0x0E:  // teletype output at the cursor of the active page: BEL, BS, CR and LF act, TAB is a glyph
         s.teletype(r.al());
         break;
     case 0x0F:  // video mode: AL mode, AH columns, BH page
@@ -208,34 +209,44 @@ void bios::time_of_day_service() {
     cpu &c = pc_.cpu();
     registers r = c.regs();
     const uint32_t ticks = c.read32(bda::tick_count);
+    bool carry = false;
     switch (r.ah()) {
     case 0x00:  // CX:DX ticks since midnight, AL the midnight flag (then cleared)
-        r.ecx = (r.ecx & 0xFFFF0000u) | (ticks >> 16);
-        r.edx = (r.edx & 0xFFFF0000u) | (ticks & 0xFFFF);
-        r.eax = (r.eax & 0xFFFFFF00u) | c.read8(bda::midnight_flag);
+        r.set_cx(uint16_t(ticks >> 16));
+        r.set_dx(uint16_t(ticks));
+        r.set_al(c.read8(bda::midnight_flag));
         c.write8(bda::midnight_flag, 0);
         break;
     case 0x01:
         c.write32(bda::tick_count, uint32_t(r.cx()) << 16 | r.dx());
         break;
-    case 0x02: {  // real-time clock time in BCD: CH hours, CL minutes, DH seconds
+    case 0x02: {  // real-time clock time in BCD: CH hours, CL minutes, DH seconds, DL 0 (no daylight saving)
+        if (pc_.config().rtc_fails) { carry = true; break; }  // the clock does not answer
         const dos_clock t = clock_of_ticks(ticks);
-        r.ecx = (r.ecx & 0xFFFF0000u) | uint16_t(bcd(t.hour) << 8 | bcd(t.minute));
-        r.edx = (r.edx & 0xFFFF0000u) | uint16_t(bcd(t.second) << 8);
+        r.set_cx(uint16_t(bcd(t.hour) << 8 | bcd(t.minute)));
+        r.set_dx(uint16_t(bcd(t.second) << 8));
         break;
     }
-    case 0x04: {  // real-time clock date in BCD: CX year, DH month, DL day
-        const dos_date d = pc_.dos().date();
-        r.ecx = (r.ecx & 0xFFFF0000u) | uint16_t(bcd(d.year / 100) << 8 | bcd(d.year % 100));
-        r.edx = (r.edx & 0xFFFF0000u) | uint16_t(bcd(d.month) << 8 | bcd(d.day));
+    case 0x04: {  // real-time clock date in BCD: CH century, CL year, DH month, DL day
+        if (pc_.config().rtc_fails) { carry = true; break; }
+        // The clock keeps its own date: a midnight that DOS has not yet
+        // taken in (the tick count's flag still set) is already the next day.
+        dos_date d = pc_.dos().date();
+        if (c.read8(bda::midnight_flag) && ++d.day > days_in_month(d.year, d.month)) {
+            d.day = 1;
+            if (++d.month > 12) { d.month = 1; ++d.year; }
+        }
+        r.set_cx(uint16_t(bcd(d.year / 100) << 8 | bcd(d.year % 100)));
+        r.set_dx(uint16_t(bcd(d.month) << 8 | bcd(d.day)));
         break;
     }
     default:
         pc_.fail("INT 1Ah function AH=" + hex(r.ah(), 2) + "h is not provided by the bench BIOS");
         return;
     }
-    uint16_t flags = c.read16(linear(r.ss, uint16_t(r.sp() + 4)));
-    c.write16(linear(r.ss, uint16_t(r.sp() + 4)), uint16_t(flags & ~flag_carry));
+    const uint32_t flags_at = linear(r.ss, uint16_t(r.sp() + 4));
+    const uint16_t flags = c.read16(flags_at);
+    c.write16(flags_at, carry ? uint16_t(flags | flag_carry) : uint16_t(flags & ~flag_carry));
     c.set_regs(r);
 }
 

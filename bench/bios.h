@@ -1,6 +1,7 @@
 // The bench's BIOS: power-on state of the vector table and the BIOS data
 // area, and the services behind the ROM traps: the timer tick (INT 08h),
-// the keyboard interrupt (INT 09h) and INT 10h, 12h, 16h and 1Ah.
+// the keyboard interrupt (INT 09h) and INT 10h, 12h, 16h and 1Ah (the tick
+// count and the real-time clock).
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -28,8 +29,13 @@ public:
     bool put_key(uint16_t key);
     void clear_keys();
 
+    // INT 10h calls that reached the BIOS, by function (AH): what a program
+    // wrote to the screen through the BIOS, and not through DOS.
+    uint64_t video_calls(uint8_t function) const { return video_calls_[function]; }
+
 private:
     pc &pc_;
+    uint64_t video_calls_[256] = {};
 };
 
 }  // namespace bench

@@ -45,6 +45,14 @@ struct registers {
     uint8_t ah() const { return uint8_t(eax >> 8); }
     uint8_t al() const { return uint8_t(eax); }
     uint16_t sp() const { return uint16_t(esp); }
+
+    // Setting the low half (or low byte) keeps the upper bits as they were.
+    void set_ax(uint16_t v) { eax = (eax & 0xFFFF0000u) | v; }
+    void set_bx(uint16_t v) { ebx = (ebx & 0xFFFF0000u) | v; }
+    void set_cx(uint16_t v) { ecx = (ecx & 0xFFFF0000u) | v; }
+    void set_dx(uint16_t v) { edx = (edx & 0xFFFF0000u) | v; }
+    void set_al(uint8_t v) { eax = (eax & 0xFFFFFF00u) | v; }
+    void set_dl(uint8_t v) { edx = (edx & 0xFFFFFF00u) | v; }
 };
 
 // Why a slice of execution ended.

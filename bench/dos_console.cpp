@@ -1,5 +1,6 @@
-// The bench's DOS: the console.  Which handles are the console device,
-// output to it, input from it or from a redirected file, and Ctrl-C.
+// The bench's DOS: the console and handles.  Which handles are the console
+// device, output to it, input from it or from a redirected file, Ctrl-C,
+// and the functions on the console and on handles.
 #include "bench/dos.h"
 
 #include "bench/hex.h"
@@ -134,6 +135,130 @@ bool dos::read_input(call &c, uint8_t &byte, bool check_break) {
             last_read_extended_ = true;
         }
         return true;
+    }
+}
+
+
+void dos::console_call(call &c) {
+    cpu &cp = pc_.cpu();
+    registers &r = c.r;
+    const uint32_t ds_dx = linear(r.ds, r.dx());
+    switch (r.ah()) {
+    case 0x01: {  // read a key with echo, Ctrl-C checked
+        uint8_t b;
+        if (!read_input(c, b, true)) return;
+        write_out(1, {b});
+        r.set_al(b);
+        return;
+    }
+    case 0x02:  // write the character in DL
+        if (check_ctrl_c(c)) return;
+        write_out(1, {uint8_t(r.edx)});
+        r.set_al(uint8_t(r.edx));
+        return;
+    case 0x06: {  // direct console I/O: DL = FFh reads a key if there is one
+        if (uint8_t(r.edx) != 0xFF) { write_out(1, {uint8_t(r.edx)}); r.set_al(uint8_t(r.edx)); return; }
+        const uint16_t flags = cp.read16(c.flags_at);
+        if (!stdin_is_console() || pc_.bios().peek_key() || last_read_extended_) {
+            uint8_t b;
+            if (!read_input(c, b, false)) return;
+            r.set_al(b);
+            cp.write16(c.flags_at, uint16_t(flags & ~flag_zero));
+        } else {
+            pc_.type_next_key();
+            r.set_al(0);
+            cp.write16(c.flags_at, uint16_t(flags | flag_zero));
+        }
+        return;
+    }
+    case 0x07:    // read a key without echo, no Ctrl-C check
+    case 0x08: {  // read a key without echo, Ctrl-C checked
+        uint8_t b;
+        if (!read_input(c, b, r.ah() == 0x08)) return;
+        r.set_al(b);
+        return;
+    }
+    case 0x09: {  // write the string at DS:DX up to '$'
+        if (check_ctrl_c(c)) return;
+        std::vector<uint8_t> s;
+        for (uint32_t a = ds_dx; cp.read8(a) != '$' && s.size() < 0x10000; ++a) s.push_back(cp.read8(a));
+        write_out(1, s);
+        r.set_al('$');
+        return;
+    }
+    case 0x0B: {  // is a key there? AL = FFh if so
+        if (check_ctrl_c(c)) return;
+        const bool ready = stdin_is_console() ? bool(pc_.bios().peek_key()) : true;
+        if (!ready) pc_.type_next_key();
+        r.set_al(ready ? 0xFF : 0x00);
+        return;
+    }
+    case 0x33:  // Ctrl-Break checking: AL 0 get into DL, 1 set from DL
+        if (r.al() == 0) r.set_dl(break_checking_ ? 1 : 0);
+        else if (r.al() == 1) break_checking_ = uint8_t(r.edx) != 0;
+        else unknown(c);
+        return;
+    case 0x3E: {  // close handle BX
+        const auto entry = sft_of(r.bx());
+        if (!entry) return fail_with(c, dos_error::invalid_handle);
+        files_.release(*entry);
+        const uint32_t jft = cp.read32(linear(current_psp_, psp_jft_pointer));
+        cp.write8(linear(uint16_t(jft >> 16), uint16_t(jft + r.bx())), closed_handle);
+        return succeed(c);
+    }
+    case 0x3F: {  // read CX bytes from handle BX to DS:DX
+        const auto entry = sft_of(r.bx());
+        if (!entry) return fail_with(c, dos_error::invalid_handle);
+        if (files_.entry(*entry).console) {
+            pc_.fail("reading the console through a handle (line input) is not provided: " + caller(c));
+            c.done = false;
+            return;
+        }
+        if (ds_dx + r.cx() > memory_size) {
+            pc_.fail("read buffer beyond the end of memory: " + caller(c));
+            c.done = false;
+            return;
+        }
+        std::vector<uint8_t> buf(r.cx());
+        const size_t got = files_.read(*entry, buf.data(), buf.size());
+        if (write_guard *g = pc_.guard())
+            g->on_dos_store(ds_dx, got, cp.read16(linear(r.ss, uint16_t(r.sp() + 2))), cp.read16(linear(r.ss, r.sp())));
+        cp.write(ds_dx, buf.data(), got);
+        cp.flush_code(ds_dx, got);  // the buffer may hold code the program runs next
+        r.set_ax(uint16_t(got));
+        return succeed(c);
+    }
+    case 0x40: {  // write CX bytes from DS:DX to handle BX
+        const auto entry = sft_of(r.bx());
+        if (!entry) return fail_with(c, dos_error::invalid_handle);
+        if (files_.entry(*entry).console && check_ctrl_c(c)) return;
+        std::vector<uint8_t> buf(r.cx());
+        cp.read(ds_dx, buf.data(), buf.size());
+        write_out(r.bx(), buf);
+        r.set_ax(r.cx());
+        return succeed(c);
+    }
+    case 0x42: {  // seek handle BX to CX:DX from AL (0 start, 1 current, 2 end)
+        const auto entry = sft_of(r.bx());
+        if (!entry) return fail_with(c, dos_error::invalid_handle);
+        if (r.al() > 2) return fail_with(c, dos_error::invalid_function);
+        uint32_t position = 0;
+        if (!files_.entry(*entry).console &&
+            !files_.seek(*entry, int32_t(uint32_t(r.cx()) << 16 | r.dx()), r.al(), position))
+            return fail_with(c, dos_error::seek_error);
+        r.set_ax(uint16_t(position));
+        r.set_dx(uint16_t(position >> 16));
+        return succeed(c);
+    }
+    case 0x44:  // IOCTL; only 00h, device information: DX bit 7 set for a device
+        if (r.al() != 0x00) return unknown(c);
+        if (const auto entry = sft_of(r.bx())) {
+            r.set_dx(files_.entry(*entry).console ? 0x80D3 : 0x0002);  // CON: stdin, stdout, special; file on C:
+            return succeed(c);
+        }
+        return fail_with(c, dos_error::invalid_handle);
+    default:
+        return unknown(c);
     }
 }
 

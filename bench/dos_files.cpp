@@ -56,19 +56,19 @@ std::optional<fs::path> dos_files::host_path(const std::string &dos_path, bool f
     return at;
 }
 
-std::optional<uint8_t> dos_files::open(const std::string &dos_path, uint8_t access, bool create, uint8_t &error) {
-    if (access > 2) { error = 12; return std::nullopt; }
+std::optional<uint8_t> dos_files::open(const std::string &dos_path, uint8_t access, bool create, dos_error &error) {
+    if (access > 2) { error = dos_error::invalid_access_code; return std::nullopt; }
     if (upper(dos_path) == "CON") {
         add_reference(console_entry);
         return console_entry;
     }
     const auto path = host_path(dos_path, create);
-    if (!path) { error = 3; return std::nullopt; }
+    if (!path) { error = dos_error::path_not_found; return std::nullopt; }
     if (create) {
         std::ofstream f(*path, std::ios::binary | std::ios::trunc);
-        if (!f) { error = 5; return std::nullopt; }
+        if (!f) { error = dos_error::access_denied; return std::nullopt; }
     } else if (!fs::is_regular_file(*path)) {
-        error = 2;
+        error = dos_error::file_not_found;
         return std::nullopt;
     }
     for (size_t i = 0; i < table_.size(); ++i) {
@@ -77,7 +77,7 @@ std::optional<uint8_t> dos_files::open(const std::string &dos_path, uint8_t acce
             return uint8_t(i);
         }
     }
-    error = 4;
+    error = dos_error::too_many_open_files;
     return std::nullopt;
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/dos_errors.h"
+
 namespace bench {
 
 struct open_file {
@@ -30,9 +32,9 @@ public:
     std::optional<std::filesystem::path> host_path(const std::string &dos_path, bool for_create) const;
 
     // Opens (or creates) a file; returns its SFT entry with one reference, or
-    // sets a DOS error code (2 file not found, 3 path not found, 4 too many
-    // open files, 5 access denied, 12 invalid access code).
-    std::optional<uint8_t> open(const std::string &dos_path, uint8_t access, bool create, uint8_t &error);
+    // sets the error (file or path not found, too many open files, access
+    // denied, invalid access code).
+    std::optional<uint8_t> open(const std::string &dos_path, uint8_t access, bool create, dos_error &error);
     void add_reference(uint8_t entry) { table_[entry].references++; }
     void release(uint8_t entry);
     open_file &entry(uint8_t n) { return table_[n]; }

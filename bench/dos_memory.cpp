@@ -79,9 +79,9 @@ void dos_memory::merge_free() {
     }
 }
 
-std::optional<uint16_t> dos_memory::allocate(uint16_t paragraphs, uint16_t owner, uint8_t &error) {
+std::optional<uint16_t> dos_memory::allocate(uint16_t paragraphs, uint16_t owner, dos_error &error) {
     std::string why;
-    if (!chain_valid(why)) { error = 7; return std::nullopt; }
+    if (!chain_valid(why)) { error = dos_error::mcb_destroyed; return std::nullopt; }
     merge_free();
     for (const mcb_info &b : chain()) {
         if (b.owner != 0 || b.size < paragraphs) continue;
@@ -96,7 +96,7 @@ std::optional<uint16_t> dos_memory::allocate(uint16_t paragraphs, uint16_t owner
         }
         return b.segment;
     }
-    error = 8;
+    error = dos_error::insufficient_memory;
     return std::nullopt;
 }
 
@@ -113,16 +113,16 @@ std::optional<uint16_t> dos_memory::allocate_largest(uint16_t owner, uint16_t &s
     return std::nullopt;
 }
 
-bool dos_memory::free(uint16_t segment, uint8_t &error) {
-    if (!is_block(segment)) { error = 9; return false; }
+bool dos_memory::free(uint16_t segment, dos_error &error) {
+    if (!is_block(segment)) { error = dos_error::invalid_block; return false; }
     const uint16_t mcb = uint16_t(segment - 1);
     write_mcb(mcb, type_at(mcb), 0, size_at(mcb));
     merge_free();
     return true;
 }
 
-bool dos_memory::resize(uint16_t segment, uint16_t paragraphs, uint8_t &error, uint16_t &largest) {
-    if (!is_block(segment)) { error = 9; return false; }
+bool dos_memory::resize(uint16_t segment, uint16_t paragraphs, dos_error &error, uint16_t &largest) {
+    if (!is_block(segment)) { error = dos_error::invalid_block; return false; }
     merge_free();
     const uint16_t mcb = uint16_t(segment - 1);
     const char type = type_at(mcb);
@@ -133,7 +133,7 @@ bool dos_memory::resize(uint16_t segment, uint16_t paragraphs, uint8_t &error, u
         const uint16_t next = uint16_t(segment + size);
         if (owner_at(next) == 0) { room += 1u + size_at(next); last_type = type_at(next); }
     }
-    if (paragraphs > room) { error = 8; largest = uint16_t(room); return false; }
+    if (paragraphs > room) { error = dos_error::insufficient_memory; largest = uint16_t(room); return false; }
     if (paragraphs + 1u <= room && paragraphs != room) {
         write_mcb(uint16_t(segment + paragraphs), last_type, 0, uint16_t(room - paragraphs - 1));
         write_mcb(mcb, 'M', owner, paragraphs);

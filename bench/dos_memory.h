@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/dos_errors.h"
+
 namespace bench {
 
 class cpu;
@@ -29,11 +31,11 @@ public:
     // One free block from `first` (the first MCB's segment) to `end`.
     void format(uint16_t first_mcb, uint16_t end);
 
-    // DOS error codes: 7 arena trashed, 8 not enough memory, 9 bad block.
-    std::optional<uint16_t> allocate(uint16_t paragraphs, uint16_t owner, uint8_t &error);
-    bool free(uint16_t segment, uint8_t &error);
-    // On failure with error 8, `largest` is the most the block can grow to.
-    bool resize(uint16_t segment, uint16_t paragraphs, uint8_t &error, uint16_t &largest);
+    // Errors: mcb_destroyed, insufficient_memory, invalid_block.
+    std::optional<uint16_t> allocate(uint16_t paragraphs, uint16_t owner, dos_error &error);
+    bool free(uint16_t segment, dos_error &error);
+    // On failure with insufficient_memory, `largest` is the most the block can grow to.
+    bool resize(uint16_t segment, uint16_t paragraphs, dos_error &error, uint16_t &largest);
     // The block in the largest free block, for a program to load into.
     std::optional<uint16_t> allocate_largest(uint16_t owner, uint16_t &size);
     void free_owned_by(uint16_t owner);

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "bench/hex.h"
+#include "bench/mz_header.h"
 #include "bench/pc.h"
 #include "bench/psp.h"
 
@@ -56,7 +57,7 @@ uint16_t dos::make_environment(const std::string &program_path, uint16_t owner) 
         if (ch == 0 && vars.size() >= 2 && vars[vars.size() - 2] == 0) break;
     }
     std::string block = vars + '\x01' + '\0' + program_path + '\0';
-    uint8_t error = 0;
+    dos_error error = dos_error::none;
     const auto env = memory_.allocate(uint16_t((block.size() + 15) / 16), owner, error);
     if (!env) return 0;
     c.write(linear(*env, 0), block.data(), block.size());
@@ -71,33 +72,31 @@ bool dos::exec(const std::string &program, const std::string &stdin_file, const 
     if (!path || !in) { pc_.fail("cannot start " + program + ": no such file on drive C:"); return false; }
     const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
     const bool exe = file.size() >= 2 && ((file[0] == 'M' && file[1] == 'Z') || (file[0] == 'Z' && file[1] == 'M'));
-    auto word = [&](size_t at) { return uint16_t(at + 1 < file.size() ? file[at] | file[at + 1] << 8 : 0); };
 
     // The program is checked first, so that a refusal leaves nothing behind.
     const std::string dos_path = "C:\\" + upper(program);
-    uint16_t load_size = 0, image_offset = 0, min_extra = 0, max_extra = 0xFFFF;
+    uint16_t load_size = 0, min_extra = 0, max_extra = 0xFFFF;
+    std::optional<mz_header> mz;
+    std::vector<mz_relocation> relocations;
     uint32_t image_bytes = 0;  // of the load module in an .EXE
     if (exe) {
-        const uint16_t last = word(2), pages = word(4), header = word(8);
-        const uint32_t total = pages * 512u - (last ? 512u - last : 0u);
-        if (file.size() < 0x1C || header * 16u > total || total > file.size()) {
+        mz = mz_header::read(file.data(), file.size());
+        if (!mz || mz->header_bytes() > mz->file_bytes() || mz->file_bytes() > file.size()) {
             pc_.fail("cannot start " + program + ": malformed MZ header");
             return false;
         }
-        image_offset = uint16_t(header * 16u);
-        image_bytes = total - image_offset;
+        image_bytes = mz->file_bytes() - mz->header_bytes();
         load_size = uint16_t((image_bytes + 15) / 16);
-        min_extra = word(0x0A);
-        max_extra = word(0x0C);
+        min_extra = mz->min_extra;
+        max_extra = mz->max_extra;
         // Every relocation must patch a word inside the load module.
-        const uint16_t relocations = word(6), table = word(0x18);
-        if (table + 4u * relocations > file.size()) {
+        if (mz->relocation_table + mz_relocation::size * mz->relocations > file.size()) {
             pc_.fail("cannot start " + program + ": the relocation table runs past the end of the file");
             return false;
         }
-        for (uint16_t i = 0; i < relocations; ++i) {
-            const uint32_t at = word(table + 4u * i + 2) * 16u + word(table + 4u * i);
-            if (at + 2 > image_bytes) {
+        for (uint16_t i = 0; i < mz->relocations; ++i) {
+            relocations.push_back(mz_relocation::read(&file[mz->relocation_table + mz_relocation::size * i]));
+            if (relocations.back().module_offset() + 2 > image_bytes) {
                 pc_.fail("cannot start " + program + ": relocation " + std::to_string(i) + " points outside the program");
                 return false;
             }
@@ -112,7 +111,7 @@ bool dos::exec(const std::string &program, const std::string &stdin_file, const 
         for (uint8_t h : handles)
             if (h != dos_files::console_entry) files_.release(h);
     };
-    uint8_t error = 0;
+    dos_error error = dos_error::none;
     if (!stdin_file.empty()) {
         const auto e = files_.open(stdin_file, 0, false, error);
         if (!e) { pc_.fail("cannot start " + program + ": cannot open " + stdin_file + " for input"); return false; }
@@ -129,9 +128,9 @@ bool dos::exec(const std::string &program, const std::string &stdin_file, const 
     }
 
     // Environment first, then the program in the largest free block.
-    const uint16_t env = make_environment(dos_path, 0);
+    const uint16_t env = make_environment(dos_path, dos_owner);
     uint16_t block_size = 0;
-    const auto psp = memory_.allocate_largest(0, block_size);
+    const auto psp = memory_.allocate_largest(dos_owner, block_size);
     const uint32_t needed = 0x10u + load_size + min_extra;
     if (!env || !psp || block_size < needed) {
         if (psp) memory_.free(*psp, error);
@@ -150,10 +149,13 @@ bool dos::exec(const std::string &program, const std::string &stdin_file, const 
     std::string name = upper(program.substr(0, program.find('.')));
     memory_.set_name(*psp, name);
 
-    // The shell's stack is where a program returns to; INT 22h is the shell.
+    // The shell's stack is where a program returns to, and its return point
+    // from EXEC the terminate address (INT 22h and PSP:000Ah): whatever an
+    // earlier program's end left in the vector is not inherited.
     registers shell = c.regs();
     c.write16(linear(current_psp_, psp_saved_stack), shell.sp());
     c.write16(linear(current_psp_, psp_saved_stack + 2), shell.ss);
+    pc_.set_vector(0x22, rom_segment, pc_.rom().program_return);
     build_psp(*psp, uint16_t(*psp + block_size), env, current_psp_);
     for (uint16_t h = 0; h < 5; ++h) {
         c.write8(linear(*psp, uint16_t(psp_jft + h)), handles[h]);
@@ -168,17 +170,15 @@ bool dos::exec(const std::string &program, const std::string &stdin_file, const 
     r.ebp = 0x091C;
     if (exe) {
         const uint16_t load = uint16_t(*psp + 0x10);
-        c.write(linear(load, 0), file.data() + image_offset, image_bytes);  // not any data appended to the file
-        const uint16_t relocations = word(6), table = word(0x18);
-        for (uint16_t i = 0; i < relocations; ++i) {
-            const uint16_t off = word(table + 4u * i), seg = word(table + 4u * i + 2);
-            const uint32_t at = linear(uint16_t(load + seg), off);
+        c.write(linear(load, 0), file.data() + mz->header_bytes(), image_bytes);  // not any data appended to the file
+        for (const mz_relocation &reloc : relocations) {
+            const uint32_t at = linear(uint16_t(load + reloc.segment), reloc.offset);
             c.write16(at, uint16_t(c.read16(at) + load));
         }
-        r.cs = uint16_t(load + word(0x16));
-        r.ip = word(0x14);
-        r.ss = uint16_t(load + word(0x0E));
-        r.esp = word(0x10);
+        r.cs = uint16_t(load + mz->cs);
+        r.ip = mz->ip;
+        r.ss = uint16_t(load + mz->ss);
+        r.esp = mz->sp;
     } else {
         c.write(linear(*psp, 0x100), file.data(), file.size());
         r.cs = r.ss = *psp;
@@ -210,7 +210,7 @@ void dos::terminate(uint8_t code, exit_type type, uint16_t keep_paragraphs) {
     pc_.cpu().write32(4u * 0x22, c.read32(linear(psp, psp_terminate)));
     pc_.cpu().write32(4u * 0x23, c.read32(linear(psp, psp_ctrl_c)));
     pc_.cpu().write32(4u * 0x24, c.read32(linear(psp, psp_critical)));
-    uint8_t error = 0;
+    dos_error error = dos_error::none;
     if (type == exit_type::resident) {
         uint16_t largest = 0;
         memory_.resize(psp, std::max<uint16_t>(keep_paragraphs, 6), error, largest);
@@ -236,6 +236,10 @@ void dos::terminate(uint8_t code, exit_type type, uint16_t keep_paragraphs) {
     const uint16_t parent = c.read16(linear(psp, psp_parent));
     current_psp_ = parent;
     set_indos(0);
+    set_critical_error_flag(0);
+    critical_.reset();
+    critical_answer_.reset();
+    reissued_frame_.reset();
     waiting_frames_.clear();
     registers r = c.regs();
     const uint32_t target = c.read32(4u * 0x22);
@@ -246,8 +250,10 @@ void dos::terminate(uint8_t code, exit_type type, uint16_t keep_paragraphs) {
     r.ds = r.es = parent;
     r.eflags = 0x0202;
     c.set_regs(r);
-    pc_.program_ended();
     // The shell's own terminate address: it is back at its prompt at once.
+    // Any other address (a program may point its PSP's terminate address at
+    // a last routine of its own) runs first, and the program has ended when
+    // that routine reaches the shell.
     if (target == (uint32_t(rom_segment) << 16 | pc_.rom().program_return)) program_returned();
 }
 
@@ -263,6 +269,7 @@ void dos::program_returned() {
     c.set_regs(r);
     current_psp_ = shell_psp_;
     at_prompt_ = true;
+    pc_.program_ended();
 }
 
 void dos::int20() {
@@ -275,6 +282,36 @@ void dos::int20() {
 void dos::divide_error() {
     for (char ch : std::string("\r\nDivide overflow\r\n")) console_out(uint8_t(ch));
     terminate(0xFF, exit_type::normal, 0);
+}
+
+void dos::process_call(call &c) {
+    registers &r = c.r;
+    switch (r.ah()) {
+    case 0x00:  // terminate
+        terminate(0, exit_type::normal, 0);
+        c.done = false;
+        return;
+    case 0x31:  // terminate and stay resident, DX paragraphs kept
+        terminate(r.al(), exit_type::resident, r.dx());
+        c.done = false;
+        return;
+    case 0x4C:  // terminate with code AL
+        terminate(r.al(), exit_type::normal, 0);
+        c.done = false;
+        return;
+    case 0x4D:  // AL code and AH type of the last program that ended
+        r.set_ax(uint16_t(uint8_t(last_type_) << 8 | last_code_));
+        return;
+    case 0x50:  // set the current PSP to BX
+        current_psp_ = r.bx();
+        return;
+    case 0x51:  // get the current PSP into BX
+    case 0x62:
+        r.set_bx(current_psp_);
+        return;
+    default:
+        return unknown(c);
+    }
 }
 
 }  // namespace bench

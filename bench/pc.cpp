@@ -63,6 +63,13 @@ void pc::on_out(uint16_t port, uint8_t v) {
         // An EOI or a new mask may let a waiting request through.
         if (pic_.pending_vector() >= 0) cpu_.watch_interrupt_window();
     } else if (pit_.owns_port(port)) {
+        // A slice may run a few clocks past the tick it was planned to: a
+        // tick that fell due before this write is raised now, so that the
+        // next one computed below does not skip it.
+        for (; next_tick_ <= now(); next_tick_ = pit_.next_tick_after(next_tick_)) {
+            pic_.raise(0);
+            cpu_.watch_interrupt_window();
+        }
         pit_.out(port, v, now());
         const uint64_t next = pit_.next_tick_after(now());
         if (next != next_tick_) {
@@ -155,6 +162,7 @@ void pc::handle_trap(trap t) {
     case trap::dos_break: dos_.break_pressed(); break;
     case trap::divide_error: dos_.divide_error(); break;
     case trap::after_ctrl_c: dos_.after_ctrl_c(); break;
+    case trap::after_critical_error: dos_.after_critical_error(); break;
     case trap::program_return: dos_.program_returned(); break;
     case trap::prompt: wait_here(false); break;
     default: {

@@ -33,11 +33,12 @@ struct pc_config {
     dos_clock time{10, 0, 0};             // time of day at power-on
     bool guard = false;                   // report stray writes (costs speed)
     bool trace = false;                   // keep a trace of interrupts and DOS calls
+    bool rtc_fails = false;               // the real-time clock does not answer (INT 1Ah 02h and 04h set CF)
 };
 
 enum class stop {
     limit,           // the instruction or time limit was reached
-    program_ended,   // a program terminated (or went resident)
+    program_ended,   // a program ended (or went resident) and the shell is back at its prompt
     key_wait,        // a program waits for a key and none is queued
     address,         // execution reached the requested address
     failure,         // the bench met something it refuses: see failures()
@@ -108,6 +109,7 @@ public:
     // A key is needed now: type the next queued key, if any.
     bool type_next_key();
     const class rom &rom() const { return rom_; }
+    const pc_config &config() const { return config_; }
     class bios &bios() { return bios_; }
     text_screen &screen() { return screen_; }
     void program_ended() { program_ended_ = true; }

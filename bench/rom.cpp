@@ -45,11 +45,14 @@ rom::rom(cpu &c) : cpu_(c) {
     // DOS's own Ctrl-C handler asks to end the program: a far return that
     // leaves the flags on the stack, with the carry set.
     ctrl_c_default = place({0xF9, 0xCB});            // stc; retf
-    critical_error = place({0xB0, 0x03, IRET});      // mov al,3 (fail the call); iret
+    // DOS's own critical-error handler answers "Abort": the program ends.
+    critical_error = place({0xB0, 0x02, IRET});      // mov al,2; iret
     divide_error = place({HLT, IRET}, {trap::divide_error});
     // DOS raises INT 23h from here when it meets a Ctrl-C; the host looks at
     // how the handler came back.
     ctrl_c_raise = place({0xCD, 0x23, HLT}, {trap::after_ctrl_c});
+    // And INT 24h from here on a critical error; the host reads the answer in AL.
+    critical_raise = place({0xCD, 0x24, HLT}, {trap::after_critical_error});
     program_return = place({HLT}, {trap::program_return});
     // The shell at its prompt: interrupts on, the processor halted between them.
     prompt = place({STI, HLT, 0xEB, 0xFD}, {trap::prompt});  // sti; hlt; jmp back to hlt

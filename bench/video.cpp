@@ -38,7 +38,8 @@ void text_screen::teletype(uint8_t ch) {
         if (++col == columns) { col = 0; ++row; }
     }
     if (row == rows) {
-        scroll(0, 0, rows - 1, columns - 1, 1, attribute_at(0, rows - 1));
+        // The new line takes the attribute of the cell at the cursor.
+        scroll(0, 0, rows - 1, columns - 1, 1, attribute_at(col, rows - 1));
         row = rows - 1;
     }
     set_cursor(col, row);

@@ -40,24 +40,33 @@ dos_time dos_time_now() {
     return dos_time{r.ch, r.cl, r.dh, r.dl};
 }
 
+constexpr uint32_t clocks_per_second = pit::clock_hz;
+
 }  // namespace
 
+// The reload value cannot be read back; the BIOS's is assumed.
+timer_watch::timer_watch() : mode_((uint8_t)channel0_mode()), last_(channel0_count()), clocks_(0) {}
+
+uint32_t timer_watch::elapsed_clocks() {
+    const uint16_t now = channel0_count();
+    clocks_ += pit::elapsed_clocks(last_, now, (pit::mode)mode_, pit::bios_reload);
+    last_ = now;
+    return clocks_;
+}
+
 void delay(unsigned ms) {
-    // The reload value cannot be read back; the BIOS's is assumed.  Polling
-    // keeps successive readings far closer than one pass (27 ms in mode 3).
-    const pit::mode mode = channel0_mode();
-    uint16_t last = channel0_count();
-    uint32_t clocks = 0;
-    while (ms > 0) {
-        const uint16_t now = channel0_count();
-        clocks += pit::elapsed_clocks(last, now, mode, pit::bios_reload);
-        last = now;
-        for (; clocks >= pit::clocks_per_ms && ms > 0; --ms) clocks -= pit::clocks_per_ms;
+    // Polling keeps successive readings far closer than one pass (27 ms in
+    // mode 3).
+    timer_watch watch;
+    const uint32_t clocks = (uint32_t)ms * pit::clocks_per_ms;
+    while (watch.elapsed_clocks() < clocks) {
     }
 }
 
 void sleep(unsigned seconds) {
     sleep_watch watch(dos_time_now(), seconds);
-    while (!watch.over(dos_time_now())) {
+    timer_watch bound;
+    const uint32_t limit = (uint32_t)(seconds + 1) * clocks_per_second;
+    while (!watch.over(dos_time_now()) && bound.elapsed_clocks() < limit) {
     }
 }

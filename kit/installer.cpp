@@ -9,6 +9,7 @@
 
 extern "C" {
 farptr s;
+extern char __resident_end[];  // toolchain/resident.ld.in
 }
 
 const installer_messages english_messages = {
@@ -23,6 +24,7 @@ namespace {
 
 constexpr uint8_t timer_vector = 0x08;
 constexpr uint8_t multiplex_vector = 0x2D;
+constexpr uint8_t ctrl_c_vector = 0x23;
 constexpr uint8_t last_id = 0xFF;
 
 // Raises INT 2Dh with AH = id and AL = function and nothing else set.
@@ -41,6 +43,15 @@ void offer_unload(const resident_program &p) {
     if (multiplex_call(myid, multiplex_remove).al == multiplex_yes) printf(p.messages->success);
 }
 
+// INT 23h while the installer goes resident: a Ctrl-C or Ctrl-Break that
+// DOS meets in the report line or in keep must not end the program with its
+// hooks live in memory given back.  An IRET lets DOS go on with the call it
+// was in; DOS puts the old INT 23h back from the PSP when it keeps us.
+extern "C" void installer_ignore_break();
+asm(".pushsection .text.installer_ignore_break,\"ax\"\n"
+    "installer_ignore_break: iret\n"
+    ".popsection\n");
+
 [[noreturn]] void install(const resident_program &p) {
     int2dh_hdr.far_addr = code_address(int2dh);
     int2dh_hdr.prev = (int32_t)read_vector(multiplex_vector);
@@ -49,11 +60,13 @@ void offer_unload(const resident_program &p) {
     if (p.timer != timer_hook::none) *p.prev8 = read_vector(timer_vector);
     myaddr2d = far_of(&int2dh_hdr);
     *p.second_addr = far_of(p.second_hdr);
+    if (p.on_install) p.on_install();
     // The private stack is memory of its own, so it is valid before the first
     // handler can run, while main's frames are still live.
     arm_private_stack();
 
     cli();
+    write_vector(ctrl_c_vector, code_address(installer_ignore_break));
     write_vector(multiplex_vector, myaddr2d);
     write_vector(p.second_vector, *p.second_addr);
     if (p.timer == timer_hook::direct) write_vector(timer_vector, code_address(p.timer_entry));
@@ -62,10 +75,11 @@ void offer_unload(const resident_program &p) {
     printf(p.messages->report, myid, myaddr2d, *p.second_addr, (farptr)int2dh_hdr.prev,
            (farptr)p.second_hdr->prev);
 
-    // Every paragraph from the PSP up to the one holding the private stack's
-    // top, which ends the resident part: this installer, the near heap and
-    // main's stack lie above it and go back to DOS.
-    uint16_t paragraphs = (uint16_t)(ds_value() + (uint16_t)mysp / 16 - _psp + 1);
+    // Every paragraph from the PSP up to the one holding the end of the
+    // resident part (the private stack's top, when the stack ends it): this
+    // installer, the near heap and main's stack lie above it and go back to
+    // DOS.
+    uint16_t paragraphs = (uint16_t)(ds_value() + (uint16_t)(uintptr_t)__resident_end / 16 - _psp + 1);
     close_standard_handles();
     keep(0, paragraphs);
 }

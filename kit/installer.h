@@ -44,6 +44,8 @@ struct resident_program {
     void (*timer_entry)();          // with direct
 
     void (*on_unload)();            // the program's last word at unload, or null
+    void (*on_install)() = nullptr; // runs once the headers are filled, before any
+                                    // vector is written (main code), or null
 };
 
 // Each resident program defines its table.

@@ -48,27 +48,37 @@ pass_on:
 // The uninstall runs compiled code, which needs SS = DS, so it runs on the
 // private stack; interrupts stay disabled throughout, so no handler of ours
 // can be entered while the hooks are being taken out.  Registers other than
-// AL come back as the caller passed them.
+// AL come back as the caller passed them: the caller's DS goes back on first,
+// so that the whole set is saved as every other handler saves it.
 uninstall:
-        pushal
-        pushw   %es
-        pushw   %fs
-        pushw   %gs
-        SWITCH_TO_PRIVATE_STACK uninstall_refused
-        calll   multiplex_uninstall     // AL = the reply
-        SWITCH_BACK
+        popw    %ds
+        HANDLER_ENTRY
         movw    %sp, %bp
-        movb    %al, 6+28(%bp)          // into the saved EAX (above gs, fs, es)
+        SWITCH_TO_PRIVATE_STACK uninstall_refused
+        calll   multiplex_uninstall     // AL = the reply; the hooks are out when it is FFh
+        SWITCH_BACK
+        movb    %al, FRAME_EAX(%bp)
+        cmpb    $0xFF, %al
+        jne     uninstall_done
+        // Give the memory back: the environment block, then the program's
+        // own block, whose segment is the one we run in (code, data and stack
+        // share it).  The code still runs there until the IRET, but nothing
+        // can allocate that memory before then.
+        movw    0x2C, %ax               // PSP:002C, the environment's segment
+        testw   %ax, %ax
+        jz      1f
+        movw    %ax, %es
+        movb    $0x49, %ah
+        int     $0x21
+1:      pushw   %cs
+        popw    %es
+        movb    $0x49, %ah
+        int     $0x21
         jmp     uninstall_done
 uninstall_refused:
-        movw    %sp, %bp
-        movb    $0x01, 6+28(%bp)
+        movb    $0x01, FRAME_EAX(%bp)
 uninstall_done:
-        popw    %gs
-        popw    %fs
-        popw    %es
-        popal
-        popw    %ds
+        HANDLER_RESTORE
         iret
         .size int2dh, .-int2dh
 

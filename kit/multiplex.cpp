@@ -1,8 +1,6 @@
 #include "kit/multiplex.h"
 #include "kit/installer.h"
-#include "kit/regs.h"
 #include "kit/vectors.h"
-#include "kit/dos.h"
 
 extern "C" {
 uint8_t myid;
@@ -15,14 +13,6 @@ namespace {
 
 constexpr uint8_t timer_vector = 0x08;
 constexpr uint8_t multiplex_vector = 0x2D;
-
-// DOS function 49h: frees the memory block at `segment`.
-void free_block(uint16_t segment) {
-    regs r = regs_for_call();
-    r.ah = 0x49;
-    r.es = segment;
-    dos_call(r);
-}
 
 }  // namespace
 
@@ -44,14 +34,6 @@ uint8_t multiplex_uninstall() {
     if (p.timer != timer_hook::none) write_vector(timer_vector, *p.prev8);
     if (p.on_unload) p.on_unload();
 
-    // Give the memory back: the environment block, then the program's own
-    // block.  The code still runs there until the IRET, but nothing can
-    // allocate that memory before then.  The PSP is the segment we run in
-    // (code, data and stack share it); _psp itself lies in the part that was
-    // given back at installation.
-    const uint16_t psp = cs_value();
-    uint16_t environment = far_read<uint16_t>(make_far(psp, 0x2C));
-    if (environment) free_block(environment);
-    free_block(psp);
+    // int2dh gives the memory back on this reply.
     return multiplex_yes;
 }

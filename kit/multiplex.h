@@ -14,7 +14,8 @@ extern uint32_t myaddr2d;     // far address of int2dh_hdr: what the INT 2Dh slo
 void int2dh();                // the handler body (kit/multiplex.S); not callable from C++
 
 // Function 02h, run by int2dh on the private stack with interrupts disabled.
-// Returns the reply for AL.
+// Returns the reply for AL; on multiplex_yes int2dh then gives the
+// program's memory back to DOS.
 uint8_t multiplex_uninstall();
 }
 

@@ -1,6 +1,11 @@
 #include "kit/speaker.h"
 #include "kit/cpu.h"
 #include "kit/pit.h"
+#include "kit/way_out.h"
+
+extern "C" {
+uint8_t speaker_sounded;  // the way out silences a speaker the program used
+}
 
 namespace {
 
@@ -12,6 +17,7 @@ constexpr unsigned highest_ignored_hz = 18;
 
 void sound(unsigned hz) {
     if (hz <= highest_ignored_hz) return;
+    speaker_sounded = 1;
     const uint16_t divisor = (uint16_t)(pit::clock_hz / hz);
     // A timer handler may call sound() between any two instructions here: the
     // read-modify-write of port 61h and the two divisor bytes, which the

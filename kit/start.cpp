@@ -1,8 +1,9 @@
 // The C++ half of program start-up and exit (the assembly half is start.S).
 #include "kit/dos.h"
 #include "kit/regs.h"
-#include "kit/vectors.h"
 #include "kit/stdout.h"
+#include "kit/vectors.h"
+#include "kit/way_out.h"
 
 extern "C" int main();
 extern "C" void kit_divide_stop();
@@ -18,8 +19,8 @@ namespace {
 // The vectors that the start-up takes over or that a program may disturb by
 // faulting: divide error, overflow, bound/print-screen and invalid opcode.
 constexpr uint8_t startup_vector_numbers[] = {0x00, 0x04, 0x05, 0x06};
-farptr startup_vectors[sizeof startup_vector_numbers];
 
+// DOS function 4Ch.  DOS then runs the way out (kit/way_out.h).
 [[noreturn]] void dos_exit(uint8_t status) {
     regs r = regs_for_call();
     r.ah = 0x4C;
@@ -30,20 +31,14 @@ farptr startup_vectors[sizeof startup_vector_numbers];
 
 }  // namespace
 
-void restore_startup_vectors() {
-    for (unsigned i = 0; i < sizeof startup_vector_numbers; ++i)
-        setvect(startup_vector_numbers[i], startup_vectors[i]);
-}
-
 void exit(int status) {
     stdout_flush();
-    restore_startup_vectors();
     dos_exit((uint8_t)status);
 }
 
 extern "C" [[noreturn]] void kit_start() {
-    for (unsigned i = 0; i < sizeof startup_vector_numbers; ++i)
-        startup_vectors[i] = getvect(startup_vector_numbers[i]);
+    for (uint8_t n : startup_vector_numbers) restore_at_exit(n, read_vector(n));
+    way_out_arm();
     setvect(0x00, code_address(kit_divide_stop));
     for (init_fn *f = __init_array_start; f != __init_array_end; ++f) (*f)();
     exit(main());
@@ -53,6 +48,5 @@ extern "C" [[noreturn]] void kit_divide_error() {
     static const char message[] = "Divide error\r\n";
     stdout_flush();
     dos_write(2, message, sizeof message - 1);
-    restore_startup_vectors();
     dos_exit(0xFF);
 }

@@ -28,16 +28,6 @@ void put(char c) {
 
 }  // namespace
 
-uint16_t dos_write(uint16_t handle, const void *p, uint16_t n) {
-    regs r = regs_for_call();
-    r.ah = 0x40;
-    r.bx = handle;
-    r.cx = n;
-    r.dx = (uint16_t)(uintptr_t)p;
-    dos_call(r);
-    return r.carry() ? 0 : r.ax;
-}
-
 void stdout_flush() {
     if (buffered) dos_write(stdout_handle, buffer, buffered);
     buffered = 0;

@@ -2,12 +2,10 @@
 // handle 1 is a device, buffered in 512 bytes when it is a file.
 #pragma once
 #include <stdint.h>
+#include "kit/handles.h"
 
 // Writes n bytes to standard output with LF translated to CR LF.
 void stdout_write(const char *s, uint16_t n);
 // Writes what the file buffer holds.  Called at exit and before going resident.
 void stdout_flush();
 
-// DOS function 40h: writes n bytes to a handle as they are; returns the count
-// DOS wrote.
-uint16_t dos_write(uint16_t handle, const void *p, uint16_t n);

@@ -91,4 +91,9 @@ function(dos_program target)
   add_custom_target(${target} ALL DEPENDS ${out})
   set_property(TARGET ${target} PROPERTY DOS_FILE ${out})
   set_property(TARGET ${target} PROPERTY DOS_ELF ${elf})
+  if(P_RESIDENT)
+    # Every program with a resident part, for the check that its resident
+    # code reaches only resident memory (tests/resident).
+    set_property(GLOBAL APPEND PROPERTY DOS_RESIDENT_PROGRAMS ${target})
+  endif()
 endfunction()

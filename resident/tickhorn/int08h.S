@@ -1,15 +1,19 @@
 // int08h: tickhorn's timer handler, entered through int08h_hdr on every tick.
-// It works on the private stack: passes the tick on, then runs one step of
-// the tick beeper (int08h_work).  Interrupts stay disabled from entry to
-// IRET; the previous handler's IRET gives back the flags pushed for it.
+// A quiet tick only counts down and goes straight on to the previous
+// handler.  A tick that switches the speaker works on the private stack:
+// passes the tick on, then runs one step of the tick beeper (int08h_work).
+// Interrupts stay disabled from entry to IRET; the previous handler's IRET
+// gives back the flags pushed for it.
 
 #include "kit/handler.inc"
+#include "kit/tick_beeper.inc"
 
         .code16
         .section .text.int08h,"ax"
         .globl int08h
         .type int08h, @function
 int08h:
+        TICK_BEEPER_QUIET_TICK int08h_hdr+2
         HANDLER_ENTRY
         SWITCH_TO_PRIVATE_STACK busy
         calll   int08h_work

@@ -5,10 +5,18 @@
 #include "kit/chain.h"
 #include "kit/installer.h"
 #include "kit/memory.h"
+#include "kit/private_stack.h"
 #include "kit/speaker.h"
 #include "kit/tick_beeper.h"
 
 KIT_MEMORY(1024, 512);
+// The private stack lies in the PSP, 160 bytes.  The deepest use measured on
+// the bench is 80 bytes (tickhorn_figures: two beeper cycles and the unload,
+// the previous handler's own use included).  The other 80 are the margin for
+// what a real machine adds while the tick's full path runs: a BIOS timer
+// handler that enables interrupts, and a keyboard interrupt taken then with
+// a break handler's register save (40 bytes) on top of it.
+KIT_PRIVATE_STACK_IN_PSP();
 
 extern "C" {
 res_hdr int08h_hdr = RES_HDR_INIT;  // in front of int08h on INT 08h

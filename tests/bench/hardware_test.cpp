@@ -129,6 +129,58 @@ TEST(pic_pair, mask_and_cascaded_irq11) {
     EXPECT_EQ(p.in(0x20), 0x00);
 }
 
+// The master runs fully nested: while the slave's request is in service on
+// input 2, no other slave request gets through, a higher one neither; the
+// slave's EOI alone does not end it there.  Sent to the master first, the
+// EOI lets a higher slave request in before the slave's own EOI.
+TEST(pic_pair, priority_and_eoi_through_both_controllers) {
+    struct step {
+        const char *what;
+        uint16_t port;
+        uint8_t eoi;
+        int pending;  // vector, or -1
+    };
+    const struct {
+        const char *name;
+        std::vector<step> steps;
+    } cases[] = {
+        {"slave first, as the BIOS does",
+         {{"slave EOI", 0xA0, 0x20, -1}, {"master EOI", 0x20, 0x20, 0x72}}},
+        // IRQ 10 comes in on top of the unfinished IRQ 11.
+        {"master first", {{"master EOI", 0x20, 0x20, 0x72}, {"slave EOI", 0xA0, 0x20, 0x72}}},
+        {"specific EOIs",
+         {{"slave EOI for input 3", 0xA0, 0x63, -1}, {"master EOI for input 2", 0x20, 0x62, 0x72}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        pic p;
+        p.raise(11);
+        ASSERT_EQ(p.acknowledge(), 0x73);
+        p.raise(10);  // higher than 11 on the slave
+        p.raise(12);
+        p.raise(3);
+        EXPECT_EQ(p.pending_vector(), -1) << "all below the cascade input in service";
+        p.raise(1);
+        EXPECT_EQ(p.pending_vector(), 0x09) << "IRQ 1 is above it";
+        EXPECT_EQ(p.acknowledge(), 0x09);
+        p.out(0x20, 0x20);  // ends IRQ 1, the highest in service
+        EXPECT_EQ(p.master().isr(), 0x04);
+        for (const step &st : c.steps) {
+            p.out(st.port, st.eoi);
+            EXPECT_EQ(p.pending_vector(), st.pending) << st.what;
+        }
+        EXPECT_EQ(p.slave().isr(), 0);
+        EXPECT_EQ(p.master().isr(), 0);
+        EXPECT_EQ(p.acknowledge(), 0x72);
+        p.out(0xA0, 0x20);
+        p.out(0x20, 0x20);
+        EXPECT_EQ(p.acknowledge(), 0x74) << "then IRQ 12, still on the slave";
+        p.out(0xA0, 0x20);
+        p.out(0x20, 0x20);
+        EXPECT_EQ(p.acknowledge(), 0x0B) << "and IRQ 3 last";
+    }
+}
+
 TEST(keyboard_keys, names_become_scan_codes_and_back) {
     struct { const char *name; std::vector<uint8_t> codes; } cases[] = {
         {"a", {0x1E, 0x9E}},

@@ -114,6 +114,40 @@ TEST_F(interrupts, a_handler_calls_dos_while_the_program_waits_in_dos) {
     EXPECT_EQ(m.dos().indos(), 0);
 }
 
+// InDOS as handlers see it: 0 while the program runs outside DOS, 1 while
+// it waits in a key read (01h, 07h, 08h).  A Ctrl-Break that comes during
+// the wait reaches a program's INT 1Bh through the BIOS's INT 09h with InDOS
+// still 1; the handler does not pass it on, so DOS never hears of it, and
+// the read goes on to return the next key.
+TEST_F(interrupts, indos_and_a_ctrl_break_while_a_key_read_waits_in_dos) {
+    for (const char *program : {"INDOS1.COM", "INDOS7.COM", "INDOS8.COM"}) {
+        SCOPED_TRACE(program);
+        pc &m = boot();
+        install(dos_dir / program);
+        ASSERT_TRUE(m.start(program));
+        const uint16_t psp = m.dos().current_psp();
+        auto note = [&](uint16_t at) { return m.cpu().read8(linear(psp, at)); };
+        ASSERT_EQ(m.run_until_key_wait(20), stop::key_wait);
+        ASSERT_EQ(m.run_ticks(3), stop::limit);
+        const uint64_t calls_before = m.dos().calls().size();
+        ASSERT_TRUE(m.press_at(m.clock() + 100, "Ctrl-Break"));
+        ASSERT_EQ(m.run_ticks(2), stop::limit);
+        ASSERT_EQ(m.run_until_key_wait(5), stop::key_wait) << "still waiting after the break";
+        EXPECT_EQ(note(0x113), 1) << "one Ctrl-Break reached INT 1Bh";
+        EXPECT_EQ(note(0x112), 1) << "InDOS at the break";
+        EXPECT_EQ(m.dos().calls().size(), calls_before) << "no DOS call from the break's path";
+        ASSERT_TRUE(m.type({"x"}));
+        ASSERT_EQ(m.run_until_exit(10), stop::program_ended);
+        EXPECT_EQ(m.dos().exits()[0].type, exit_type::normal);
+        EXPECT_EQ(m.dos().exits()[0].code, 'x') << "the key the read waited for, not the BIOS's 0000h";
+        EXPECT_EQ(note(0x110), 0) << "InDOS outside DOS";
+        EXPECT_EQ(note(0x111), 1) << "InDOS during the wait";
+        EXPECT_EQ(note(0x114), 0) << "InDOS after the call";
+        EXPECT_EQ(m.transcript(), std::string(program) == "INDOS1.COM" ? "x" : "");
+        EXPECT_EQ(m.dos().indos(), 0);
+    }
+}
+
 TEST_F(interrupts, ctrl_break_reaches_int1bh_through_the_bios_int09h) {
     pc &m = boot();
     install(dos_dir / "BRK.COM");
@@ -144,6 +178,44 @@ TEST_F(interrupts, irq11_is_taken_at_the_exact_instruction) {
     ASSERT_EQ(m.run_instructions(10), stop::limit);
     EXPECT_EQ(m.pic().slave().isr(), 0) << "the BIOS default handler sent both EOIs";
     EXPECT_EQ(m.pic().master().isr() & 0x04, 0);
+}
+
+// IRQ 11 and a program's own INT 73h reach the same handler; the BIOS's
+// INT 73h, to which it passes them on, ends a hardware one at both
+// controllers, and is harmless after a software one.
+TEST_F(interrupts, int73h_from_irq11_and_from_an_int_instruction) {
+    pc &m = boot();
+    install(dos_dir / "IRQ73.COM");
+    ASSERT_TRUE(m.start("IRQ73.COM"));
+    ASSERT_EQ(m.run_ticks(2), stop::limit);
+    EXPECT_EQ(m.pic().master().isr(), 0);
+    m.irq_at(m.clock() + 1000, 11);
+    ASSERT_EQ(m.run_until_exit(5), stop::program_ended);
+    EXPECT_EQ(m.dos().exits()[0].code, 2) << "the INT instruction and IRQ 11";
+    EXPECT_EQ(m.pic().slave().isr(), 0);
+    EXPECT_EQ(m.pic().master().isr(), 0);
+    const uint64_t ticks = m.ticks();
+    ASSERT_EQ(m.run_ticks(3), stop::limit);
+    EXPECT_EQ(m.ticks(), ticks + 3) << "the timer still gets through the master";
+}
+
+// Requests on both controllers at one clock are taken by priority: IRQ 1,
+// then the slave's (cascade input 2) from IRQ 8 on, then IRQ 3 and up.  Each
+// default handler's EOIs let the next one in.
+TEST_F(interrupts, irqs_through_both_controllers_by_priority) {
+    pc &m = boot([](pc_config &c) { c.trace = true; });
+    write_file("SPIN.COM", std::string("\xEB\xFE", 2));  // JMP $
+    ASSERT_TRUE(m.start("SPIN.COM"));
+    ASSERT_EQ(m.run_instructions(10), stop::limit);
+    const uint64_t at = m.clock() + 10;
+    for (int irq : {3, 12, 4, 11, 9}) m.irq_at(at, irq);
+    ASSERT_EQ(m.run_instructions(200), stop::limit);
+    std::vector<std::string> taken;
+    for (const std::string &line : m.trace())
+        if (const auto p = line.find("IRQ -> INT "); p != std::string::npos) taken.push_back(line.substr(p + 11, 3));
+    EXPECT_EQ(taken, (std::vector<std::string>{"71h", "73h", "74h", "0Bh", "0Ch"}));
+    EXPECT_EQ(m.pic().master().isr(), 0);
+    EXPECT_EQ(m.pic().slave().isr(), 0);
 }
 
 // A stop at an address also catches the first instruction of a handler that

@@ -136,6 +136,20 @@ const service_case cases[] = {
      }},
     {"bios_video_mode", 0x10, 0x0F00, 0, 0, 0, nullptr,
      [](pc &, const registers &r) { EXPECT_EQ(r.ax(), 0x5003); }},
+    // The real-time clock in BCD; the carry is set before the call, and the
+    // clock clears it.
+    {"bios_rtc_time", 0x1A, 0x0200, 0, 0xFFFF, 0xFFFF, [](pc &, registers &r) { r.eflags |= carry; },
+     [](pc &, const registers &r) {
+         EXPECT_FALSE(r.eflags & carry);
+         EXPECT_EQ(r.cx(), 0x1000) << "10:00";
+         EXPECT_EQ(r.dx(), 0x0000) << "second 0, no daylight saving";
+     }},
+    {"bios_rtc_date", 0x1A, 0x0400, 0, 0, 0, [](pc &, registers &r) { r.eflags |= carry; },
+     [](pc &, const registers &r) {
+         EXPECT_FALSE(r.eflags & carry);
+         EXPECT_EQ(r.cx(), 0x2024) << "century 20, year 24";
+         EXPECT_EQ(r.dx(), 0x0315) << "March 15";
+     }},
     {"bios_tick_count", 0x1A, 0x0000, 0, 0, 0, nullptr,
      [](pc &m, const registers &r) {
          EXPECT_EQ(uint32_t(r.cx()) << 16 | r.dx(), m.cpu().read32(bda::tick_count));
@@ -195,18 +209,157 @@ TEST_F(services, memory_functions_allocate_resize_and_free) {
     EXPECT_TRUE(m.dos().memory().chain_valid(why)) << why;
 }
 
+// Function 48h takes the first free block that fits, not the best one; a
+// failure gives error 8 and the largest block.  A program's blocks are given
+// back when it ends, and kept when it stays resident.
+TEST_F(services, allocation_is_first_fit_and_a_program_s_blocks_go_with_it) {
+    for (const uint16_t ending : {0x4C00, 0x3100}) {
+        SCOPED_TRACE(ending == 0x4C00 ? "4Ch" : "31h");
+        pc &m = boot();
+        auto dos_call = [&](uint16_t ax, uint16_t bx, uint16_t es = 0, uint16_t dx = 0) {
+            return call({"memory", 0x21, ax, bx, 0, dx, [es](pc &, registers &r) { r.es = es; }, nullptr});
+        };
+        const registers shrunk =
+            call({"shrink", 0x21, 0x4A00, 0x1000, 0, 0, [](pc &, registers &r) { r.es = r.ds; }, nullptr});
+        ASSERT_FALSE(shrunk.eflags & carry);
+        const uint16_t psp = m.dos().current_psp();
+        const uint16_t sizes[4] = {0x200, 0x100, 0x80, 0x100};
+        uint16_t seg[4];
+        for (int i = 0; i < 4; ++i) {
+            const registers r = dos_call(0x4800, sizes[i]);
+            ASSERT_FALSE(r.eflags & carry);
+            seg[i] = r.ax();
+            if (i > 0) EXPECT_EQ(seg[i], seg[i - 1] + sizes[i - 1] + 1) << "one after the other";
+        }
+        ASSERT_FALSE(dos_call(0x4900, 0, seg[0]).eflags & carry);
+        ASSERT_FALSE(dos_call(0x4900, 0, seg[2]).eflags & carry);
+        // Holes: 200h paragraphs at seg[0], 80h at seg[2], and the rest of memory.
+        const registers small = dos_call(0x4800, 0x80);
+        EXPECT_EQ(small.ax(), seg[0]) << "the first hole that fits, not the one that fits best";
+        const registers large = dos_call(0x4800, 0x180);
+        const uint16_t rest = uint16_t(seg[3] + sizes[3] + 1);
+        EXPECT_EQ(large.ax(), rest) << "17Fh are left in the first hole, 80h in the second";
+        const registers too_big = dos_call(0x4800, 0xFFFF);
+        EXPECT_TRUE(too_big.eflags & carry);
+        EXPECT_EQ(too_big.ax(), 8);
+        EXPECT_EQ(too_big.bx(), m.dos().memory().largest_free());
+        EXPECT_EQ(too_big.bx(), dos::memory_top - (rest + 0x180) - 1) << "the rest above the large block";
+        for (const mcb_info &b : m.dos().memory().chain())
+            if (b.segment == seg[0] || b.segment == seg[1] || b.segment == rest) EXPECT_EQ(b.owner, psp);
+
+        registers end = m.regs();
+        end.ip = 0x100;
+        end.eax = ending;
+        end.edx = 0x20;  // 31h keeps 20h paragraphs
+        m.set_regs(end);
+        ASSERT_EQ(m.run_until_exit(5), stop::program_ended);
+        ASSERT_TRUE(m.at_prompt());
+        size_t owned = 0;
+        for (const mcb_info &b : m.dos().memory().chain()) owned += b.owner == psp;
+        EXPECT_EQ(owned, ending == 0x4C00 ? 0u : 6u) << "the PSP's block, its environment and the four of 48h";
+        std::string why;
+        EXPECT_TRUE(m.dos().memory().chain_valid(why)) << why;
+    }
+}
+
 TEST_F(services, the_date_moves_on_when_the_tick_count_passes_midnight) {
     pc &m = boot([](pc_config &c) {
         c.date = {1999, 12, 31};
         c.time = {23, 59, 59};
     });
     ASSERT_EQ(m.run_ticks(40), stop::limit);  // two seconds at the prompt
+    // The real-time clock has its own date: the new one, before DOS looks.
+    const registers rtc = call({"rtc date", 0x1A, 0x0400, 0, 0, 0, nullptr, nullptr});
+    EXPECT_EQ(rtc.cx(), 0x2000);
+    EXPECT_EQ(rtc.dx(), 0x0101);
     const registers date = call({"date", 0x21, 0x2A00, 0, 0, 0, nullptr, nullptr});
     EXPECT_EQ(date.cx(), 2000);
     EXPECT_EQ(date.dx(), 0x0101);
     const registers time = call({"time", 0x21, 0x2C00, 0, 0, 0, nullptr, nullptr});
     EXPECT_EQ(time.cx(), 0x0000) << "00:00";
     EXPECT_EQ(time.dx() >> 8, 1) << "second 1";
+}
+
+// A handler that reads the real-time clock must cope with a clock that does
+// not answer: the carry comes back set; the tick count still works.
+TEST_F(services, a_failing_real_time_clock_sets_the_carry) {
+    pc &m = boot([](pc_config &c) { c.rtc_fails = true; });
+    for (uint16_t ax : {0x0200, 0x0400}) {
+        const registers r = call({"rtc", 0x1A, ax, 0, 0x1234, 0x5678, nullptr, nullptr});
+        EXPECT_TRUE(r.eflags & carry) << std::hex << ax;
+        EXPECT_EQ(r.cx(), 0x1234) << "left as it was";
+        EXPECT_EQ(r.dx(), 0x5678);
+    }
+    const registers ticks = call({"ticks", 0x1A, 0x0000, 0, 0, 0, [](pc &, registers &r) { r.eflags |= carry; }, nullptr});
+    EXPECT_FALSE(ticks.eflags & carry);
+    EXPECT_EQ(uint32_t(ticks.cx()) << 16 | ticks.dx(), m.cpu().read32(bda::tick_count));
+}
+
+// Teletype output as a PC BIOS does it, one INT 10h 0Eh call per step from a
+// cursor set with 02h and read back with 03h; a TAB is a glyph, not spaces.
+TEST_F(services, teletype_moves_the_cursor_as_a_pc_bios_does) {
+    const struct step {
+        const char *what;
+        uint8_t row, column;  // set with 02h
+        uint8_t ch;
+        uint8_t end_row, end_column;  // 03h afterwards
+        uint8_t glyph_at_start;       // the cell at the start position afterwards
+    } steps[] = {
+        {"a letter", 3, 10, 'x', 3, 11, 'x'},
+        {"TAB is a glyph", 3, 10, '\t', 3, 11, '\t'},
+        {"BEL writes nothing", 3, 10, 7, 3, 10, ' '},
+        {"BS steps back", 3, 10, '\b', 3, 9, ' '},
+        {"BS stops at column 0", 3, 0, '\b', 3, 0, ' '},
+        {"CR", 3, 10, '\r', 3, 0, ' '},
+        {"LF keeps the column", 3, 10, '\n', 4, 10, ' '},
+        {"wrap at the end of a line", 3, 79, 'w', 4, 0, 'w'},
+        {"LF on the last line scrolls", 24, 5, '\n', 24, 5, ' '},
+        {"wrap on the last line scrolls", 24, 79, 'z', 24, 0, ' '},
+    };
+    for (const step &st : steps) {
+        SCOPED_TRACE(st.what);
+        pc &m = boot();
+        m.screen().put(0, 24, 'L', 0x07);  // a mark on the last line, to see the scroll
+        call({"set cursor", 0x10, 0x0200, 0, 0, uint16_t(st.row << 8 | st.column), nullptr, nullptr});
+        call({"teletype", 0x10, uint16_t(0x0E00 | st.ch), 0, 0, 0, nullptr, nullptr});
+        const registers where = call({"get cursor", 0x10, 0x0300, 0, 0, 0, nullptr, nullptr});
+        EXPECT_EQ(where.dx(), uint16_t(st.end_row << 8 | st.end_column));
+        const bool scrolled = st.row == 24 && st.end_row == 24 && (st.ch == '\n' || st.column == 79);
+        EXPECT_EQ(m.screen().char_at(0, 23), scrolled ? 'L' : ' ') << "the last line moved up";
+        if (st.ch == 'z') EXPECT_EQ(m.screen().char_at(79, 23), 'z');
+        else EXPECT_EQ(m.screen().char_at(st.column, st.row), st.glyph_at_start);
+        EXPECT_EQ(m.bios().video_calls(0x0E), 1u);
+        EXPECT_EQ(m.bios().video_calls(0x02), 1u);
+        EXPECT_EQ(m.bios().video_calls(0x03), 1u);
+    }
+}
+
+// What reached the screen through the BIOS and what through DOS: DOS's
+// console output writes the screen itself and makes no INT 10h call; a
+// program's INT 21h calls are logged with the clock.
+TEST_F(services, bios_screen_writes_and_dos_calls_are_counted_apart) {
+    pc &m = boot();
+    install(BENCH_DOS_DIR "/HELLO.COM");
+    ASSERT_EQ(m.run_program("HELLO.COM", 10), stop::program_ended);
+    EXPECT_NE(m.screen_text().find("hello"), std::string::npos);
+    for (int f = 0; f < 256; ++f) EXPECT_EQ(m.bios().video_calls(uint8_t(f)), 0u) << f;
+    const auto &log = m.dos().calls();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().function, 0x4C);
+    EXPECT_EQ(m.dos().calls_of(0x4C), 1u);
+    EXPECT_GE(m.dos().calls_of(0x40), 1u);
+    uint64_t previous = 0;
+    for (const dos_call_record &c : log) {
+        EXPECT_GE(c.clock, previous);
+        previous = c.clock;
+        EXPECT_EQ(c.psp, m.dos().exits().back().psp);
+    }
+    EXPECT_EQ(m.dos().calls_between(0, m.clock() + 1), log.size());
+    EXPECT_EQ(m.dos().calls_between(0, log.back().clock), log.size() - 1);
+    EXPECT_EQ(m.dos().calls_between(log.back().clock + 1, m.clock() + 1), 0u);
+
+    call({"teletype", 0x10, 0x0E41, 0, 0, 0, nullptr, nullptr});
+    EXPECT_EQ(m.bios().video_calls(0x0E), 1u);
 }
 
 TEST_F(services, unknown_functions_fail_with_a_clear_message) {

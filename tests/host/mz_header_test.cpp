@@ -1,7 +1,9 @@
 // The MZ header that the linker script writes in front of a tiny-model .EXE,
-// checked field by field against the file and the linker's own symbols.
+// read through the header struct the bench's loader uses and checked field
+// by field against the file and the linker's own symbols.
 #include <gtest/gtest.h>
 
+#include "bench/mz_header.h"
 #include "elf/elf_image.h"
 
 #include <fstream>
@@ -27,32 +29,39 @@ protected:
         ASSERT_TRUE(elf.load(HELLO_EXE_ELF, error)) << error;
         for (const char *name : {"__stack_top", "__mem_paras"})
             ASSERT_TRUE(elf.find(name)) << name << " missing from " << HELLO_EXE_ELF;
+        h = *bench::mz_header::read(exe.data(), exe.size());
     }
-    // The 16-bit header word at byte offset `at`, little-endian.
-    uint16_t word(size_t at) const { return (uint16_t)(exe[at] | exe[at + 1] << 8); }
 
+    // The linker script's header: the 28 bytes of the struct, padded to two paragraphs.
     static constexpr size_t header_bytes = 32;
     std::vector<uint8_t> exe, com;
+    bench::mz_header h{};
     elf_image elf;
     uint32_t symbol(const char *name) const { return elf.find(name).value_or(0); }
 };
 
 TEST_F(HelloExe, SizesMatchTheFile) {
-    EXPECT_EQ(word(0x00), 0x5A4D) << "signature MZ";
-    EXPECT_EQ(word(0x02), exe.size() % 512) << "bytes in the last page";
-    EXPECT_EQ(word(0x04), (exe.size() + 511) / 512) << "512-byte pages";
-    EXPECT_EQ(word(0x08), header_bytes / 16) << "header paragraphs";
-    EXPECT_EQ(word(0x06), 0) << "relocation entries";
-    EXPECT_EQ(word(0x18), 0x1C) << "relocation table offset";
+    EXPECT_EQ(std::string(exe.begin(), exe.begin() + 2), "MZ");
+    EXPECT_EQ(h.signature, bench::mz_header::magic);
+    EXPECT_EQ(h.last_page_bytes, exe.size() % 512);
+    EXPECT_EQ(h.pages, (exe.size() + 511) / 512);
+    EXPECT_EQ(h.file_bytes(), exe.size()) << "the loader's reading of the two size words";
+    EXPECT_EQ(h.header_paragraphs, header_bytes / 16);
+    EXPECT_EQ(h.header_bytes(), header_bytes);
+    EXPECT_EQ(h.relocations, 0);
+    EXPECT_EQ(h.relocation_table, bench::mz_header::size) << "the (empty) table right behind the 28 header bytes";
+    EXPECT_EQ(h.checksum, 0);
+    EXPECT_EQ(h.overlay, 0);
+    for (size_t at = bench::mz_header::size; at < header_bytes; ++at) EXPECT_EQ(exe[at], 0) << "padding at " << at;
 }
 
 // CS:IP = FFF0:0100 and SS = FFF0 relative to the load module, which DOS
 // places 10h paragraphs above the PSP: CS and SS come out equal to the PSP.
 TEST_F(HelloExe, EntryAndStackMakeCsAndSsThePsp) {
-    EXPECT_EQ(word(0x14), 0x0100) << "IP";
-    EXPECT_EQ(word(0x16), 0xFFF0) << "CS";
-    EXPECT_EQ(word(0x0E), 0xFFF0) << "SS";
-    EXPECT_EQ(word(0x10), symbol("__stack_top")) << "SP";
+    EXPECT_EQ(h.ip, 0x0100);
+    EXPECT_EQ(h.cs, 0xFFF0);
+    EXPECT_EQ(h.ss, 0xFFF0);
+    EXPECT_EQ(h.sp, symbol("__stack_top"));
 }
 
 // DOS gives the PSP, the load module rounded up to paragraphs and then the
@@ -61,8 +70,8 @@ TEST_F(HelloExe, EntryAndStackMakeCsAndSsThePsp) {
 TEST_F(HelloExe, AllocationIsTheProgramsMemory) {
     const uint32_t load_paras = (uint32_t)(exe.size() - header_bytes + 15) / 16;
     const uint32_t mem_paras = symbol("__mem_paras");
-    EXPECT_EQ(word(0x0A), word(0x0C)) << "minimum and maximum allocation";
-    EXPECT_EQ(0x10 + load_paras + word(0x0A), mem_paras);
+    EXPECT_EQ(h.min_extra, h.max_extra);
+    EXPECT_EQ(0x10 + load_paras + h.min_extra, mem_paras);
     EXPECT_LE(symbol("__stack_top"), mem_paras * 16);
 }
 

@@ -197,8 +197,8 @@ mz::bytes table_behind_module(const std::vector<mz::entry> &table) {
     for (uint16_t k = 0; k < 8; ++k) mz::put_word(file, 0x20 + 2 * k, (uint16_t)(0xB000 + k));
     file.resize(0x40);
     for (const auto &e : table) {
-        mz::put_word(file, file.size(), e.offs);
-        mz::put_word(file, file.size(), e.seg);
+        mz::put_word(file, file.size(), e.offset);
+        mz::put_word(file, file.size(), e.segment);
     }
     return file;
 }

@@ -11,19 +11,19 @@ void put_word(bytes &file, size_t at, uint16_t w) {
 }
 
 bytes build(const header &h, const std::vector<entry> &table) {
-    bytes file;
-    for (size_t k = 0; k < h.size(); ++k) put_word(file, 2 * k, h[k]);
-    size_t at = h[table_offset];
+    bytes file(header_bytes);
+    h.write(file.data());
+    size_t at = h.relocation_table;
     for (const entry &e : table) {
-        put_word(file, at, e.offs);
-        put_word(file, at + 2, e.seg);
+        put_word(file, at, e.offset);
+        put_word(file, at + 2, e.segment);
         at += 4;
     }
     return file;
 }
 
 uint32_t target_offset(const entry &e, uint16_t header_paras) {
-    return (uint32_t)(uint16_t)(e.seg + header_paras) * 16 + e.offs;
+    return (uint32_t)(uint16_t)(e.segment + header_paras) * 16 + e.offset;
 }
 
 bytes worked_example() {

@@ -2,29 +2,32 @@
 // table at the offset the header names, words at the tables' targets, and a
 // file length that can cut any of them off.
 #pragma once
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "bench/mz_header.h"
+
 namespace mz {
 
 using bytes = std::vector<uint8_t>;
 
-// The 14 header words, word k at file offset 2 * k.
-using header = std::array<uint16_t, 14>;
+// The header, as the bench's loader reads it; its word k is at file offset
+// 2 * k, named below for the tests that set words one by one.
+using header = bench::mz_header;
 enum word : size_t {
-    signature = 0, last_page = 1, pages = 2, entry_count = 3, header_paras = 4, min_extra = 5,
-    max_extra = 6, ss = 7, sp = 8, checksum = 9, ip = 10, cs = 11, table_offset = 12, overlay = 13
+    signature = offsetof(header, signature) / 2, last_page = offsetof(header, last_page_bytes) / 2,
+    pages = offsetof(header, pages) / 2, entry_count = offsetof(header, relocations) / 2,
+    header_paras = offsetof(header, header_paragraphs) / 2, min_extra = offsetof(header, min_extra) / 2,
+    max_extra = offsetof(header, max_extra) / 2, ss = offsetof(header, ss) / 2, sp = offsetof(header, sp) / 2,
+    checksum = offsetof(header, checksum) / 2, ip = offsetof(header, ip) / 2, cs = offsetof(header, cs) / 2,
+    table_offset = offsetof(header, relocation_table) / 2, overlay = offsetof(header, overlay) / 2
 };
-constexpr size_t header_bytes = 28;
+constexpr size_t header_bytes = header::size;
 
 // One relocation entry: offset first, then segment, as in the file.
-struct entry {
-    uint16_t offs;
-    uint16_t seg;
-};
+using entry = bench::mz_relocation;
 
 // The 16-bit word at byte `at`, least significant byte first; the file must
 // hold both bytes.
@@ -32,8 +35,8 @@ uint16_t word_at(const bytes &file, size_t at);
 // Stores w at byte `at`, growing the file with zeros as needed.
 void put_word(bytes &file, size_t at, uint16_t w);
 
-// A file with header h at offset 0 and `table` at h[table_offset] (its
-// count is h[entry_count], set by the caller, so that the two can disagree).
+// A file with header h at offset 0 and `table` at h.relocation_table (its
+// count is h.relocations, set by the caller, so that the two can disagree).
 bytes build(const header &h, const std::vector<entry> &table);
 
 // Where an entry's target lies in the file: the load module starts at

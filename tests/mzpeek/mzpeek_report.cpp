@@ -66,7 +66,7 @@ std::string table_lines(const bytes &file) {
         if (at + 4 > file.size()) return out + format("The file ends after %u of %u table entries\n", k, count);
         const entry e = {word_at(file, at), word_at(file, at + 2)};
         const uint32_t target = target_offset(e, word_at(file, 2 * header_paras));
-        out += format("%04X:%04X\t", e.seg, e.offs);
+        out += format("%04X:%04X\t", e.segment, e.offset);
         out += target + 2 <= file.size() ? format("%04X\n", word_at(file, target)) : "past the end of the file\n";
     }
     return out;

@@ -1,42 +1,82 @@
 // A resident program gives back everything past its resident part when it
-// stays resident, and the next program loads there.  So no code in the
-// resident part may refer to an address beyond it.
+// stays resident, and the next program loads there.  So nothing in the
+// resident part may lead past it: no code may refer to an address beyond
+// it, and no data in it may hold the address of code beyond it (a function
+// pointer in a table that resident code calls through).  Data in the
+// resident part may name data beyond it: the installer's table names its
+// texts, which only the installer reads.
+//
+// Every program built with a resident part is checked; the build passes the
+// list (tests/resident/CMakeLists.txt), so a new one needs no change here.
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 #include "elf/elf_image.h"
 
 namespace {
 
-struct resident_case {
-    const char *name;
-    const char *elf;
+struct resident_program {
+    std::string name, elf;
 };
 
-class ResidentImage : public testing::TestWithParam<resident_case> {};
+std::vector<resident_program> resident_programs() {
+    std::vector<resident_program> list;
+    std::stringstream all(RESIDENT_PROGRAMS);
+    for (std::string item; std::getline(all, item, ',');) {
+        const size_t eq = item.find('=');
+        if (eq != std::string::npos) list.push_back({item.substr(0, eq), item.substr(eq + 1)});
+    }
+    return list;
+}
 
-TEST_P(ResidentImage, CodeThatStaysResidentReachesOnlyResidentMemory) {
+TEST(ResidentPrograms, TickhornIsAmongThoseChecked) {
+    bool found = false;
+    for (const auto &p : resident_programs()) found |= p.name == "tickhorn";
+    EXPECT_TRUE(found) << "the build passed no list of resident programs: " << RESIDENT_PROGRAMS;
+}
+
+const elf_symbol *function_named_at(const elf_image &image, uint32_t address) {
+    for (const auto &s : image.symbols)
+        if (s.function && s.value == address) return &s;
+    return nullptr;
+}
+
+void PrintTo(const resident_program &p, std::ostream *os) { *os << p.name; }
+
+class ResidentImage : public testing::TestWithParam<resident_program> {};
+
+TEST_P(ResidentImage, WhatStaysResidentLeadsOnlyToResidentMemory) {
     elf_image image;
     std::string error;
     ASSERT_TRUE(image.load(GetParam().elf, error)) << error;
     const auto resident_end = image.find("__resident_end"), stack_top = image.find("private_stack_top");
     ASSERT_TRUE(resident_end && stack_top);
-    EXPECT_EQ(*resident_end, *stack_top) << "the private stack ends the resident part";
+    const auto stack = image.find("private_stack");
+    ASSERT_TRUE(stack);
+    if (*stack_top != 0x100)
+        EXPECT_EQ(*resident_end, *stack_top) << "the private stack ends the resident part, or lies in the PSP";
+    else
+        EXPECT_GE(*stack, 0x5Cu) << "a private stack in the PSP stays clear of the fields DOS keeps";
     ASSERT_FALSE(image.references.empty()) << "linked without --emit-relocs?";
 
-    unsigned checked = 0;
     for (const auto &ref : image.references) {
-        if (ref.site >= *resident_end) continue;
-        const elf_symbol *fn = image.function_at(ref.site);
-        if (!fn) continue;  // data: tables may name installer texts
-        ++checked;
-        EXPECT_LT(ref.target, *resident_end) << fn->name << " at " << std::hex << ref.site
-                                            << " refers to " << ref.target << ", past the resident part";
+        if (ref.site >= *resident_end || ref.target < *resident_end) continue;
+        if (const elf_symbol *fn = image.function_at(ref.site)) {
+            ADD_FAILURE() << fn->name << " at " << std::hex << ref.site << " refers to " << ref.target
+                          << ", past the resident part";
+        } else if (const elf_symbol *target = function_named_at(image, ref.target)) {
+            ADD_FAILURE() << "resident data at " << std::hex << ref.site << " holds the address of "
+                          << target->name << " at " << ref.target << ", past the resident part";
+        }
     }
-    EXPECT_GT(checked, 0u);
+    unsigned resident_code_refs = 0;
+    for (const auto &ref : image.references)
+        if (ref.site < *resident_end && image.function_at(ref.site)) ++resident_code_refs;
+    EXPECT_GT(resident_code_refs, 0u) << "no resident code found to check";
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, ResidentImage,
-                         testing::Values(resident_case{"tickhorn", TICKHORN_ELF}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Programs, ResidentImage, testing::ValuesIn(resident_programs()),
+                         [](const auto &info) { return info.param.name; });
 
 }  // namespace

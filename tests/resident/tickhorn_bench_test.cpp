@@ -33,8 +33,8 @@ TEST_F(tickhorn_bench, first_start_installs_at_zero_behind_its_headers) {
     EXPECT_EQ(m.cpu().read32(bench::linear(psp, symbol(tickhorn, "int08h_hdr") + 2)), old08);
     EXPECT_EQ(m.cpu().read32(bench::linear(psp, symbol(tickhorn, "int08h_hdr") + 13)), hdr(psp, "int08h"));
 
-    // DOS keeps every paragraph up to the one holding the private stack's top.
-    const uint16_t kept = uint16_t(symbol(tickhorn, "private_stack_top") / 16 + 1);
+    // DOS keeps every paragraph up to the one holding the resident part's end.
+    const uint16_t kept = uint16_t(symbol(tickhorn, "__resident_end") / 16 + 1);
     EXPECT_EQ(m.dos().exits().back().resident_paragraphs, kept);
     bool found = false;
     for (const auto &b : m.dos().memory().chain())
@@ -133,7 +133,10 @@ TEST_F(tickhorn_bench, an_interrupted_program_sees_no_register_change) {
 // A tick that arrives while int08h is on its private stack (a handler further
 // down the chain enabled interrupts) must not use that stack again: it is
 // passed on from the interrupted stack and makes no beeper step, so the
-// pattern comes one tick late and nothing else changes.
+// pattern comes one tick late and nothing else changes.  Only a tick that
+// switches the speaker works on the private stack, so the nesting is armed
+// for the tick that ends the first tone.  A tick nested in a quiet tick is
+// not nested in int08h at all: the quiet tick has counted down and jumped on.
 TEST_F(tickhorn_bench, a_nested_tick_passes_on_without_touching_the_private_stack) {
     pc &m = boot_with_programs(true);
     uint16_t reenter = 0;
@@ -144,9 +147,12 @@ TEST_F(tickhorn_bench, a_nested_tick_passes_on_without_touching_the_private_stac
     const spinner spin = start_regspin(m);
     const bench::registers before = m.regs();
 
-    // Armed a few ticks into the first tone, so that the skipped step falls
-    // inside it.
-    ASSERT_EQ(m.run_ticks(5), stop::limit);
+    // Up to the last tick of the first tone: the next step switches it off.
+    auto beeper = [&](const char *name) { return m.cpu().read16(bench::linear(psp, symbol(tickhorn, name))); };
+    for (int i = 0; i < 20000 && !(beeper("FlagWait") == 0 && beeper("SoundState") == 1); ++i)
+        ASSERT_EQ(m.run_instructions(1000), stop::limit);
+    ASSERT_EQ(beeper("FlagWait"), 0);
+    ASSERT_EQ(beeper("SoundState"), 1);
     m.cpu().write8(bench::linear(reenter, symbol("REENTER.COM", "reenter_armed")), 1);
     ASSERT_EQ(m.run_ticks(120), stop::limit);
     EXPECT_EQ(m.cpu().read8(bench::linear(reenter, symbol("REENTER.COM", "reenter_armed"))), 2) << "it nested once";
@@ -156,8 +162,10 @@ TEST_F(tickhorn_bench, a_nested_tick_passes_on_without_touching_the_private_stac
     EXPECT_EQ(m.cpu().read16(bench::linear(psp, symbol(tickhorn, "mysp"))), symbol(tickhorn, "private_stack_top"));
     EXPECT_EQ(m.cpu().read8(bench::linear(psp, symbol(tickhorn, "private_stack_busy"))), 0);
 
-    // Tone on at the first tick, off 36 steps later; the nested tick made no
-    // step, so the silence starts at the 37th tick after the first, not 36th.
+    // Tone on at the first tick.  The tick that ends it passes the tick on
+    // first, and the nested tick comes in there, so the speaker goes off one
+    // tick late, at the 37th.  The nested tick made no step: a second step
+    // would have started the silence a tick earlier, and it lasts 72.
     std::vector<bench::speaker_event> changes;
     for (const auto &e : m.speaker())
         if (changes.empty() ? e.on : e.on != changes.back().on) changes.push_back(e);

@@ -36,4 +36,40 @@ TEST_F(startup, a_divide_error_stops_the_program_and_puts_the_vectors_back) {
     for (const auto &w : m.guard()->strays()) ADD_FAILURE() << w.describe();
 }
 
+// coreleft counts the near heap below the stack, farcoreleft what lies past
+// the stack in the memory block as it is after the start-up's resize (its
+// MCB's size, not the PSP's word at 0002h), biosmemory the BIOS's figure.
+TEST_F(startup, the_memory_figures_match_what_the_machine_holds) {
+    pc &m = boot();
+    install(dos_dir / "MEMFIG.COM");
+    elf_symbols syms(dos_dir / "elf" / "MEMFIG.COM.elf");
+    const uint32_t heap = *syms.find("__heap_start"), top = *syms.find("__stack_top");
+    // The block as the bench's DOS holds it while main runs.
+    ASSERT_TRUE(m.start("MEMFIG.COM"));
+    const uint16_t psp = m.dos().current_psp();
+    ASSERT_EQ(m.run_until_address(psp, uint16_t(*syms.find("main")), 10), stop::address);
+    uint16_t block = 0;
+    for (const auto &b : m.dos().memory().chain())
+        if (b.segment == psp) block = b.size;
+    ASSERT_GT(block, 0) << "the program's block";
+    ASSERT_EQ(m.run_until_exit(10), stop::program_ended);
+    unsigned core = 0, bios = 0, sp = 0;
+    unsigned long far_free = 0;
+    ASSERT_EQ(std::sscanf(m.transcript().c_str(), "%u %lu %u %u", &core, &far_free, &bios, &sp), 4) << m.transcript();
+
+    EXPECT_EQ(bios, 640u) << "INT 12h";
+    // The stack pointer that coreleft saw lies a few frames below the one
+    // main printed; both are well inside the 1024-byte stack.
+    ASSERT_LT(sp, top);
+    ASSERT_GT(sp, top - 1024);
+    EXPECT_EQ(core % 16, 0u);
+    EXPECT_LE(core, sp - heap - 544);
+    EXPECT_GE(core + 64, sp - heap - 544);
+
+    const uint32_t end = uint32_t(block) * 16;
+    uint32_t expected = end > top ? end - top : 0;
+    if (expected > 16) expected -= 16;
+    EXPECT_EQ(far_free, expected & ~15u);
+}
+
 }  // namespace

@@ -1,0 +1,20 @@
+// Text from an interrupt handler.
+//
+// printf decides at its first write whether standard output is a device or
+// a file and buffers a file's text in 512 bytes; that choice and that buffer
+// belong to the program's main line, and once a program is resident the
+// buffer lies in memory it gave back.  A handler prints through one of these
+// instead: the text goes out at once, "\n" as CR LF, with the directives of
+// kit/format.h.  Both return the number of characters formatted.  Both run
+// compiled code, so a handler calls them on its private stack.
+#pragma once
+
+// Through DOS (function 40h) on handle 1 of whatever process is current:
+// what DOS gives a resident program.  Only when DOS is free to be called.
+int handler_printf(const char *fmt, ...);
+
+// Through the BIOS (INT 10h function 0Eh, page 0) at the cursor, with no DOS
+// call: for a handler that may have interrupted DOS itself.  A TAB moves to
+// the next column that is a multiple of 8 (columns from 0), as the console
+// device does.
+int screen_printf(const char *fmt, ...);

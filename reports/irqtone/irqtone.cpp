@@ -1,0 +1,70 @@
+// irqtone: clears the screen, reports the free memory and twelve registers,
+// puts Handler on INT 73h (the AT's interrupt request line 11) and stays
+// resident with exit code 0.  From then on every INT 73h, from the device
+// or from an INT 73h instruction, announces itself with a 12000 Hz tone of
+// 5 seconds and then reaches the handler that was there before.  Each
+// further run installs another copy in front of the last.
+#include "reports/irqtone/irqtone.h"
+#include "kit/console.h"
+#include "kit/cpu.h"
+#include "kit/dos.h"
+#include "kit/memory.h"
+#include "kit/private_stack.h"
+#include "kit/vectors.h"
+
+KIT_MEMORY(0, 2048);
+
+namespace {
+
+constexpr uint8_t irq11_vector = 0x73;
+constexpr uint8_t ctrl_c_vector = 0x23;
+
+inline uint16_t es_value() {
+    uint16_t v;
+    asm volatile("movw %%es, %0" : "=r"(v));
+    return v;
+}
+
+// INT 23h from the moment INT 73h is hooked until keep: a Ctrl-C or
+// Ctrl-Break that DOS meets there must not end the program with Handler on
+// the vector and its memory given back.  An IRET lets DOS go on with the
+// call it was in; keep gives INT 23h its value from the PSP again.
+extern "C" void irqtone_ignore_break();
+asm(".pushsection .text.irqtone_ignore_break,\"ax\"\n"
+    "irqtone_ignore_break: iret\n"
+    ".popsection\n");
+
+// The resident part ends with the private stack (the handler never uses
+// main's stack): every paragraph from the PSP up to the one that holds the
+// private stack's last byte stays, the rest goes back to DOS.
+uint16_t resident_paragraphs() {
+    const uint16_t top = (uint16_t)(uintptr_t)private_stack_top;
+    return (uint16_t)(ds_value() + (top + 15) / 16 - _psp);
+}
+
+}  // namespace
+
+extern "C" uint32_t ram_amount() {
+    uint32_t amount = coreleft();
+    amount += farcoreleft();
+    return amount;
+}
+
+extern "C" int main() {
+    clrscr();
+    PlaceInfo();
+    Int73 = getvect(irq11_vector);
+    // Handler loads these on entry, so they are in place before the vector.
+    stSregs.ds = ds_value();
+    stSregs.es = es_value();
+    arm_private_stack();
+    {
+        irq_off guard;
+        write_vector(ctrl_c_vector, code_address(irqtone_ignore_break));
+    }
+    setvect(irq11_vector, code_address(Handler));
+    // Handler makes no DOS call; an output file kept open by the resident
+    // copy would lose what is written to it later.
+    close_standard_handles();
+    keep(0, resident_paragraphs());
+}

@@ -1,0 +1,57 @@
+// brkbell: a short beep and the date on every Ctrl-Break, after which the
+// break goes on to the handler that had INT 1Bh before.  A second start
+// finds the resident copy through INT 2Dh and offers to unload it ("y").
+// Its main is the kit's installer (kit/installer.cpp), with the Russian
+// messages (messages.cpp).
+#include "kit/chain.h"
+#include "kit/date_tone.h"
+#include "kit/dos.h"
+#include "kit/dos_busy.h"
+#include "kit/installer.h"
+#include "kit/memory.h"
+#include "kit/private_stack.h"
+
+KIT_MEMORY(1024, 512);
+// The deepest use measured on the bench is 390 bytes (brkbell_figures: a break
+// through DOS, one while DOS is busy, whose line goes through the BIOS's
+// teletype, and the unload; the ticks and keys those let in included).  The
+// 122 bytes more of the 512 that the resident programs reserve for their
+// stack leave room for interrupts a real BIOS lets in during its services.
+KIT_PRIVATE_STACK(512);
+
+extern const installer_messages russian_messages;
+
+extern "C" {
+res_hdr int1Bh_hdr = RES_HDR_INIT;  // in front of int1Bh on INT 1Bh
+uint32_t myaddr1B;                  // far address of int1Bh_hdr
+uint32_t prev8;                     // the INT 08h vector at installation
+date a;                             // the date line's record
+const char *fmt = date_format;
+
+void int1Bh();  // int1Bh.S
+
+// The work of int1Bh, on the private stack.
+void int1Bh_work() {
+    // The timer vector as it was at installation: segment word first, then
+    // offset.  Interrupts are disabled, so no tick sees it half written.
+    far_write<uint16_t>(make_far(0, 4 * 0x08 + 2), far_seg(prev8));
+    far_write<uint16_t>(make_far(0, 4 * 0x08), far_off(prev8));
+    date_and_tone(brkbell_date_tone, &a, fmt);
+    call_handler((farptr)int1Bh_hdr.prev);
+}
+}
+
+const resident_program this_program = {
+    .signature = "VYRD",
+    .unload_key = 'y',
+    .messages = &russian_messages,
+    .second_vector = 0x1B,
+    .second_hdr = &int1Bh_hdr,
+    .second_addr = &myaddr1B,
+    .second_entry = int1Bh,
+    .timer = timer_hook::capture,  // never hooked; written back on every break and at unload
+    .prev8 = &prev8,
+    .timer_entry = nullptr,
+    .on_unload = nullptr,
+    .on_install = learn_dos_busy_flags,
+};

@@ -1,0 +1,53 @@
+// brkwatch: a tone and the date on every Ctrl-Break, and its hooks kept first
+// in the INT 2Dh and INT 1Bh chains on every timer tick until the first
+// break.  A second start finds the resident copy through INT 2Dh and offers
+// to unload it ("u").  Its main is the kit's installer (kit/installer.cpp).
+#include "kit/date_tone.h"
+#include "kit/dos.h"
+#include "kit/dos_busy.h"
+#include "kit/installer.h"
+#include "kit/memory.h"
+#include "kit/private_stack.h"
+#include "kit/vectors.h"
+
+KIT_MEMORY(1024, 512);
+// The deepest use measured on the bench is 390 bytes (brkwatch_figures: a break
+// through DOS, one while DOS is busy, whose line goes through the BIOS's
+// teletype, and the unload; the ticks and keys those let in included).  The
+// 122 bytes more of the 512 that the resident programs reserve for their
+// stack leave room for interrupts a real BIOS lets in during its services.
+KIT_PRIVATE_STACK(512);
+
+extern "C" {
+res_hdr int23h_hdr = RES_HDR_INIT;  // in front of int23h on INT 1Bh
+uint32_t myaddr23;                  // far address of int23h_hdr
+uint32_t prev8;                     // the INT 08h vector at installation: int8h's next handler
+date a;                             // the date line's record
+const char *fmt = date_format;
+
+void int23h();  // int23h.S
+void int8h();   // int8h.S
+
+// The work of int23h, on the private stack.  The write of prev8 takes int8h
+// off the timer (one 32-bit store; interrupts are disabled from the entry);
+// from now on nothing rewrites the INT 2Dh and INT 1Bh slots.
+void int23h_work() {
+    write_vector(0x08, prev8);
+    date_and_tone(brkwatch_date_tone, &a, fmt);
+}
+}
+
+const resident_program this_program = {
+    .signature = "QUENTAXORESIDENT",
+    .unload_key = 'u',
+    .messages = &english_messages,
+    .second_vector = 0x1B,
+    .second_hdr = &int23h_hdr,
+    .second_addr = &myaddr23,
+    .second_entry = int23h,
+    .timer = timer_hook::direct,  // int8h, straight in the vector
+    .prev8 = &prev8,
+    .timer_entry = int8h,
+    .on_unload = nullptr,
+    .on_install = learn_dos_busy_flags,
+};

@@ -1,0 +1,44 @@
+// The real-time clock's BCD date as the break handlers read it when DOS is
+// busy: what becomes a date and what leaves the line out.
+#include <gtest/gtest.h>
+
+#include "kit/date_tone.h"
+
+namespace {
+
+struct rtc_case {
+    const char *name;
+    uint16_t cx, dx;
+    bool valid;
+    int year, month, day;
+};
+
+class DecodeRtcDate : public testing::TestWithParam<rtc_case> {};
+
+TEST_P(DecodeRtcDate, GivesTheDateOrRefuses) {
+    const rtc_case &c = GetParam();
+    rtc_date d{-1, -1, -1};
+    ASSERT_EQ(decode_rtc_date(c.cx, c.dx, d), c.valid);
+    if (!c.valid) {
+        EXPECT_EQ(d.year, -1) << "nothing written on a refusal";
+        return;
+    }
+    EXPECT_EQ(d.year, c.year);
+    EXPECT_EQ(d.month, c.month);
+    EXPECT_EQ(d.day, c.day);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, DecodeRtcDate,
+    testing::Values(rtc_case{"first_of_january_2000", 0x2000, 0x0101, true, 2000, 1, 1},
+                    rtc_case{"last_day_of_1999", 0x1999, 0x1231, true, 1999, 12, 31},
+                    rtc_case{"digits_ten_apart", 0x2024, 0x0315, true, 2024, 3, 15},
+                    rtc_case{"clock_not_set", 0x0000, 0x0000, false, 0, 0, 0},
+                    rtc_case{"hex_digit_in_the_year", 0x200A, 0x0101, false, 0, 0, 0},
+                    rtc_case{"hex_digit_in_the_century", 0xA000, 0x0101, false, 0, 0, 0},
+                    rtc_case{"month_13", 0x2000, 0x1301, false, 0, 0, 0},
+                    rtc_case{"day_32", 0x2000, 0x0132, false, 0, 0, 0},
+                    rtc_case{"hex_digit_in_the_day", 0x2000, 0x011F, false, 0, 0, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace

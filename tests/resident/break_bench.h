@@ -1,0 +1,66 @@
+// A bench fixture for the break programs: a PC with the resident programs,
+// the guests that hook around them and a foreground to interrupt, set to a
+// given date; helpers to press Ctrl-Break into a running foreground and to
+// read back the tones it gave.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "cp866.h"
+#include "resident_bench.h"
+
+namespace resident_tests {
+
+// A tone as the speaker played it: from switching on to switching off.
+struct played_tone {
+    uint64_t on, off;  // clocks
+    uint16_t divisor;
+    double ms() const { return double(off - on) * 1000.0 / double(bench::pit_hz); }
+};
+
+// The tones that started at or after `from`.
+inline std::vector<played_tone> tones_since(const pc &m, uint64_t from) {
+    std::vector<played_tone> tones;
+    bool sounding = false;
+    for (const auto &e : m.speaker()) {
+        if (e.clock < from) { sounding = e.on; continue; }
+        if (e.on && !sounding) tones.push_back({e.clock, 0, e.divisor});
+        else if (e.on && !tones.empty() && tones.back().off == 0) tones.back().divisor = e.divisor;
+        if (!e.on && sounding && !tones.empty() && tones.back().off == 0) tones.back().off = e.clock;
+        sounding = e.on;
+    }
+    return tones;
+}
+
+inline uint16_t divisor_of(unsigned hz) { return uint16_t(1193181 / hz); }
+
+class break_bench : public resident_bench {
+protected:
+    static constexpr uint64_t ms = bench::pit_hz / 1000;  // clocks
+
+    pc &boot_break(bool guard = false, bench::dos_date date = {2000, 1, 1}) {
+        pc &m = boot([&](bench::pc_config &c) {
+            c.guard = guard;
+            c.date = date;
+        });
+        for (const char *f : {"BRKBELL.COM", "BRKWATCH.COM", "TICKHORN.COM", "BRKCOUNT.COM", "TICKEAT.COM",
+                              "HOOKER.COM", "MUXCLAIM.COM", "PROBE.COM", "REGSPIN.COM", "KEYS.COM"})
+            install(std::filesystem::path(DOS_DIR) / f);
+        return m;
+    }
+
+    static uint32_t at(uint16_t psp, const std::string &program, const std::string &name) {
+        return bench::linear(psp, uint16_t(symbol(program, name)));
+    }
+
+    // The BIOS tick count at 0040:006C.
+    static uint32_t bios_ticks(pc &m) { return m.cpu().read32(0x46C); }
+
+    // Presses Ctrl-Break `after` clocks from now and runs `ticks` ticks.
+    static void press_break(pc &m, uint64_t after, uint64_t ticks) {
+        m.press_at(m.clock() + after, "Ctrl-Break");
+        EXPECT_EQ(m.run_ticks(ticks), stop::limit);
+    }
+};
+
+}  // namespace resident_tests

@@ -1,0 +1,260 @@
+// What both break programs meet on the bench: a break while DOS is busy, a
+// break that comes again while the first is on the private stack, a pending
+// Ctrl-C that DOS acts on while the handler prints, an installation with its
+// output redirected; and for brkwatch a DOS time that stands still and a
+// later timer hook dropped by the break.
+#include "break_bench.h"
+
+namespace resident_tests {
+namespace {
+
+using bench::exit_type;
+
+struct program_case {
+    const char *name;
+    std::string file;
+    const char *handler;  // the entry behind the INT 1Bh header
+    unsigned hz;
+    double busy_ms;       // the tone's length when DOS is busy: always timed by the timer
+    bool passes_on;
+};
+
+const program_case brkbell{"brkbell", "BRKBELL.COM", "int1Bh", 1700, 100, true};
+const program_case brkwatch{"brkwatch", "BRKWATCH.COM", "int23h", 1600, 1000, false};
+
+std::string name_of(const program_case &c) { return c.name; }
+void PrintTo(const program_case &c, std::ostream *os) { *os << c.name; }
+
+class break_cases : public break_bench {
+protected:
+    struct installed {
+        uint16_t count_psp, psp;
+    };
+    // BRKCOUNT (the earlier INT 1Bh handler), then the program.
+    installed install(pc &m, const program_case &c) {
+        installed i{};
+        output_of(m, "BRKCOUNT.COM", exit_type::resident, &i.count_psp);
+        output_of(m, c.file, exit_type::resident, &i.psp);
+        return i;
+    }
+    uint16_t counted(pc &m, const installed &i) {
+        return m.cpu().read16(at(i.count_psp, "BRKCOUNT.COM", "break_count"));
+    }
+    void expect_private_stack_idle(pc &m, const program_case &c, uint16_t psp) {
+        EXPECT_EQ(m.cpu().read16(at(psp, c.file, "mysp")), symbol(c.file, "private_stack_top"));
+        EXPECT_EQ(m.cpu().read8(at(psp, c.file, "private_stack_busy")), 0);
+    }
+    // Runs to the handler's entry; returns the address its IRET goes back to.
+    bool reach_handler(pc &m, const program_case &c, uint16_t psp, uint64_t max_ticks, uint32_t *back = nullptr) {
+        if (m.run_until_address(psp, uint16_t(symbol(c.file, c.handler)), max_ticks) != stop::address) return false;
+        const bench::registers r = m.regs();
+        const uint32_t frame = bench::linear(r.ss, r.sp());
+        if (back) *back = far(m.cpu().read16(frame + 2), m.cpu().read16(frame));
+        return true;
+    }
+};
+
+// --- DOS busy: the foreground waits inside a DOS call ---------------------
+
+struct busy_case {
+    program_case program;
+    bool clock_fails;
+};
+
+class dos_busy : public break_cases, public ::testing::WithParamInterface<busy_case> {};
+
+TEST_P(dos_busy, the_handler_calls_no_dos_shows_the_line_on_screen_and_the_call_completes) {
+    const program_case &c = GetParam().program;
+    pc &m = boot([&](bench::pc_config &cfg) {
+        cfg.guard = true;
+        cfg.date = {2000, 1, 1};
+        cfg.rtc_fails = GetParam().clock_fails;
+    });
+    for (const char *f : {"BRKBELL.COM", "BRKWATCH.COM", "BRKCOUNT.COM", "KEYS.COM"})
+        resident_bench::install(std::filesystem::path(DOS_DIR) / f);
+    const installed i = install(m, c);
+    ASSERT_TRUE(m.start("KEYS.COM"));
+    ASSERT_EQ(m.run_until_key_wait(10), stop::key_wait);
+    ASSERT_NE(m.dos().indos(), 0) << "KEYS waits inside function 07h";
+    const size_t transcript_before = m.transcript().size();
+
+    m.press_at(m.clock() + 10 * ms, "Ctrl-Break");
+    uint32_t back = 0;
+    ASSERT_TRUE(reach_handler(m, c, i.psp, 10, &back));
+    const uint64_t entered = m.clock();
+    const uint64_t teletype_before = m.bios().video_calls(0x0E);
+    ASSERT_EQ(m.run_until_address(uint16_t(back >> 16), uint16_t(back), 60), stop::address);
+    EXPECT_EQ(m.dos().calls_between(entered, m.clock()), 0u) << "no DOS call from the handler";
+    EXPECT_EQ(m.bios().video_calls(0x0E) - teletype_before, GetParam().clock_fails ? 0u : 12u)
+        << "the line, CR LF included, through the BIOS teletype";
+
+    const auto tones = tones_since(m, entered);
+    ASSERT_EQ(tones.size(), 1u) << "the tone sounds whether or not the clock can be read";
+    EXPECT_EQ(tones[0].divisor, divisor_of(c.hz));
+    EXPECT_NEAR(tones[0].ms(), c.busy_ms, c.busy_ms * 0.01);
+    EXPECT_FALSE(m.speaker().back().on);
+    const bool on_screen = m.screen_text().find("01.01.2000") != std::string::npos;
+    EXPECT_EQ(on_screen, !GetParam().clock_fails) << m.screen_text();
+    EXPECT_EQ(m.transcript().size(), transcript_before) << "nothing on DOS's standard output";
+    EXPECT_EQ(counted(m, i), c.passes_on ? 1 : 0);
+    expect_private_stack_idle(m, c, i.psp);
+
+    // The interrupted call goes on: KEYS reads its keys and ends.  A break
+    // passed on reaches DOS, whose console reads it as Ctrl-C (03h).
+    m.type({"q"});
+    ASSERT_EQ(m.run_until_exit(20), stop::program_ended);
+    EXPECT_EQ(m.dos().exits().back().type, exit_type::normal);
+    EXPECT_EQ(m.transcript().substr(transcript_before), c.passes_on ? "03 71 \r\n" : "71 \r\n");
+    expect_no_stray_writes(m);
+}
+
+INSTANTIATE_TEST_SUITE_P(programs, dos_busy,
+                         ::testing::Values(busy_case{brkbell, false}, busy_case{brkwatch, false},
+                                           busy_case{brkbell, true}, busy_case{brkwatch, true}),
+                         [](const auto &info) {
+                             return name_of(info.param.program) + (info.param.clock_fails ? "_clock_fails" : "");
+                         });
+
+// --- A second break while the first holds the private stack ---------------
+
+class per_program : public break_cases, public ::testing::WithParamInterface<program_case> {};
+
+// brkbell's first break waits in the earlier handler (BRKCOUNT, armed to take
+// its time with interrupts enabled); brkwatch's in its one-second sleep.  The
+// second break enters the handler again, which must not use the private
+// stack: brkbell passes it straight on, brkwatch drops it.
+TEST_P(per_program, a_nested_break_leaves_the_first_one_and_the_private_stack_alone) {
+    const program_case &c = GetParam();
+    pc &m = boot_break(true);
+    const installed i = install(m, c);
+    m.cpu().write8(at(i.count_psp, "BRKCOUNT.COM", "brkcount_slow"), 1);
+    const spinner spin = start_regspin(m);
+    const bench::registers before = m.regs();
+    const size_t transcript_before = m.transcript().size();
+
+    m.press_at(m.clock() + 10 * ms, "Ctrl-Break");
+    ASSERT_TRUE(reach_handler(m, c, i.psp, 10));
+    const uint64_t first = m.clock();
+    m.press_at(first + (c.passes_on ? 150 : 300) * ms, "Ctrl-Break");
+    m.run_instructions(1);
+    ASSERT_TRUE(reach_handler(m, c, i.psp, 20)) << "the second break enters the handler";
+    EXPECT_EQ(m.cpu().read8(at(i.psp, c.file, "private_stack_busy")), 1) << "while the first is on the private stack";
+
+    ASSERT_EQ(m.run_ticks(30), stop::limit);
+    ASSERT_TRUE(back_in_the_loop(m, spin));
+    EXPECT_EQ(m.transcript().substr(transcript_before), "01.01.2000\r\n") << "one line, the first break's";
+    const auto tones = tones_since(m, first);
+    ASSERT_EQ(tones.size(), 1u);
+    EXPECT_EQ(tones[0].divisor, divisor_of(c.hz));
+    if (c.passes_on) EXPECT_NEAR(tones[0].ms(), 100, 1);
+    else EXPECT_NEAR(tones[0].ms(), 1000, 100);
+    EXPECT_EQ(counted(m, i), c.passes_on ? 2 : 0) << "brkbell passes both on, brkwatch neither";
+    expect_registers(before, m.regs(), before.eax, before.ecx, before.edx, before.edi);
+    expect_private_stack_idle(m, c, i.psp);
+    expect_no_stray_writes(m);
+}
+
+// A break that DOS has pending when the handler's console write checks for
+// one: DOS raises INT 23h there and then.  The handler's own INT 23h lets
+// the write go on; the foreground is not ended from inside the keyboard
+// interrupt, and INT 23h is DOS's again afterwards.  BRKCOUNT, hooked in
+// front of the program, hands each break to DOS's own break handler first.
+// (brkwatch is disarmed by a break at the prompt before, or it would throw
+// BRKCOUNT's hook out.)
+TEST_P(per_program, a_break_dos_meets_while_the_handler_prints_is_consumed) {
+    const program_case &c = GetParam();
+    pc &m = boot_break(true);
+    const uint32_t old23 = m.vector(0x23), dos_break = m.vector(0x1B);
+    uint16_t psp = 0, count = 0;
+    output_of(m, c.file, exit_type::resident, &psp);
+    if (!c.passes_on) press_break(m, 10 * ms, 30);
+    output_of(m, "BRKCOUNT.COM", exit_type::resident, &count);
+    m.cpu().write32(at(count, "BRKCOUNT.COM", "brkcount_first"), dos_break);
+    const spinner spin = start_regspin(m);
+    const bench::registers before = m.regs();
+    const size_t transcript_before = m.transcript().size(), exits_before = m.dos().exits().size();
+
+    press_break(m, 10 * ms, 30);
+    ASSERT_TRUE(back_in_the_loop(m, spin)) << "the foreground runs on";
+    EXPECT_EQ(m.dos().exits().size(), exits_before);
+    EXPECT_NE(m.screen_text().find("^C"), std::string::npos) << "DOS did act on the break";
+    EXPECT_EQ(m.transcript().substr(transcript_before), "01.01.2000\r\n");
+    EXPECT_EQ(m.vector(0x23), old23);
+    EXPECT_EQ(m.vector(0x24), far(bench::rom_segment, m.rom().critical_error));
+    expect_registers(before, m.regs(), before.eax, before.ecx, before.edx, before.edi);
+    expect_private_stack_idle(m, c, psp);
+    // And the next break is answered as ever.
+    press_break(m, 10 * ms, 30);
+    EXPECT_EQ(m.transcript().substr(transcript_before), "01.01.2000\r\n01.01.2000\r\n");
+    expect_no_stray_writes(m);
+}
+
+// Installed with its output redirected: the file holds the report line and
+// is closed; a later break prints through DOS on handle 1 of whatever
+// process is current (here the shell's: the console).
+TEST_P(per_program, a_redirected_install_leaves_the_file_closed_and_the_line_goes_to_the_current_process) {
+    const program_case &c = GetParam();
+    pc &m = boot_break(true);
+    run(m, c.file + " > OUT.TXT", exit_type::resident);
+    const std::string report = read_file("OUT.TXT");
+    EXPECT_EQ(report.substr(0, c.passes_on ? 5 : 33), c.passes_on ? "ID=0," : "Installed successfully with id 0,");
+    EXPECT_EQ(report.find('\n'), report.size() - 1) << "one line";
+    const size_t transcript_before = m.transcript().size();
+    press_break(m, 10 * ms, 30);
+    EXPECT_EQ(m.transcript().substr(transcript_before), "01.01.2000\r\n");
+    EXPECT_EQ(read_file("OUT.TXT"), report);
+    EXPECT_NE(m.screen_text().find("01.01.2000"), std::string::npos);
+    expect_no_stray_writes(m);
+}
+
+INSTANTIATE_TEST_SUITE_P(programs, per_program, ::testing::Values(brkbell, brkwatch),
+                         [](const auto &info) { return name_of(info.param); });
+
+// --- brkwatch alone --------------------------------------------------------
+
+// With the DOS time standing still (every tick swallowed before the BIOS
+// counts it), the one-second sleep ends after two seconds of the timer.
+TEST_F(break_cases, brkwatch_sleep_ends_after_two_timer_seconds_when_the_dos_time_stands_still) {
+    pc &m = boot_break(true);
+    run(m, "TICKEAT.COM", exit_type::resident);
+    uint16_t psp = 0;
+    output_of(m, brkwatch.file, exit_type::resident, &psp);
+    const spinner spin = start_regspin(m);
+    const uint32_t bios = bios_ticks(m);
+    const size_t transcript_before = m.transcript().size();
+    press_break(m, 10 * ms, 60);
+    ASSERT_TRUE(back_in_the_loop(m, spin));
+    EXPECT_EQ(bios_ticks(m), bios) << "the time stood still";
+    const auto tones = tones_since(m, 0);
+    ASSERT_EQ(tones.size(), 1u);
+    EXPECT_NEAR(tones[0].ms(), 2000, 20);
+    EXPECT_EQ(m.transcript().substr(transcript_before), "01.01.2000\r\n");
+    expect_private_stack_idle(m, brkwatch, psp);
+}
+
+// tickhorn installed after brkwatch (at the next number: brkwatch's
+// signature differs) keeps its timer hook while brkwatch is Armed; the
+// break's write of prev8 drops it, and the speaker stays silent.
+TEST_F(break_cases, brkwatch_break_drops_a_later_timer_hook_and_leaves_the_speaker_silent) {
+    pc &m = boot_break();
+    uint16_t psp = 0;
+    output_of(m, brkwatch.file, exit_type::resident, &psp);
+    const uint32_t prev8 = m.cpu().read32(at(psp, brkwatch.file, "prev8"));
+    EXPECT_EQ(output_of(m, "TICKHORN.COM", exit_type::resident).substr(0, 33), "Installed successfully with id 1,");
+    const spinner spin = start_regspin(m);
+    ASSERT_EQ(m.run_ticks(5), stop::limit);
+    ASSERT_FALSE(m.speaker().empty());
+    ASSERT_TRUE(m.speaker().back().on) << "tickhorn's tone sounds";
+    EXPECT_EQ(m.vector(0x2D), far(psp, symbol(brkwatch.file, "int2dh_hdr"))) << "tickhorn's INT 2Dh hook is gone";
+
+    press_break(m, 10 * ms, 30);
+    EXPECT_EQ(m.vector(0x08), prev8);
+    EXPECT_FALSE(m.speaker().back().on);
+    const size_t events = m.speaker().size();
+    ASSERT_EQ(m.run_ticks(150), stop::limit);
+    EXPECT_EQ(m.speaker().size(), events) << "tickhorn's beeper no longer runs";
+    ASSERT_TRUE(back_in_the_loop(m, spin));
+}
+
+}  // namespace
+}  // namespace resident_tests

@@ -1,0 +1,223 @@
+// brkwatch on the bench: installation with its direct timer hook, the hooks
+// kept first while Armed, the tone and the date line on Ctrl-Break (not
+// passed on), the unload in both states and the window in which no tick may
+// run int8h.
+#include "break_bench.h"
+
+namespace resident_tests {
+namespace {
+
+using bench::exit_type;
+
+const std::string brkwatch = "BRKWATCH.COM";
+const std::string prompt = "ID 0 is already used by QUENTAXORESIDENT\r\n[U]nload or terminate?\r\n";
+
+class brkwatch_bench : public break_bench {
+protected:
+    uint32_t hdr(uint16_t psp, const char *name) { return far(psp, symbol(brkwatch, name)); }
+    uint32_t var(uint16_t psp, const char *name) { return at(psp, brkwatch, name); }
+    void expect_private_stack_idle(pc &m, uint16_t psp) {
+        EXPECT_EQ(m.cpu().read16(var(psp, "mysp")), symbol(brkwatch, "private_stack_top"));
+        EXPECT_EQ(m.cpu().read8(var(psp, "private_stack_busy")), 0);
+    }
+    // The three vectors brkwatch holds while Armed.
+    void expect_armed(pc &m, uint16_t psp) {
+        EXPECT_EQ(m.vector(0x2D), hdr(psp, "int2dh_hdr"));
+        EXPECT_EQ(m.vector(0x1B), hdr(psp, "int23h_hdr"));
+        EXPECT_EQ(m.vector(0x08), hdr(psp, "int8h"));
+    }
+};
+
+TEST_F(brkwatch_bench, installs_with_three_vectors_and_reports_two) {
+    pc &m = boot_break(true);
+    const uint32_t old2d = m.vector(0x2D), old1b = m.vector(0x1B), old08 = m.vector(0x08);
+    uint16_t psp = 0;
+    const std::string out = output_of(m, brkwatch, exit_type::resident, &psp);
+    const uint32_t hdr2d = hdr(psp, "int2dh_hdr"), hdr1b = hdr(psp, "int23h_hdr");
+    EXPECT_EQ(out, "Installed successfully with id 0, vector addr " + far_text(hdr2d) + ", " + far_text(hdr1b) +
+                       "; old vector addr=" + far_text(old2d) + ", " + far_text(old1b) + "\r\n");
+    expect_armed(m, psp);
+    EXPECT_EQ(m.cpu().read32(var(psp, "prev8")), old08);
+    EXPECT_EQ(m.cpu().read32(var(psp, "int23h_hdr") + 2), old1b);
+    EXPECT_EQ(m.cpu().read32(var(psp, "int23h_hdr") + 13), hdr(psp, "int23h"));
+    EXPECT_EQ(m.dos().exits().back().resident_paragraphs, uint16_t(symbol(brkwatch, "private_stack_top") / 16 + 1));
+    // Ticks go on to the BIOS through prev8.
+    const uint32_t bios = bios_ticks(m);
+    ASSERT_EQ(m.run_ticks(10), stop::limit);
+    EXPECT_EQ(bios_ticks(m), bios + 10);
+    expect_no_stray_writes(m);
+}
+
+// While Armed, a later hook on INT 2Dh or INT 1Bh is thrown out at the next
+// tick; after the first break the vectors stay as later programs set them.
+TEST_F(brkwatch_bench, armed_it_throws_out_later_hooks_and_disarmed_it_leaves_them) {
+    pc &m = boot_break(true);
+    uint16_t psp = 0, hooker = 0;
+    run(m, brkwatch, exit_type::resident);
+    psp = m.dos().exits().back().psp;
+    output_of(m, "HOOKER.COM HDR 2D 1B", exit_type::resident, &hooker);
+    ASSERT_EQ(m.run_ticks(1), stop::limit);
+    expect_armed(m, psp);
+    EXPECT_EQ(m.cpu().read32(at(hooker, "HOOKER.COM", "headers") + 2), hdr(psp, "int2dh_hdr"))
+        << "the thrown-out header stays in memory, leading on to brkwatch";
+
+    // The break at the DOS prompt.
+    const uint32_t old08 = m.cpu().read32(var(psp, "prev8"));
+    ASSERT_TRUE(m.at_prompt());
+    press_break(m, 10 * ms, 30);
+    EXPECT_EQ(m.vector(0x08), old08) << "disarmed";
+    uint16_t later = 0;
+    output_of(m, "HOOKER.COM HDR 2D 1B", exit_type::resident, &later);
+    ASSERT_EQ(m.run_ticks(5), stop::limit);
+    const uint32_t headers = symbol("HOOKER.COM", "headers");
+    EXPECT_EQ(m.vector(0x2D), far(later, headers));
+    EXPECT_EQ(m.vector(0x1B), far(later, headers + 17));
+    expect_no_stray_writes(m);
+}
+
+// The break: prev8 into INT 08h, 1600 Hz for one second of DOS time, then
+// the date line; the earlier INT 1Bh handler never hears of it.
+TEST_F(brkwatch_bench, a_break_disarms_sounds_a_second_then_prints_the_date_and_is_not_passed_on) {
+    pc &m = boot_break(true);
+    uint16_t count = 0, psp = 0;
+    output_of(m, "BRKCOUNT.COM", exit_type::resident, &count);
+    output_of(m, brkwatch, exit_type::resident, &psp);
+    const uint32_t old08 = m.cpu().read32(var(psp, "prev8"));
+    const spinner spin = start_regspin(m);
+    const bench::registers before = m.regs();
+    const size_t transcript_before = m.transcript().size();
+
+    m.press_at(m.clock() + 10 * ms, "Ctrl-Break");
+    ASSERT_EQ(m.run_until_address(psp, uint16_t(symbol(brkwatch, "_Z5soundj")), 10), stop::address);
+    EXPECT_EQ(m.vector(0x08), old08) << "the timer vector goes back before the tone";
+    ASSERT_EQ(m.run_until_address(psp, uint16_t(symbol(brkwatch, "_Z7nosoundv")), 40), stop::address);
+    EXPECT_EQ(m.transcript().size(), transcript_before) << "the tone comes before the line";
+    ASSERT_TRUE(back_in_the_loop(m, spin));
+    EXPECT_EQ(m.transcript().substr(transcript_before), "01.01.2000\r\n");
+    EXPECT_EQ(m.cpu().read16(at(count, "BRKCOUNT.COM", "break_count")), 0) << "not passed on";
+    const auto tones = tones_since(m, 0);
+    ASSERT_EQ(tones.size(), 1u);
+    EXPECT_EQ(tones[0].divisor, divisor_of(1600));
+    // sleep(1) ends on the DOS clock, which moves in ticks of 55 ms.
+    EXPECT_GE(tones[0].ms(), 1000 - 100);
+    EXPECT_LE(tones[0].ms(), 1000 + 60);
+    expect_registers(before, m.regs(), before.eax, before.ecx, before.edx, before.edi);
+    expect_private_stack_idle(m, psp);
+    expect_no_stray_writes(m);
+}
+
+TEST_F(brkwatch_bench, a_second_break_gives_the_same_again_and_ctrl_c_gives_nothing) {
+    pc &m = boot_break(false, {2031, 12, 9});
+    run(m, brkwatch, exit_type::resident);
+    const spinner spin = start_regspin(m);
+    const size_t transcript_before = m.transcript().size();
+    m.press_at(m.clock() + 10 * ms, "Ctrl-C");
+    ASSERT_EQ(m.run_ticks(10), stop::limit);
+    EXPECT_TRUE(m.speaker().empty());
+    press_break(m, 10 * ms, 30);
+    press_break(m, 10 * ms, 30);
+    ASSERT_TRUE(back_in_the_loop(m, spin));
+    EXPECT_EQ(m.transcript().substr(transcript_before), "09.12.2031\r\n09.12.2031\r\n");
+    const auto tones = tones_since(m, 0);
+    ASSERT_EQ(tones.size(), 2u);
+    for (const auto &t : tones) {
+        EXPECT_EQ(t.divisor, divisor_of(1600));
+        EXPECT_NEAR(t.ms(), 1000, 100);
+    }
+}
+
+// The unload in either state leaves all three vectors as they were before
+// the install; only "u" unloads.
+struct unload_case {
+    const char *name;
+    const char *key;
+    bool disarmed_first, unloads;
+};
+class brkwatch_unload : public brkwatch_bench, public ::testing::WithParamInterface<unload_case> {};
+
+TEST_P(brkwatch_unload, only_u_unloads_armed_or_disarmed) {
+    const unload_case &c = GetParam();
+    pc &m = boot_break(true);
+    const uint32_t old2d = m.vector(0x2D), old1b = m.vector(0x1B), old08 = m.vector(0x08);
+    const std::string memory_before = chain_text(m);
+    uint16_t psp = 0;
+    output_of(m, brkwatch, exit_type::resident, &psp);
+    if (c.disarmed_first) {
+        press_break(m, 10 * ms, 30);  // at the DOS prompt
+        ASSERT_EQ(m.vector(0x08), old08);
+    }
+    m.type({c.key});
+    const std::string out = output_of(m, brkwatch, exit_type::normal);
+    if (!c.unloads) {
+        EXPECT_EQ(out, prompt);
+        ASSERT_EQ(m.run_ticks(2), stop::limit);
+        EXPECT_EQ(m.vector(0x2D), hdr(psp, "int2dh_hdr"));
+        EXPECT_EQ(m.vector(0x1B), hdr(psp, "int23h_hdr"));
+        EXPECT_EQ(m.vector(0x08), c.disarmed_first ? old08 : hdr(psp, "int8h")) << "in its state";
+        return;
+    }
+    EXPECT_EQ(out, prompt + "Unloading\r\nSuccessfully\r\n");
+    ASSERT_EQ(m.run_ticks(2), stop::limit);
+    EXPECT_EQ(m.vector(0x2D), old2d);
+    EXPECT_EQ(m.vector(0x1B), old1b);
+    EXPECT_EQ(m.vector(0x08), old08);
+    if (!c.disarmed_first) EXPECT_EQ(chain_text(m), memory_before);
+    expect_no_stray_writes(m);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    states, brkwatch_unload,
+    ::testing::Values(unload_case{"armed_u", "u", false, true}, unload_case{"disarmed_u", "u", true, true},
+                      unload_case{"armed_U", "U", false, false}, unload_case{"disarmed_U", "U", true, false},
+                      unload_case{"armed_x", "x", false, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// int8h must not run between the first unhook and the INT 08h write, or it
+// puts the hooks back.  A tick injected at every instruction of the unload,
+// from brkwatch's INT 2Dh header to the return to the caller, never does.
+TEST_F(brkwatch_bench, a_tick_at_any_instruction_of_the_unload_puts_no_hook_back) {
+    constexpr uint64_t cpi = 4;  // clocks per instruction (pc_config's default)
+    auto start_unload = [&](pc &m, uint16_t &psp, uint32_t olds[3]) {
+        olds[0] = m.vector(0x2D), olds[1] = m.vector(0x1B), olds[2] = m.vector(0x08);
+        output_of(m, brkwatch, exit_type::resident, &psp);
+        m.type({"u"});
+        EXPECT_TRUE(m.start(brkwatch));
+        const uint16_t hdr_off = uint16_t(symbol(brkwatch, "int2dh_hdr"));
+        EXPECT_EQ(m.run_until_address(psp, hdr_off, 10), stop::address);  // the installation check
+        m.run_instructions(1);
+        return m.run_until_address(psp, hdr_off, 10) == stop::address;     // function 02h
+    };
+
+    // The length of the path: from the header to the caller's next instruction.
+    uint64_t path = 0;
+    {
+        pc &m = boot_break();
+        uint16_t psp = 0;
+        uint32_t olds[3];
+        ASSERT_TRUE(start_unload(m, psp, olds));
+        const bench::registers r = m.regs();
+        const uint32_t frame = bench::linear(r.ss, r.sp());
+        const uint16_t ret_ip = m.cpu().read16(frame), ret_cs = m.cpu().read16(frame + 2);
+        const uint64_t from = m.instructions();
+        ASSERT_EQ(m.run_until_address(ret_cs, ret_ip, 10), stop::address);
+        path = m.instructions() - from;
+    }
+    ASSERT_GT(path, 50u);
+
+    for (uint64_t k = 0; k < path; ++k) {
+        SCOPED_TRACE("tick before instruction " + std::to_string(k));
+        pc &m = boot_break();
+        uint16_t psp = 0;
+        uint32_t olds[3];
+        ASSERT_TRUE(start_unload(m, psp, olds));
+        m.irq_at(m.clock() + k * cpi, 0);
+        ASSERT_EQ(m.run_until_exit(10), stop::program_ended);
+        ASSERT_EQ(m.run_ticks(2), stop::limit);
+        ASSERT_EQ(m.vector(0x2D), olds[0]);
+        ASSERT_EQ(m.vector(0x1B), olds[1]);
+        ASSERT_EQ(m.vector(0x08), olds[2]);
+    }
+}
+
+}  // namespace
+}  // namespace resident_tests

@@ -1,0 +1,36 @@
+// PRINTER: stays resident on INT 1Ch and, on the fifth tick after it was
+// installed, prints one line from the handler through handler_printf.  It
+// is installed with its output redirected, so printf's choice for the
+// installer (a buffered file) must not be what the handler uses.
+#include "kit/cpu.h"
+#include "kit/dos.h"
+#include "kit/handler_print.h"
+#include "kit/memory.h"
+#include "kit/print.h"
+#include "kit/private_stack.h"
+#include "kit/vectors.h"
+
+KIT_MEMORY(0, 1024);
+KIT_PRIVATE_STACK(256);
+
+extern "C" {
+farptr printer_prev;
+uint16_t printer_countdown = 5;
+void printer_tick();
+
+void printer_work() {
+    if (printer_countdown && --printer_countdown == 0) handler_printf("printed from INT 1Ch\n");
+}
+}
+
+extern char __mem_paras[];
+
+extern "C" int main() {
+    printer_prev = read_vector(0x1C);
+    arm_private_stack();
+    cli();
+    write_vector(0x1C, code_address(printer_tick));
+    sti();
+    printf("installed\n");
+    keep(0, (uint16_t)(uintptr_t)__mem_paras);
+}
