@@ -26,12 +26,7 @@ struct program_case {
     unsigned counted;  // breaks that reach BRKCOUNT
 };
 
-void PrintTo(const program_case &c, std::ostream *os) { *os << c.name; }
-
-class BreakInDosboxX : public testing::TestWithParam<program_case> {};
-
-TEST_P(BreakInDosboxX, BreaksDuringAWaitingProgramThenPromptAndUnload) {
-    const program_case &c = GetParam();
+void breaks_during_a_waiting_program_then_prompt_and_unload(const program_case &c) {
     dosbox_x::run r(c.name);
     r.program(c.file).program("BRKCOUNT.COM").program("WAITSEC.COM").program("FREEMEM.COM").program("SETDATE.COM");
     r.command("SETDATE.COM 01-01-2000").command("BRKCOUNT.COM").command("FREEMEM.COM").command(c.file);
@@ -81,16 +76,16 @@ TEST_P(BreakInDosboxX, BreaksDuringAWaitingProgramThenPromptAndUnload) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Programs, BreakInDosboxX,
-    testing::Values(
-        program_case{"brkbell", "BRKBELL.COM", "ID=0, 2D=", "(y/n)", "y",
-                     cp866("ID 0 уже занят VYRD\nВыгрузить? (y/n)\nВыгружается...\nЗавершено\n"), 1700, 100, 10,
-                     2},
-        // sleep(1) ends on the DOS clock, which moves in ticks of 55 ms.
-        program_case{"brkwatch", "BRKWATCH.COM", "Installed successfully with id ", "terminate?", "u",
-                     "ID 0 is already used by QUENTAXORESIDENT\n[U]nload or terminate?\nUnloading\nSuccessfully\n",
-                     1600, 1000, 100, 0}),
-    [](const auto &info) { return std::string(info.param.name); });
+const program_case brkbell{"brkbell", "BRKBELL.COM", "ID=0, 2D=", "(y/n)", "y",
+                           cp866("ID 0 уже занят VYRD\nВыгрузить? (y/n)\nВыгружается...\nЗавершено\n"), 1700, 100, 10, 2};
+// sleep(1) ends on the DOS clock, which moves in ticks of 55 ms.
+const program_case brkwatch{"brkwatch", "BRKWATCH.COM", "Installed successfully with id ", "terminate?", "u",
+                            "ID 0 is already used by QUENTAXORESIDENT\n[U]nload or terminate?\nUnloading\nSuccessfully\n",
+                            1600, 1000, 100, 0};
+
+TEST(BreakInDosboxX, BrkbellBeepsPassesOnAndUnloads) { breaks_during_a_waiting_program_then_prompt_and_unload(brkbell); }
+TEST(BreakInDosboxX, BrkwatchSoundsKeepsTheBreakAndUnloads) {
+    breaks_during_a_waiting_program_then_prompt_and_unload(brkwatch);
+}
 
 }  // namespace
