@@ -73,4 +73,24 @@ TEST(DosboxXRunner, HelpListsTheOptionsKeyNamesAndExitStatuses) {
         EXPECT_NE(help.find(part), std::string::npos) << part;
 }
 
+// A try that dies, or shows no console output at all, is run once more; a
+// second failure ends the run.  DOSBOX_X_RUN_FAULT makes the first tries
+// fail so.
+TEST(DosboxXRunner, AFailedTryIsRunOnceMoreAndASecondFailureEndsTheRun) {
+    const struct {
+        const char *fault;
+        int status;
+    } cases[] = {{"die:1", dosbox_x::ok}, {"silent:2", dosbox_x::did_not_start}};
+    for (const auto &c : cases) {
+        dosbox_x::run r(std::string("fault_") + c.fault[0]);
+        r.program("HELLO.COM").command("HELLO.COM");
+        setenv("DOSBOX_X_RUN_FAULT", c.fault, 1);
+        const dosbox_x::result out = r.go();
+        unsetenv("DOSBOX_X_RUN_FAULT");
+        EXPECT_EQ(out.status, c.status) << c.fault << "\n" << out.describe();
+        EXPECT_NE(out.errors.find("running it once more"), std::string::npos) << c.fault << "\n" << out.errors;
+        if (c.status == dosbox_x::ok) EXPECT_EQ(out.console, "hello\r\nworld\r\n") << c.fault;
+    }
+}
+
 }  // namespace

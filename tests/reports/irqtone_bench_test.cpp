@@ -200,6 +200,34 @@ TEST_F(irqtone_bench, irq11_leaves_the_interrupted_program_unchanged) {
     expect_no_stray_writes(m);
 }
 
+// A vector of 0000:0000 at installation (dosbox leaves INT 73h so): no
+// previous handler is called.  Handler ends a request of line 11 itself, and
+// an INT 73h instruction, which no controller has in service, just returns.
+TEST_F(irqtone_bench, with_no_previous_handler_it_ends_the_request_itself) {
+    pc &m = boot_reports(true);
+    m.set_vector(0x73, 0, 0);
+    const uint16_t psp = install_copy(m);
+    ASSERT_TRUE(m.start("RAISE73.COM > R.TXT"));
+    ASSERT_EQ(m.run_until_exit(200), stop::program_ended);
+    EXPECT_EQ(read_file("R.TXT"), one_handler_rows);
+
+    const resident_bench::spinner spin = start_regspin(m);
+    const bench::registers before = m.regs();
+    m.irq_at(m.clock() + 1000, 11);
+    ASSERT_EQ(m.run_ticks(100), stop::limit);
+    ASSERT_TRUE(back_in_the_loop(m, spin));
+    expect_registers(before, m.regs(), before.eax, before.ecx, before.edx, before.edi);
+    EXPECT_EQ(tones_of(m).size(), 2u);
+    EXPECT_EQ(m.pic().slave().isr(), 0) << "line 11 ended";
+    EXPECT_EQ(m.pic().master().isr(), 0) << "the cascade input ended";
+    // The next request is served as well.
+    m.irq_at(m.clock() + 1000, 11);
+    ASSERT_EQ(m.run_ticks(100), stop::limit);
+    EXPECT_EQ(tones_of(m).size(), 3u);
+    expect_private_stack_free(m, psp);
+    expect_no_stray_writes(m);
+}
+
 // Two copies: the newer one runs first, then the older one, then the
 // handler that the older one found.
 TEST_F(irqtone_bench, two_copies_chain_newest_first) {

@@ -62,7 +62,8 @@ Exit status:
   5    the commands ended before every key group was typed (a --keys-after
        text never appeared)
   124  the commands did not end within the timeout (what was there by then
-       is still written, except the screen)
+       is still written, except the screen); an emulator that stopped
+       answering is killed 10 s after the timeout and tried once more
 `;
 
 const EXIT = { ok: 0, usage: 2, no_start: 3, died: 4, keys_left: 5, timeout: 124 };
@@ -70,8 +71,9 @@ const EXIT = { ok: 0, usage: 2, no_start: 3, died: 4, keys_left: 5, timeout: 124
 // The emulator of this package now and then dies in the middle of a run:
 // "null function or function signature mismatch" in DOS_CloseFile when a
 // program that wrote a file ends, "unreachable" in device_CON::Write, at
-// start.  It comes with load (several emulators at once) and never the same
-// way twice, so a run that died is run once more; a second death ends it.
+// start; or it stops answering altogether.  It comes with load (several
+// emulators at once) and never the same way twice, so a run that died, hung
+// or showed no console output is run once more; a second failure ends it.
 // The innermost emulator function on an error's stack, by the symbol map
 // that comes with the package.
 function topFrame(e, modules) {
@@ -373,6 +375,13 @@ async function runOnce(o, modules) {
         return { status: EXIT.no_start, message: "no console output at all" };
     }
     await waitFor(() => begin >= 0, deadline);
+    // For the runner's own tests: DOSBOX_X_RUN_FAULT=die:N makes tries 1 to
+    // N die as the commands start, silent:N makes them show no output.
+    const fault = /^(die|silent):([0-9]+)$/.exec(process.env.DOSBOX_X_RUN_FAULT || "");
+    if (fault && Number(process.env.DOSBOX_X_RUN_ATTEMPT) <= Number(fault[2])) {
+        if (fault[1] === "silent") return { status: EXIT.no_start, message: "no console output at all (a test's fault)" };
+        onDeath(new Error("a test's fault"));
+    }
 
     // The keys, group after group.
     let typedGroups = 0, searchFrom = -1;
@@ -436,7 +445,12 @@ async function runOnce(o, modules) {
             };
             if (tree) walk(tree, "");
             result.files = new Map();
-            for (const name of list) result.files.set(name, Buffer.from(await ci.fsReadFile(name)));
+            const until = Date.now() + 10000;
+            for (const name of list) {
+                const data = await Promise.race([ci.fsReadFile(name), sleep(Math.max(0, until - Date.now())).then(() => null)]);
+                if (data === null) throw new Error(`no answer for ${name}`);
+                result.files.set(name, Buffer.from(data));
+            }
         } catch (e) {
             log.push(`runner: reading drive C: failed: ${e.message || e}`);
         }
@@ -489,13 +503,17 @@ function main() {
     // behind for the next one.
     for (let attempt = 1; ; ++attempt) {
         const r = spawnSync(process.execPath, [__filename, ...process.argv.slice(2)],
-            { stdio: "inherit", env: { ...process.env, DOSBOX_X_RUN_CHILD: "1" },
-              timeout: (o.timeout + 30) * 1000, killSignal: "SIGKILL" });
-        // A child still there long after its own deadline is stuck in the
-        // emulator: that counts as the timeout.
-        const status = r.status !== null ? r.status : r.error && r.error.code === "ETIMEDOUT" ? EXIT.timeout : EXIT.died;
-        if (r.status === null) process.stderr.write(`dosbox-x-run: the emulator ${status === EXIT.timeout ? "hung" : "died"} (${r.signal || r.error})\n`);
-        if ((status === EXIT.no_start || status === EXIT.died) && attempt === 1) {
+            { stdio: "inherit", env: { ...process.env, DOSBOX_X_RUN_CHILD: "1", DOSBOX_X_RUN_ATTEMPT: String(attempt) },
+              timeout: (o.timeout + 10) * 1000, killSignal: "SIGKILL" });
+        // A try still there well after its own deadline is stuck inside the
+        // emulator, which then no longer lets the runner's timers run: that
+        // is the timeout too, without the outputs.
+        const hung = r.error && r.error.code === "ETIMEDOUT";
+        const status = r.status !== null ? r.status : hung ? EXIT.timeout : EXIT.died;
+        if (hung) process.stderr.write(`dosbox-x-run: the commands did not end within ${o.timeout} s (the emulator stopped answering and was killed)\n`);
+
+        else if (r.status === null) process.stderr.write(`dosbox-x-run: the emulator died (${r.signal || r.error})\n`);
+        if ((status === EXIT.no_start || status === EXIT.died || hung) && attempt === 1) {
             process.stderr.write("dosbox-x-run: running it once more\n");
             continue;
         }
