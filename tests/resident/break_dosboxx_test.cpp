@@ -78,10 +78,11 @@ void breaks_during_a_waiting_program_then_prompt_and_unload(const program_case &
 
 const program_case brkbell{"brkbell", "BRKBELL.COM", "ID=0, 2D=", "(y/n)", "y",
                            cp866("ID 0 уже занят VYRD\nВыгрузить? (y/n)\nВыгружается...\nЗавершено\n"), 1700, 100, 10, 2};
-// sleep(1) ends on the DOS clock, which moves in ticks of 55 ms.
+// sleep(1) ends on the DOS clock, which moves in ticks of 55 ms, and its
+// hundredths target is at most 90: it lasts from about 0.85 s to 1.05 s.
 const program_case brkwatch{"brkwatch", "BRKWATCH.COM", "Installed successfully with id ", "terminate?", "u",
                             "ID 0 is already used by QUENTAXORESIDENT\n[U]nload or terminate?\nUnloading\nSuccessfully\n",
-                            1600, 1000, 100, 0};
+                            1600, 950, 150, 0};
 
 TEST(BreakInDosboxX, BrkbellBeepsPassesOnAndUnloads) { breaks_during_a_waiting_program_then_prompt_and_unload(brkbell); }
 TEST(BreakInDosboxX, BrkwatchSoundsKeepsTheBreakAndUnloads) {
