@@ -34,6 +34,16 @@ inline std::vector<played_tone> tones_since(const pc &m, uint64_t from) {
 
 inline uint16_t divisor_of(unsigned hz) { return uint16_t(1193181 / hz); }
 
+// The speaker's changes from `from` on: the break's tone retunes a tone that
+// sounds already (no silence in between) and then silences it.
+inline bool retuned_then_silenced(const pc &m, uint64_t from, uint16_t divisor) {
+    std::vector<bench::speaker_event> after;
+    for (const auto &e : m.speaker())
+        if (e.clock >= from) after.push_back(e);
+    return after.size() == 2 && after[0].on && after[0].divisor == divisor && !after[1].on;
+}
+
+
 class break_bench : public resident_bench {
 protected:
     static constexpr uint64_t ms = bench::pit_hz / 1000;  // clocks

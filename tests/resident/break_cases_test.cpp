@@ -247,7 +247,9 @@ TEST_F(break_cases, brkwatch_break_drops_a_later_timer_hook_and_leaves_the_speak
     ASSERT_TRUE(m.speaker().back().on) << "tickhorn's tone sounds";
     EXPECT_EQ(m.vector(0x2D), far(psp, symbol(brkwatch.file, "int2dh_hdr"))) << "tickhorn's INT 2Dh hook is gone";
 
+    const uint64_t pressed = m.clock();
     press_break(m, 10 * ms, 30);
+    EXPECT_TRUE(retuned_then_silenced(m, pressed, divisor_of(1600)));
     EXPECT_EQ(m.vector(0x08), prev8);
     EXPECT_FALSE(m.speaker().back().on);
     const size_t events = m.speaker().size();
