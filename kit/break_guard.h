@@ -6,10 +6,11 @@
 // there; the handler that the foreground installed, or DOS's own, would end
 // that program from inside the keyboard interrupt, with the break handler
 // still on its private stack.  A critical error would likewise ask that
-// program's INT 24h.  While a dos_guard lives, both vectors lead to handlers
-// of ours (kit/break_guard.S): the Ctrl-C is consumed and the DOS call goes
-// on, a critical error fails the call.  The old vectors are back when it
-// goes.
+// program's INT 24h.  While an armed dos_guard lives, both vectors lead to
+// handlers of ours (kit/break_guard.S): the Ctrl-C is consumed and the DOS
+// call goes on, a critical error fails the call.  The old vectors are back
+// when it goes.  A guard made unarmed (the handler will not call DOS) does
+// nothing.
 #pragma once
 #include "kit/cpu.h"
 #include "kit/farmem.h"
@@ -22,7 +23,8 @@ void guard_int24h();  // AL = 03h, IRET: DOS fails the call
 
 class dos_guard {
 public:
-    dos_guard() {
+    explicit dos_guard(bool armed) : armed_(armed) {
+        if (!armed_) return;
         irq_off off;
         old23_ = read_vector(ctrl_c_vector);
         old24_ = read_vector(critical_error_vector);
@@ -30,6 +32,7 @@ public:
         write_vector(critical_error_vector, make_far(cs_value(), (uint16_t)(uintptr_t)guard_int24h));
     }
     ~dos_guard() {
+        if (!armed_) return;
         irq_off off;
         write_vector(ctrl_c_vector, old23_);
         write_vector(critical_error_vector, old24_);
@@ -40,5 +43,6 @@ public:
 private:
     static constexpr uint8_t ctrl_c_vector = 0x23;
     static constexpr uint8_t critical_error_vector = 0x24;
-    farptr old23_, old24_;
+    bool armed_;
+    farptr old23_ = 0, old24_ = 0;
 };

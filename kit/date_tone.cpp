@@ -12,8 +12,9 @@ const char date_format[] = "%.2d.%.2d.%.4d\n";
 namespace {
 
 // The real-time clock's date (INT 1Ah function 04h); false when the clock
-// cannot be read.
-bool bios_getdate(date *a) {
+// cannot be read.  Apart, so that its register record takes stack room only
+// while it runs.
+__attribute__((noinline)) bool bios_getdate(date *a) {
     regs r = regs_for_call();
     r.ah = 0x04;
     intcall_1A(&r);
@@ -26,35 +27,33 @@ bool bios_getdate(date *a) {
     return true;
 }
 
-void date_line_through_dos(date *a, const char *fmt) {
-    getdate(a);
-    handler_printf(fmt, (int)a->da_day, (int)a->da_mon, (int)a->da_year);
+// The date line: through DOS, or with DOS busy from the clock and through
+// the BIOS, where a date the clock cannot give leaves the line out.
+void date_line(bool busy, date *a, const char *fmt) {
+    if (!busy) {
+        getdate(a);
+        handler_printf(fmt, (int)a->da_day, (int)a->da_mon, (int)a->da_year);
+    } else if (bios_getdate(a)) {
+        screen_printf(fmt, (int)a->da_day, (int)a->da_mon, (int)a->da_year);
+    }
 }
 
-// With DOS busy: a date the clock cannot give leaves the line out.
-void date_line_through_bios(date *a, const char *fmt) {
-    if (bios_getdate(a)) screen_printf(fmt, (int)a->da_day, (int)a->da_mon, (int)a->da_year);
-}
-
-void tone(const date_tone_variant &v, bool dos_free) {
+// With DOS busy a wait on the DOS time would not end: the same length is
+// measured with the timer.
+void tone(const date_tone_variant &v, bool busy) {
     sound(v.hz);
     if (v.wait == tone_wait::delay) delay(v.length);
-    else if (dos_free) sleep(v.length);
-    else delay(v.length * 1000u);  // the same length, measured with the timer
+    else if (!busy) sleep(v.length);
+    else delay(v.length * 1000u);
     nosound();
 }
 
 }  // namespace
 
 void date_and_tone(const date_tone_variant &v, date *a, const char *fmt) {
-    if (dos_busy()) {
-        if (v.date_first) date_line_through_bios(a, fmt);
-        tone(v, false);
-        if (!v.date_first) date_line_through_bios(a, fmt);
-        return;
-    }
-    dos_guard guard;
-    if (v.date_first) date_line_through_dos(a, fmt);
-    tone(v, true);
-    if (!v.date_first) date_line_through_dos(a, fmt);
+    const bool busy = dos_busy();
+    dos_guard guard(!busy);
+    if (v.date_first) date_line(busy, a, fmt);
+    tone(v, busy);
+    if (!v.date_first) date_line(busy, a, fmt);
 }

@@ -12,9 +12,11 @@
 #include "kit/private_stack.h"
 #include "kit/speaker.h"
 
-// Handler's own frames, and the interrupts taken during the tone, which
-// land on this stack: measured by the figures program.
-KIT_PRIVATE_STACK(1024);
+// Handler's own frames and the interrupts taken during the tone, which land
+// on this stack: 270 bytes at the deepest on the bench with tickhorn's
+// ticks (the figures target, tests/figures), and room for the handlers of other
+// resident programs in those chains.
+KIT_PRIVATE_STACK(512);
 
 extern "C" {
 farptr Int73 = 0;

@@ -10,12 +10,25 @@
 // An INT 73h that comes while an activation holds the private stack (the
 // tone runs with interrupts enabled, and a handler of another interrupt
 // may raise INT 73h then) goes straight on to the previous handler with
-// every register as it came; the running activation is not disturbed.
+// every register and flag as it came; the running activation is not
+// disturbed.
+//
+// Some BIOSes leave the vector of an unused request line at 0000:0000
+// (dosbox does for INT 73h).  With no previous handler to call, Handler
+// ends the request itself, as a BIOS's default handler would: an
+// end-of-interrupt to both controllers when line 11 is in service.
 
 #include "kit/handler.inc"
 
         SREGS_ES = 0
         SREGS_DS = 6
+
+        PIC_MASTER = 0x20
+        PIC_SLAVE = 0xA0
+        READ_ISR = 0x0B                 // OCW3: the next read gives the in-service register
+        READ_IRR = 0x0A                 // OCW3: back to the request register
+        LINE_11 = 0x08                  // input 3 of the slave
+        EOI = 0x20
 
         .code16
         .section .text.Handler,"ax"
@@ -30,16 +43,43 @@ Handler:
         calll   handler_steps
         SWITCH_BACK
         sti
+        cmpl    $0, %cs:Int73
+        je      1f
         pushfw
         lcallw  *%cs:Int73
-        HANDLER_RESTORE
+        jmp     2f
+1:      callw   end_line_11
+2:      HANDLER_RESTORE
         popfw
         iret
 
 nested:
+        cmpl    $0, %cs:Int73
+        je      3f
         HANDLER_RESTORE
         popfw                           // the busy test changed the arithmetic flags
         ljmp    *%cs:Int73
+3:      callw   end_line_11
+        HANDLER_RESTORE
+        popfw
+        iret
         .size Handler, .-Handler
+
+// The end of a request on line 11, if it is in service.  Changes AL.
+        .type end_line_11, @function
+end_line_11:
+        cli
+        movb    $READ_ISR, %al
+        outb    %al, $PIC_SLAVE
+        inb     $PIC_SLAVE, %al
+        testb   $LINE_11, %al
+        movb    $READ_IRR, %al
+        outb    %al, $PIC_SLAVE
+        jz      4f
+        movb    $EOI, %al
+        outb    %al, $PIC_SLAVE
+        outb    %al, $PIC_MASTER
+4:      retw
+        .size end_line_11, .-end_line_11
 
         .section .note.GNU-stack,"",@progbits

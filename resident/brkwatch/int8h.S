@@ -15,7 +15,7 @@
 int8h:
         pushw   %ds
         pushl   %eax
-        xorw    %ax, %ax
+        movw    $0, %ax                 // MOV, not XOR: the flags stay as they came
         movw    %ax, %ds                // the vector table
         sti
         movl    %cs:myaddr2d, %eax

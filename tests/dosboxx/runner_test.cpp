@@ -34,6 +34,16 @@ TEST(DosboxXRunner, ConsoleHasWhatWentThroughDosAndTheScreenAllThatShows) {
     EXPECT_EQ(out.screen.rfind("through DOS\nthrough the BIOS", 0), 0u) << out.screen;
 }
 
+// Key names become the keys a program reads: KEYS.COM prints the code of
+// each getch in hex (an extended key as 00 and its scan code) until "q".
+TEST(DosboxXRunner, KeysTypedAtATimeArriveAsNamed) {
+    dosbox_x::run r("keys");
+    r.program("KEYS.COM").command("KEYS.COM").keys_at(1000, "a,Z,7,?,Comma,Enter,Esc,Space,Tab,Backspace,F1,Ctrl-A,q");
+    const dosbox_x::result out = r.go();
+    ASSERT_EQ(out.status, dosbox_x::ok) << out.describe();
+    EXPECT_EQ(out.console, "61 5A 37 3F 2C 0D 1B 20 09 08 00 3B 01 71 \r\n");
+}
+
 TEST(DosboxXRunner, EachWayARunEndsHasItsOwnStatus) {
     const struct {
         const char *name;
@@ -71,6 +81,26 @@ TEST(DosboxXRunner, HelpListsTheOptionsKeyNamesAndExitStatuses) {
     for (const char *part : {"--drive", "--file", "--out", "--keys", "--keys-after", "--console", "--screen", "--wav",
                              "--timeout", "Ctrl-Break", "Ctrl-A..Ctrl-Z", "124"})
         EXPECT_NE(help.find(part), std::string::npos) << part;
+}
+
+// A try that dies, or shows no console output at all, is run once more; a
+// second failure ends the run.  DOSBOX_X_RUN_FAULT makes the first tries
+// fail so.
+TEST(DosboxXRunner, AFailedTryIsRunOnceMoreAndASecondFailureEndsTheRun) {
+    const struct {
+        const char *fault;
+        int status;
+    } cases[] = {{"die:1", dosbox_x::ok}, {"silent:2", dosbox_x::did_not_start}};
+    for (const auto &c : cases) {
+        dosbox_x::run r(std::string("fault_") + c.fault[0]);
+        r.program("HELLO.COM").command("HELLO.COM");
+        setenv("DOSBOX_X_RUN_FAULT", c.fault, 1);
+        const dosbox_x::result out = r.go();
+        unsetenv("DOSBOX_X_RUN_FAULT");
+        EXPECT_EQ(out.status, c.status) << c.fault << "\n" << out.describe();
+        EXPECT_NE(out.errors.find("running it once more"), std::string::npos) << c.fault << "\n" << out.errors;
+        if (c.status == dosbox_x::ok) EXPECT_EQ(out.console, "hello\r\nworld\r\n") << c.fault;
+    }
 }
 
 }  // namespace

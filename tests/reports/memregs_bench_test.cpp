@@ -90,9 +90,9 @@ TEST_F(memregs_bench, tone_from_the_first_tick_after_the_hook_36_on_72_off) {
     EXPECT_TRUE(silent(m));
 }
 
-// A key in the first tick, in a tone, in a pause, and Ctrl-C, which the key
-// read takes as an ordinary key: each ends the program normally with code
-// 0, INT 08h as it was and the speaker silent.
+// A key in the first tick, in a tone, in a pause, and Ctrl-C or Ctrl-Break,
+// which the key read takes as an ordinary key: each ends the program
+// normally with code 0, INT 08h as it was and the speaker silent.
 struct key_case {
     const char *name;
     const char *key;
@@ -130,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(keys, memregs_keys,
                          ::testing::Values(key_case{"first_tick", "x", -1, false},
                                            key_case{"in_the_tone", "x", 10, true},
                                            key_case{"in_the_pause", "x", 60, false},
-                                           key_case{"ctrl_c_at_the_prompt", "Ctrl-C", 10, true}),
+                                           key_case{"ctrl_c_at_the_prompt", "Ctrl-C", 10, true},
+                                           key_case{"ctrl_break_at_the_prompt", "Ctrl-Break", 60, false}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Ctrl-C met by DOS in the "Mode" line, while the tone sounds: DOS ends the
@@ -154,6 +155,43 @@ TEST_F(memregs_bench, ctrl_c_in_the_mode_line_ends_it_with_int08_back_and_the_sp
     EXPECT_EQ(m.speaker().size(), events) << "the beeper is gone";
     for (const auto &b : m.dos().memory().chain()) EXPECT_NE(b.owner, psp);
     expect_no_stray_writes(m);
+}
+
+// A Ctrl-C waiting at each console write of the run in turn, before the hook
+// and after it: DOS ends the program there, and whatever was hooked is put
+// back, the speaker is silent and nothing of the program stays.
+TEST_F(memregs_bench, ctrl_c_at_every_console_write_leaves_nothing_behind) {
+    int writes_with_the_hook = 0;
+    for (int k = 0;; ++k) {
+        SCOPED_TRACE("write " + std::to_string(k));
+        pc &m = boot_reports(true);
+        const uint32_t old08 = m.vector(0x08);
+        ASSERT_TRUE(m.start(memregs));
+        const uint16_t psp = m.dos().current_psp();
+        bool reached = true;
+        for (int n = 0; n <= k && reached; ++n)
+            reached = m.run_until_address(psp, sym16(memregs, "_Z9dos_writetPKvt"), 10) == stop::address;
+        if (!reached) {
+            EXPECT_GE(k, 20) << "the three reports take more writes than that";
+            break;
+        }
+        const bool hooked = m.vector(0x08) != old08;
+        if (hooked) {
+            ++writes_with_the_hook;
+            m.irq_at(m.clock(), 0);  // a tick first: the tone sounds when DOS ends the program
+        }
+        ASSERT_TRUE(m.bios().put_key(0x2E03));
+        ASSERT_EQ(m.run_until_exit(5), stop::program_ended);
+        EXPECT_EQ(m.dos().exits().back().type, exit_type::ctrl_c);
+        EXPECT_EQ(m.vector(0x08), old08);
+        EXPECT_TRUE(silent(m));
+        if (hooked) EXPECT_FALSE(m.speaker().empty()) << "the tone had started";
+        for (const auto &b : m.dos().memory().chain()) EXPECT_NE(b.owner, psp);
+        expect_no_stray_writes(m);
+        for (const std::string &f : m.failures()) ADD_FAILURE() << "bench: " << f;
+        if (HasFailure()) break;
+    }
+    EXPECT_GE(writes_with_the_hook, 2) << "the Mode line's writes";
 }
 
 // The program a tick interrupts, here DOS waiting for the key, gets every

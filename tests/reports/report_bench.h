@@ -39,7 +39,7 @@ protected:
             c.guard = guard;
             c.trace = trace;
         });
-        for (const char *f : {"IRQTONE.COM", "MEMREGS.COM", "RAISE73.COM", "TICK73.COM", "WAITKEY.COM", "REGSPIN.COM",
+        for (const char *f : {"IRQTONE.COM", "MEMREGS.COM", "REGSNAP.COM", "RAISE73.COM", "TICK73.COM", "WAITKEY.COM", "REGSPIN.COM",
                               "TICKHORN.COM"})
             install(std::filesystem::path(DOS_DIR) / f);
         return m;

@@ -6,47 +6,37 @@
 #include <string>
 #include <vector>
 
+#include "cp866.h"
 #include "resident_bench.h"
 #include "tests/support/speaker_log.h"
 
 namespace resident_tests {
-
-// UTF-8 text with Cyrillic letters as code page 866 bytes: what the Russian
-// messages must be stored as.  Written out here, apart from the compiler's
-// own conversion, so that a unit built without it shows.
-inline std::string cp866(const std::string &utf8) {
-    std::string out;
-    for (size_t i = 0; i < utf8.size();) {
-        const unsigned char c = utf8[i];
-        if (c < 0x80) { out += char(c); ++i; continue; }
-        const unsigned cp = (c & 0x1F) << 6 | (utf8[i + 1] & 0x3F);
-        i += 2;
-        if (cp >= 0x410 && cp <= 0x42F) out += char(0x80 + cp - 0x410);       // А..Я
-        else if (cp >= 0x430 && cp <= 0x43F) out += char(0xA0 + cp - 0x430);  // а..п
-        else if (cp >= 0x440 && cp <= 0x44F) out += char(0xE0 + cp - 0x440);  // р..я
-        else if (cp == 0x401) out += char(0xF0);                              // Ё
-        else if (cp == 0x451) out += char(0xF1);                              // ё
-        else out += '?';
-    }
-    return out;
-}
 
 // The speaker's tones and the tick count, read back (tests/support).
 using test_support::bios_ticks;
 using test_support::divisor_of;
 using test_support::tones_since;
 
+// The speaker's changes from `from` on: the break's tone retunes a tone that
+// sounds already (no silence in between) and then silences it.
+inline bool retuned_then_silenced(const pc &m, uint64_t from, uint16_t divisor) {
+    std::vector<bench::speaker_event> after;
+    for (const auto &e : m.speaker())
+        if (e.clock >= from) after.push_back(e);
+    return after.size() == 2 && after[0].on && after[0].divisor == divisor && !after[1].on;
+}
+
+
 class break_bench : public resident_bench {
 protected:
     static constexpr uint64_t ms = bench::pit_hz / 1000;  // clocks
 
-    pc &boot_break(bool guard = false, bench::dos_date date = {2000, 1, 1}, bool trace = false) {
+    pc &boot_break(bool guard = false, bench::dos_date date = {2000, 1, 1}) {
         pc &m = boot([&](bench::pc_config &c) {
             c.guard = guard;
             c.date = date;
-            c.trace = trace;
         });
-        for (const char *f : {"BRKBELL.COM", "BRKWATCH.COM", "TICKHORN.COM", "BRKCOUNT.COM", "TICKEAT.COM", "RTCFAIL.COM",
+        for (const char *f : {"BRKBELL.COM", "BRKWATCH.COM", "TICKHORN.COM", "BRKCOUNT.COM", "TICKEAT.COM",
                               "HOOKER.COM", "MUXCLAIM.COM", "PROBE.COM", "REGSPIN.COM", "KEYS.COM"})
             install(std::filesystem::path(DOS_DIR) / f);
         return m;

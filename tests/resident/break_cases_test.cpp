@@ -65,8 +65,13 @@ class dos_busy : public break_cases, public ::testing::WithParamInterface<busy_c
 
 TEST_P(dos_busy, the_handler_calls_no_dos_shows_the_line_on_screen_and_the_call_completes) {
     const program_case &c = GetParam().program;
-    pc &m = boot_break(true, {2000, 1, 1}, true);
-    if (GetParam().clock_fails) run(m, "RTCFAIL.COM", exit_type::resident);
+    pc &m = boot([&](bench::pc_config &cfg) {
+        cfg.guard = true;
+        cfg.date = {2000, 1, 1};
+        cfg.rtc_fails = GetParam().clock_fails;
+    });
+    for (const char *f : {"BRKBELL.COM", "BRKWATCH.COM", "BRKCOUNT.COM", "KEYS.COM"})
+        resident_bench::install(std::filesystem::path(DOS_DIR) / f);
     const installed i = install(m, c);
     ASSERT_TRUE(m.start("KEYS.COM"));
     ASSERT_EQ(m.run_until_key_wait(10), stop::key_wait);
@@ -76,11 +81,12 @@ TEST_P(dos_busy, the_handler_calls_no_dos_shows_the_line_on_screen_and_the_call_
     m.press_at(m.clock() + 10 * ms, "Ctrl-Break");
     uint32_t back = 0;
     ASSERT_TRUE(reach_handler(m, c, i.psp, 10, &back));
-    const size_t trace_from = m.trace().size();
     const uint64_t entered = m.clock();
+    const uint64_t teletype_before = m.bios().video_calls(0x0E);
     ASSERT_EQ(m.run_until_address(uint16_t(back >> 16), uint16_t(back), 60), stop::address);
-    for (size_t k = trace_from; k < m.trace().size(); ++k)
-        EXPECT_EQ(m.trace()[k].find("INT 21h"), std::string::npos) << m.trace()[k];
+    EXPECT_EQ(m.dos().calls_between(entered, m.clock()), 0u) << "no DOS call from the handler";
+    EXPECT_EQ(m.bios().video_calls(0x0E) - teletype_before, GetParam().clock_fails ? 0u : 12u)
+        << "the line, CR LF included, through the BIOS teletype";
 
     const auto tones = tones_since(m, entered);
     ASSERT_EQ(tones.size(), 1u) << "the tone sounds whether or not the clock can be read";
@@ -89,7 +95,7 @@ TEST_P(dos_busy, the_handler_calls_no_dos_shows_the_line_on_screen_and_the_call_
     EXPECT_FALSE(m.speaker().back().on);
     const bool on_screen = m.screen_text().find("01.01.2000") != std::string::npos;
     EXPECT_EQ(on_screen, !GetParam().clock_fails) << m.screen_text();
-    EXPECT_EQ(m.transcript().size(), transcript_before) << "nothing through DOS";
+    EXPECT_EQ(m.transcript().size(), transcript_before) << "nothing on DOS's standard output";
     EXPECT_EQ(counted(m, i), c.passes_on ? 1 : 0);
     expect_private_stack_idle(m, c, i.psp);
 
@@ -241,7 +247,9 @@ TEST_F(break_cases, brkwatch_break_drops_a_later_timer_hook_and_leaves_the_speak
     ASSERT_TRUE(m.speaker().back().on) << "tickhorn's tone sounds";
     EXPECT_EQ(m.vector(0x2D), far(psp, symbol(brkwatch.file, "int2dh_hdr"))) << "tickhorn's INT 2Dh hook is gone";
 
+    const uint64_t pressed = m.clock();
     press_break(m, 10 * ms, 30);
+    EXPECT_TRUE(retuned_then_silenced(m, pressed, divisor_of(1600)));
     EXPECT_EQ(m.vector(0x08), prev8);
     EXPECT_FALSE(m.speaker().back().on);
     const size_t events = m.speaker().size();

@@ -175,7 +175,9 @@ TEST_F(brkbell_bench, a_break_drops_a_later_timer_hook_and_leaves_the_speaker_si
     ASSERT_EQ(m.run_ticks(5), stop::limit);
     ASSERT_TRUE(m.speaker().back().on) << "tickhorn's tone sounds";
 
+    const uint64_t pressed = m.clock();
     press_break(m, 10 * ms, 5);
+    EXPECT_TRUE(retuned_then_silenced(m, pressed, divisor_of(1700)));
     EXPECT_EQ(m.vector(0x08), old08);
     const size_t events = m.speaker().size();
     EXPECT_FALSE(m.speaker().back().on);

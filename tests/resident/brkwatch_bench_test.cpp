@@ -48,6 +48,31 @@ TEST_F(brkwatch_bench, installs_with_three_vectors_and_reports_two) {
     expect_no_stray_writes(m);
 }
 
+// int8h runs on the interrupted stack: the interrupted program sees every
+// register as it left it, and the previous handler is entered with the
+// registers and flags of the tick (it is reached by a jump, and its IRET
+// returns to the program).
+TEST_F(brkwatch_bench, a_tick_while_armed_changes_no_register_or_flag) {
+    pc &m = boot_break(true);
+    uint16_t psp = 0;
+    output_of(m, brkwatch, exit_type::resident, &psp);
+    const spinner spin = start_regspin(m);
+    const bench::registers before = m.regs();
+    const uint32_t bios = m.cpu().read32(var(psp, "prev8"));
+    ASSERT_EQ(m.run_until_address(uint16_t(bios >> 16), uint16_t(bios), 2), stop::address);
+    bench::registers expected = before;
+    expected.esp = before.esp - 6;  // the INT frame, nothing else
+    expected.eflags = before.eflags & ~0x300u;  // IF and TF clear, as the interrupt entry left them
+    const bench::registers at_bios = m.regs();
+    expect_registers(expected, at_bios, before.eax, before.ecx, before.edx, before.edi);
+    EXPECT_EQ(at_bios.eflags & 0xFFFF, expected.eflags & 0xFFFF);
+    ASSERT_EQ(m.run_ticks(20), stop::limit);
+    ASSERT_TRUE(back_in_the_loop(m, spin));
+    expect_registers(before, m.regs(), before.eax, before.ecx, before.edx, before.edi);
+    expect_armed(m, psp);
+    expect_no_stray_writes(m);
+}
+
 // While Armed, a later hook on INT 2Dh or INT 1Bh is thrown out at the next
 // tick; after the first break the vectors stay as later programs set them.
 TEST_F(brkwatch_bench, armed_it_throws_out_later_hooks_and_disarmed_it_leaves_them) {

@@ -71,7 +71,7 @@ public:
     run &keys_after(const std::string &text, unsigned ms, const std::string &keys);
     // Records the speaker (result::tones()).
     run &record();
-    run &timeout(unsigned seconds);
+    run &timeout(unsigned seconds);  // 40 unless set
 
     // Runs the emulator and waits for it.
     result go() const;
@@ -80,7 +80,7 @@ private:
     std::filesystem::path folder_, dos_dir_;
     std::vector<std::string> args_, commands_;
     bool record_ = false;
-    unsigned timeout_ = 60;
+    unsigned timeout_ = 40;
 };
 
 }  // namespace dosbox_x

@@ -58,7 +58,8 @@ Exit status:
   2    bad arguments, or a file for C: is missing
   3    the emulator did not start: no console output at all, also after one
        more try
-  4    the emulator died during the run, also after one more try
+  4    the emulator died during the run, also after one more try (a try
+       still there 10 s after the timeout is killed and counts as died)
   5    the commands ended before every key group was typed (a --keys-after
        text never appeared)
   124  the commands did not end within the timeout (what was there by then
@@ -71,7 +72,9 @@ const EXIT = { ok: 0, usage: 2, no_start: 3, died: 4, keys_left: 5, timeout: 124
 // "null function or function signature mismatch" in DOS_CloseFile when a
 // program that wrote a file ends, "unreachable" in device_CON::Write, at
 // start.  It comes with load (several emulators at once) and never the same
-// way twice, so a run that died is run once more; a second death ends it.
+// way twice, so a run that died or showed no console output is run once
+// more; a second failure ends it.  A try that outlives its timeout by 10 s
+// is stuck and killed, and counts as one that died.
 // The innermost emulator function on an error's stack, by the symbol map
 // that comes with the package.
 function topFrame(e, modules) {
@@ -296,6 +299,10 @@ function config(o, markers, commands) {
     ].join("\r\n");
 }
 
+// DOSBOX_X_TRACE=1: the phases of each try on standard error, with their
+// times in milliseconds.
+const T0 = Date.now();
+const trace = (what) => { if (process.env.DOSBOX_X_TRACE) process.stderr.write(`trace ${Date.now() - T0} ${what}\n`); };
 async function runOnce(o, modules) {
     const files = driveFiles(o);
     if (o.screen) files.set(SCREEN_DUMP, new Uint8Array(SCREEN_DUMP_COM));
@@ -315,13 +322,23 @@ async function runOnce(o, modules) {
     let died = null, diedIn = null;
     const wakers = new Set();
     const wake = () => { for (const w of [...wakers]) w(); };
+    // Resolves with pred() once it holds, the emulator died or `until` (a
+    // Date.now() time) has come.  A timer may fire a millisecond before
+    // Date.now() reaches its time: then it is set again.
     const waitFor = (pred, until) => new Promise((resolve) => {
+        let timer = null;
         const check = () => {
-            if (pred() || died || Date.now() >= until) { wakers.delete(check); clearTimeout(timer); resolve(pred()); }
+            if (pred() || died || Date.now() >= until) {
+                wakers.delete(check);
+                clearTimeout(timer);
+                resolve(pred());
+                return true;
+            }
+            return false;
         };
-        const timer = setTimeout(check, Math.max(0, until - Date.now()));
+        const arm = () => { timer = setTimeout(() => { if (!check()) arm(); }, Math.max(1, until - Date.now())); };
         wakers.add(check);
-        check();
+        if (!check()) arm();
     });
 
     const onDeath = (e) => {
@@ -334,13 +351,20 @@ async function runOnce(o, modules) {
     process.on("unhandledRejection", onDeath);
 
     const deadline = Date.now() + o.timeout * 1000;
+    // Up to 20 s (or the timeout) for the emulator to come up and show its
+    // first console output.
+    const startTime = Date.now(), startLimit = Math.min(deadline, startTime + 20000);
     let ci;
     try {
-        ci = await emulators.dosboxXNode([config(o, markers, o.commands),
-            ...[...files].map(([p, contents]) => ({ path: p, contents }))]);
+        ci = await Promise.race([
+            emulators.dosboxXNode([config(o, markers, o.commands),
+                ...[...files].map(([p, contents]) => ({ path: p, contents }))]),
+            sleep(Math.max(0, startLimit - Date.now())).then(() => null)]);
     } catch (e) {
         return { status: EXIT.no_start, message: `the emulator did not start: ${e.message || e}` };
     }
+    trace("emulator up");
+    if (!ci) return { status: EXIT.no_start, message: `the emulator did not come up within ${Math.round((startLimit - startTime) / 1000)} s` };
     let printed = 0;
     ci.events().onStdout((text) => {
         raw += text;
@@ -363,16 +387,19 @@ async function runOnce(o, modules) {
     ci.events().onMessage((type, ...args) => log.push(`${type}: ${args.join(" ")}`));
     ci.events().onSoundPush((samples) => { if (o.wav) sound.push(Float32Array.from(samples)); });
 
-    // Up to 20 s for the first console output; no output at all means that
-    // the emulator did not come up (it sometimes dies at start).
-    await waitFor(() => raw.length > 0, Math.min(deadline, Date.now() + 20000));
+    await waitFor(() => raw.length > 0, startLimit);
     if (raw.length === 0) {
         if (died) return { status: EXIT.no_start, message: `the emulator died at start: ${died.split("\n")[0]}` };
-        if (Date.now() >= deadline) return { status: EXIT.timeout,
-            message: `the commands did not end within ${o.timeout} s (the emulator had not even shown its prompt)` };
         return { status: EXIT.no_start, message: "no console output at all" };
     }
     await waitFor(() => begin >= 0, deadline);
+    // For the runner's own tests: DOSBOX_X_RUN_FAULT=die:N makes tries 1 to
+    // N die as the commands start, silent:N makes them show no output.
+    const fault = /^(die|silent):([0-9]+)$/.exec(process.env.DOSBOX_X_RUN_FAULT || "");
+    if (fault && Number(process.env.DOSBOX_X_RUN_ATTEMPT) <= Number(fault[2])) {
+        if (fault[1] === "silent") return { status: EXIT.no_start, message: "no console output at all (a test's fault)" };
+        onDeath(new Error("a test's fault"));
+    }
 
     // The keys, group after group.
     let typedGroups = 0, searchFrom = -1;
@@ -403,6 +430,7 @@ async function runOnce(o, modules) {
     })();
 
     await waitFor(() => end >= 0, deadline);
+    trace("end or deadline");
     const finished = end >= 0 && !died;
     if (finished && o.wav) await sleep(o.tail);
     await Promise.race([typing, sleep(50)]);
@@ -423,6 +451,7 @@ async function runOnce(o, modules) {
     let consoleText = begin >= 0 ? raw.slice(begin, end >= 0 ? end : raw.length) : "";
     if (consoleText.startsWith("\x1b[2J")) consoleText = consoleText.slice(4);   // the cls after the marker
     result.console = consoleText;
+    trace("reading C:");
     if (!died) {
         try {
             const tree = await Promise.race([ci.fsTree(), sleep(5000).then(() => null)]);
@@ -436,14 +465,21 @@ async function runOnce(o, modules) {
             };
             if (tree) walk(tree, "");
             result.files = new Map();
-            for (const name of list) result.files.set(name, Buffer.from(await ci.fsReadFile(name)));
+            const until = Date.now() + 10000;
+            for (const name of list) {
+                const data = await Promise.race([ci.fsReadFile(name), sleep(Math.max(0, until - Date.now())).then(() => null)]);
+                if (data === null) throw new Error(`no answer for ${name}`);
+                result.files.set(name, Buffer.from(data));
+            }
         } catch (e) {
             log.push(`runner: reading drive C: failed: ${e.message || e}`);
         }
     }
+    trace("read C:");
     if (o.wav) { rate = ci.soundFrequency() || rate; result.wav = wavFile(sound, rate); }
     result.log = log;
     try { await Promise.race([ci.exit(), sleep(2000)]); } catch (e) { /* ending anyway */ }
+    trace("exited");
     return result;
 }
 
@@ -489,12 +525,14 @@ function main() {
     // behind for the next one.
     for (let attempt = 1; ; ++attempt) {
         const r = spawnSync(process.execPath, [__filename, ...process.argv.slice(2)],
-            { stdio: "inherit", env: { ...process.env, DOSBOX_X_RUN_CHILD: "1" },
-              timeout: (o.timeout + 30) * 1000, killSignal: "SIGKILL" });
-        // A child still there long after its own deadline is stuck in the
-        // emulator: that counts as the timeout.
-        const status = r.status !== null ? r.status : r.error && r.error.code === "ETIMEDOUT" ? EXIT.timeout : EXIT.died;
-        if (r.status === null) process.stderr.write(`dosbox-x-run: the emulator ${status === EXIT.timeout ? "hung" : "died"} (${r.signal || r.error})\n`);
+            { stdio: "inherit", env: { ...process.env, DOSBOX_X_RUN_CHILD: "1", DOSBOX_X_RUN_ATTEMPT: String(attempt) },
+              timeout: (o.timeout + 10) * 1000, killSignal: "SIGKILL" });
+        // A try still there 10 s after its own deadline is stuck: killed, it
+        // counts as one that died.
+        const hung = r.error && r.error.code === "ETIMEDOUT";
+        const status = r.status !== null ? r.status : EXIT.died;
+        if (hung) process.stderr.write(`dosbox-x-run: the emulator was stuck ${o.timeout + 10} s after the start and was killed\n`);
+        else if (r.status === null) process.stderr.write(`dosbox-x-run: the emulator died (${r.signal || r.error})\n`);
         if ((status === EXIT.no_start || status === EXIT.died) && attempt === 1) {
             process.stderr.write("dosbox-x-run: running it once more\n");
             continue;

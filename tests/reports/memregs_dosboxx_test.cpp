@@ -1,0 +1,55 @@
+// memregs in DOSBox-X, with a real Ctrl-C typed while its timer handler is
+// hooked and the tone sounds: the key read takes it as an ordinary key, the
+// program ends normally with code 0, INT 08h is as it was and the speaker
+// falls silent at once, with no tone after.
+//
+// DOSBox-X also acts on that Ctrl-C at the next console write, whoever
+// makes it: EXITINFO therefore writes into a file.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "dosbox-x/dosbox_x.h"
+
+namespace {
+
+constexpr double tick_ms = 65536.0 * 1000.0 / 1193182.0;
+
+TEST(MemregsInDosboxX, ACtrlCWhileHookedEndsItWithInt08BackAndTheSpeakerOff) {
+    dosbox_x::run r("memregs_ctrl_c");
+    r.program("MEMREGS.COM").program("EXITINFO.COM").program("WAITSEC.COM");
+    // The first tone lasts 36 ticks (about 1980 ms); the key comes about
+    // 1000 ms into it (the console sees the text only at its line end),
+    // then three seconds of listening.
+    r.command("EXITINFO.COM > BEFORE.TXT")
+        .command("MEMREGS.COM")
+        .keys_after("bazz (2000 hz)=2 sec", 1000, "Ctrl-C")
+        .command("EXITINFO.COM > AFTER.TXT")
+        .command("WAITSEC.COM 3")
+        .record();
+    const dosbox_x::result out = r.go();
+    ASSERT_EQ(out.status, dosbox_x::ok) << out.describe();
+
+    const std::regex report(
+        "MEMORY SIZE REPORT:\r\nin BIOS - 640 Kb ;\r\nfree for allocation - [0-9]+ Kb\r\n\r\n"
+        "REGISTERS:\r\nAX= [0-9A-F]+\r\nBX= [0-9A-F]+\r\nCX= [0-9A-F]+\r\nDX= [0-9A-F]+\r\n"
+        "SI= [0-9A-F]+\r\nDI= [0-9A-F]+\r\nSP= [0-9A-F]+\r\nBP= [0-9A-F]+\r\n"
+        "\r\nMode : sleep=4 sec; bazz \\(2000 hz\\)=2 sec\r\nPress any key to exit \\.\\.\\.");
+    EXPECT_TRUE(std::regex_search(out.console, report)) << out.console;
+
+    std::smatch before, after;
+    const std::regex info("INT 08h ([0-9A-F]{4}:[0-9A-F]{4}), last exit code ([0-9]+) type ([0-9]+)\r\n");
+    const std::string b = out.file("BEFORE.TXT"), a = out.file("AFTER.TXT");
+    ASSERT_TRUE(std::regex_match(b, before, info)) << b;
+    ASSERT_TRUE(std::regex_match(a, after, info)) << a;
+    EXPECT_EQ(after[1], before[1]) << "INT 08h as before";
+    EXPECT_EQ(after[2], "0") << "exit code";
+    EXPECT_EQ(after[3], "0") << "a normal end: the Ctrl-C was a key";
+
+    const auto tones = out.tones();
+    ASSERT_EQ(tones.size(), 1u) << "no tone after the key";
+    EXPECT_GT(tones[0].length_ms, 500);
+    EXPECT_LT(tones[0].length_ms, 36 * tick_ms - 200) << "cut short by the end";
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// The break programs in DOSBox-X, whose BIOS raises INT 1Bh on a real
+// Ctrl-Break: installed behind BRKCOUNT (an earlier INT 1Bh handler), two
+// breaks while an ordinary program waits in the foreground, each giving the
+// tone (measured from the recording) and the date line, the keyboard and the
+// next break still working afterwards; then the count BRKCOUNT saw, the
+// second start's prompt, the unload and the free memory as before.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "cp866.h"
+#include "dosbox-x/dosbox_x.h"
+
+namespace {
+
+using resident_tests::cp866;
+
+struct program_case {
+    const char *name, *file;
+    const char *report_start;  // text of the report line, for the first keys
+    const char *prompt_end;    // the prompt's last words, for the unload key
+    const char *unload_key;
+    std::string prompt_and_unload;  // as the screen shows it
+    unsigned hz;
+    double tone_ms, tolerance_ms;
+    unsigned counted;  // breaks that reach BRKCOUNT
+};
+
+void breaks_during_a_waiting_program_then_prompt_and_unload(const program_case &c) {
+    dosbox_x::run r(c.name);
+    r.program(c.file).program("BRKCOUNT.COM").program("WAITSEC.COM").program("FREEMEM.COM").program("SETDATE.COM");
+    r.command("SETDATE.COM 01-01-2000").command("BRKCOUNT.COM").command("FREEMEM.COM").command(c.file);
+    // Each break comes a second into a three-second wait; the second one
+    // after the first break's line.
+    r.command("WAITSEC.COM 3").keys_after(c.report_start, 1000, "Ctrl-Break");
+    r.command("WAITSEC.COM 3").keys_after("01.01.2000", 3000, "Ctrl-Break");
+    r.command("BRKCOUNT.COM SHOW");
+    // The keyboard still works: a key read after the breaks, past what the
+    // last break left in the key buffer (the emulator's Ctrl-C).
+    r.program("KEYS.COM").command("KEYS.COM").keys_after("breaks counted: ", 500, "q");
+    r.command(c.file).keys_after(c.prompt_end, 300, c.unload_key);
+    r.command("FREEMEM.COM").record().timeout(90);
+    const dosbox_x::result out = r.go();
+    ASSERT_EQ(out.status, dosbox_x::ok) << out.describe();
+
+    // The date line of each break, through DOS on the console; nothing else
+    // between the report line and the count.
+    const std::string &con = out.console;
+    const size_t report = con.find(c.report_start), count = con.find("breaks counted: ");
+    ASSERT_NE(report, std::string::npos) << con;
+    ASSERT_NE(count, std::string::npos) << con;
+    const size_t line_end = con.find("\r\n", report) + 2;
+    EXPECT_EQ(con.substr(line_end, count - line_end), "01.01.2000\r\n01.01.2000\r\n") << con;
+    EXPECT_EQ(con.substr(count, 19), "breaks counted: " + std::to_string(c.counted) + "\r\n") << con;
+    EXPECT_TRUE(std::regex_search(con, std::regex("\r\n([0-9A-F]{2} )*71 \r\n"))) << con;
+    // The prompt and the unload from the screen, where the Russian messages
+    // show as the code page 866 bytes they are.
+    EXPECT_NE(out.screen.find(c.prompt_and_unload), std::string::npos) << out.screen;
+    EXPECT_NE(out.screen.find("01.01.2000\n01.01.2000\n"), std::string::npos) << out.screen;
+
+    // The free memory with BRKCOUNT alone resident, before and after.
+    std::smatch free;
+    const std::regex line("largest free block: ([0-9]+) paragraphs");
+    std::vector<std::string> blocks;
+    for (auto it = std::sregex_iterator(con.begin(), con.end(), line); it != std::sregex_iterator(); ++it)
+        blocks.push_back((*it)[1]);
+    ASSERT_EQ(blocks.size(), 2u) << con;
+    EXPECT_EQ(blocks[0], blocks[1]);
+
+    const auto tones = out.tones();
+    ASSERT_EQ(tones.size(), 2u);
+    const double hz = 1193181.0 / (1193181 / c.hz);
+    for (const auto &t : tones) {
+        EXPECT_NEAR(t.frequency_hz, hz, hz * 0.01);
+        EXPECT_NEAR(t.length_ms, c.tone_ms, c.tolerance_ms);
+    }
+}
+
+const program_case brkbell{"brkbell", "BRKBELL.COM", "ID=0, 2D=", "(y/n)", "y",
+                           cp866("ID 0 уже занят VYRD\nВыгрузить? (y/n)\nВыгружается...\nЗавершено\n"), 1700, 100, 10, 2};
+// sleep(1) ends on the DOS clock, which moves in ticks of 55 ms, and its
+// hundredths target is at most 90: it lasts from about 0.85 s to 1.05 s.
+const program_case brkwatch{"brkwatch", "BRKWATCH.COM", "Installed successfully with id ", "terminate?", "u",
+                            "ID 0 is already used by QUENTAXORESIDENT\n[U]nload or terminate?\nUnloading\nSuccessfully\n",
+                            1600, 950, 150, 0};
+
+TEST(BreakInDosboxX, BrkbellBeepsPassesOnAndUnloads) { breaks_during_a_waiting_program_then_prompt_and_unload(brkbell); }
+TEST(BreakInDosboxX, BrkwatchSoundsKeepsTheBreakAndUnloads) {
+    breaks_during_a_waiting_program_then_prompt_and_unload(brkwatch);
+}
+
+}  // namespace
