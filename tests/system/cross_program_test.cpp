@@ -480,6 +480,43 @@ const row rows[] = {
          EXPECT_TRUE(after[0].on);
          EXPECT_EQ(after[0].tick, first[0].tick + 108 + ticks_lost(s.at("tone"), s.at("break")));
      }},
+    // regsnap's own Ctrl-C gives the date and a second at 1600 Hz: it
+    // retunes tickhorn's tone and silences it.
+    {"regsnap_tone_silences_a_tickhorn_tone_which_comes_back_with_the_next_cycle",
+     {start("tickhorn").as("tickhorn"), ticks(3).as("tone"), run("regsnap").as("regsnap"), ticks(120).as("after")},
+     [](story &s) {
+         EXPECT_TRUE(s.at("tone").sounding);
+         const auto t = s.changes("tone", "regsnap");
+         ASSERT_EQ(t.size(), 2u);
+         EXPECT_TRUE(t[0].on);
+         EXPECT_EQ(t[0].divisor, hz(1600));
+         EXPECT_NEAR(ms_between(t[0], t[1]), 1000, 60);
+         EXPECT_FALSE(t[1].on);
+         const auto first = s.changes("tickhorn", "tone");
+         ASSERT_FALSE(first.empty());
+         const auto after = s.changes("regsnap", "after");
+         ASSERT_FALSE(after.empty());
+         EXPECT_TRUE(after[0].on);
+         EXPECT_EQ(after[0].tick, first[0].tick + 108 + ticks_lost(s.at("tone"), s.at("regsnap")));
+     }},
+    // A Ctrl-Break in regsnap's tone: brkbell's beep retunes and cuts it,
+    // then the break goes on to DOS, whose INT 23h is regsnap's handler,
+    // busy with that tone: no second date and tone from it.
+    {"brkbell_beep_cuts_regsnap_tone",
+     {start("brkbell").as("brkbell"), run_with_break("regsnap", 300).as("regsnap")},
+     [](story &s) {
+         const auto t = s.changes("brkbell", "regsnap");
+         ASSERT_EQ(t.size(), 3u);
+         EXPECT_EQ(t[0].divisor, hz(1600));
+         EXPECT_EQ(t[1].divisor, hz(1700));
+         EXPECT_NEAR(ms_between(t[0], t[1]), 300, 60);
+         EXPECT_FALSE(t[2].on);
+         EXPECT_NEAR(ms_between(t[1], t[2]), 100, 1);
+         const std::string &out = s.at("regsnap").out;
+         size_t lines = 0;
+         for (size_t at = 0; (at = out.find(date_line, at)) != std::string::npos; at += date_line.size()) ++lines;
+         EXPECT_EQ(lines, 2u) << "regsnap's and brkbell's\n" << out;
+     }},
     // irqtone's 5 seconds span two of tickhorn's changes: tickhorn's end of
     // tone cuts irqtone's tone, and irqtone's nosound cuts tickhorn's next.
     {"irqtone_and_tickhorn_cut_each_other_tones",
@@ -555,8 +592,8 @@ class CrossProgram : public resident_tests::resident_bench, public ::testing::Wi
 
 TEST_P(CrossProgram, Story) {
     pc &m = boot([](bench::pc_config &c) { c.guard = true; });
-    for (const char *f : {"TICKHORN.COM", "BRKBELL.COM", "BRKWATCH.COM", "MEMREGS.COM", "IRQTONE.COM", "IDHOLD.COM",
-                          "PROBE.COM", "HOOKER.COM"})
+    for (const char *f : {"TICKHORN.COM", "BRKBELL.COM", "BRKWATCH.COM", "MEMREGS.COM", "IRQTONE.COM", "REGSNAP.COM",
+                          "IDHOLD.COM", "PROBE.COM", "HOOKER.COM"})
         install(std::filesystem::path(DOS_DIR) / f);
     story s(m, GetParam().steps);
     if (HasFatalFailure()) return;

@@ -31,7 +31,9 @@ using resident_tests::far;
 // --- the steps ---------------------------------------------------------------
 
 enum class act {
-    start,        // a program that stays resident (or ends by itself)
+    start,        // a program that stays resident
+    run,          // a program that runs to its end by itself
+    run_with_break,  // the same, with a Ctrl-Break n ms into the first tone it starts
     answer,       // a program that finds a resident copy: the key it reads
     begin,        // a foreground program, run until it waits for a key
     key,          // the key that the waiting foreground reads; run to its end
@@ -57,6 +59,8 @@ struct step {
 };
 
 inline step start(const std::string &c) { return {act::start, c}; }
+inline step run(const std::string &c) { return {act::run, c}; }
+inline step run_with_break(const std::string &c, uint64_t ms_into_tone) { return {act::run_with_break, c, "", ms_into_tone}; }
 inline step answer(const std::string &c, const std::string &k) { return {act::answer, c, k}; }
 inline step begin(const std::string &c) { return {act::begin, c}; }
 inline step key(const std::string &k) { return {act::key, "", k}; }
@@ -273,6 +277,18 @@ private:
             m_.type({s.key});
             run_command(s.command, exit_type::normal, what);
             break;
+        case act::run: run_command(s.command, exit_type::normal, what); break;
+        case act::run_with_break: {
+            EXPECT_TRUE(m_.start(command_line(s.command))) << what;
+            const size_t events = m_.speaker().size();
+            for (int k = 0; k < 100000 && !(m_.speaker().size() > events && m_.speaker().back().on); ++k)
+                if (m_.run_instructions(200) != stop::limit) break;
+            EXPECT_TRUE(m_.speaker().size() > events && m_.speaker().back().on) << what << ": no tone";
+            m_.press_at(m_.clock() + s.n * (bench::pit_hz / 1000), "Ctrl-Break");
+            EXPECT_EQ(m_.run_until_exit(100), stop::program_ended) << what;
+            EXPECT_EQ(m_.dos().exits().back().type, exit_type::normal) << what;
+            break;
+        }
         case act::begin:
         case act::begin_on_tone_end: {
             if (s.what == act::begin_on_tone_end)  // from a tick's start, as on the twin
@@ -362,6 +378,8 @@ private:
     static std::string describe(const step &s) {
         switch (s.what) {
         case act::start: return "start " + s.command;
+        case act::run: return "run " + s.command;
+        case act::run_with_break: return "run " + s.command + ", Ctrl-Break in its tone";
         case act::answer: return "start " + s.command + ", key " + s.key;
         case act::begin: return "begin " + s.command;
         case act::begin_on_tone_end: return "begin " + s.command + " on tickhorn's tone end";
