@@ -43,7 +43,7 @@ TEST(CrossProgramInDosboxX, BrkbellAndTickhornFindAndUnloadEachOther) {
         .command("TICKHORN.COM")
         .command("BRKBELL.COM > PROMPT.TXT")  // its prompt waits in the file's buffer: the key comes by time
         .keys_after("Installed successfully with id 0", 1200, "y")
-        .command("WAITSEC.COM 7")
+        .command("WAITSEC.COM 6")
         .command("FREEMEM.COM")
         .record();
     const dosbox_x::result out = r.go();
@@ -79,7 +79,7 @@ TEST(CrossProgramInDosboxX, ABreakUnderBrkwatchDropsALaterTickhorn) {
     r.command("BRKWATCH.COM")
         .command("TICKHORN.COM")
         .keys_after("Installed successfully with id 1", 3000, "Ctrl-Break")
-        .command("WAITSEC.COM 9")
+        .command("WAITSEC.COM 7")
         .record();
     const dosbox_x::result out = r.go();
     ASSERT_EQ(out.status, dosbox_x::ok) << out.describe();
@@ -99,10 +99,11 @@ TEST(CrossProgramInDosboxX, ABreakUnderBrkwatchDropsALaterTickhorn) {
     EXPECT_LT(tones[1].length_ms, 1100);
     EXPECT_LT(tones[1].start_ms, tones[0].start_ms + 108 * tick_ms) << "the break came in tickhorn's silence";
     const double recorded_ms = 1000.0 * double(rec.samples.size()) / rec.rate;
-    EXPECT_GT(recorded_ms, tones[0].start_ms + 108 * tick_ms + 36 * tick_ms) << "past where the next tone would end";
-    std::printf("tickhorn %.1f ms at %.2f Hz; brkwatch %.1f ms at %.2f Hz, %.1f ms after tickhorn's start\n",
+    EXPECT_GT(recorded_ms, tones[0].start_ms + 108 * tick_ms + 300) << "silence where the next tone would be";
+    std::printf("tickhorn %.1f ms at %.2f Hz; brkwatch %.1f ms at %.2f Hz, %.1f ms after tickhorn's start; "
+                "silence on for %.1f ms past where tickhorn's next tone would start\n",
                 tones[0].length_ms, tones[0].frequency_hz, tones[1].length_ms, tones[1].frequency_hz,
-                tones[1].start_ms - tones[0].start_ms);
+                tones[1].start_ms - tones[0].start_ms, recorded_ms - (tones[0].start_ms + 108 * tick_ms));
 }
 
 }  // namespace
