@@ -198,6 +198,14 @@ public:
     }
     bool silent_between(const std::string &from, const std::string &to = "") const { return changes(from, to).empty(); }
 
+    // Does a far address lead into memory that DOS has given back?
+    bool freed(uint32_t p) const {
+        const uint32_t paragraph = bench::linear(uint16_t(p >> 16), uint16_t(p)) >> 4;
+        for (const auto &b : m_.dos().memory().chain())
+            if (paragraph >= b.segment && paragraph < uint32_t(b.segment) + b.size) return b.owner == 0;
+        return false;
+    }
+
     // begin_on_tone_end: the ticks raised before the foreground's hook was in
     // place; its first tick is the next one.
     uint64_t hook_tick() const { return hook_tick_; }
@@ -350,7 +358,29 @@ private:
                 for (size_t k = strays_from; k < m_.guard()->strays().size(); ++k)
                     ADD_FAILURE() << what << ": refused, yet wrote: " << m_.guard()->strays()[k].describe();
         }
+        check_links(what);
         moments_.push_back(after);
+    }
+
+    // No vector, and no link that the chains of INT 08h, 1Bh and 2Dh reach
+    // through hook headers, leads into memory that DOS has given back: the
+    // next interrupt would run whatever comes to lie there.
+    void check_links(const std::string &what) {
+        for (int n = 0; n < 256; ++n)
+            if (freed(m_.vector(uint8_t(n))))
+                ADD_FAILURE() << what << ": INT " << std::hex << n << "h leads into memory DOS has given back: "
+                              << resident_tests::far_text(m_.vector(uint8_t(n)));
+        for (uint8_t v : {0x08, 0x1B, 0x2D}) {
+            uint32_t p = m_.vector(v);
+            for (int hops = 0; hops < 64; ++hops) {
+                const uint32_t at = bench::linear(uint16_t(p >> 16), uint16_t(p));
+                if (m_.cpu().read16(at + 6) != 0x424B) break;
+                p = m_.cpu().read32(at + 2);
+                if (freed(p))
+                    ADD_FAILURE() << what << ": the INT " << std::hex << int(v) << "h chain leads into memory DOS has given back: "
+                                  << resident_tests::far_text(p);
+            }
+        }
     }
 
     // How many ticks to wait, from a tick's start, before `begin` so that the
