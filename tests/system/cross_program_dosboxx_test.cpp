@@ -107,3 +107,40 @@ TEST(CrossProgramInDosboxX, ABreakUnderBrkwatchDropsALaterTickhorn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A known fault, disabled until fixed (run it with
+// --gtest_also_run_disabled_tests): tickhorn at 01h under IDHOLD, brkbell at
+// 00h, which captures tickhorn's header as its INT 08h vector; tickhorn
+// unloaded through INT 2Dh (AX = 0102h); then a Ctrl-Break, on which
+// brkbell writes that vector back.  The unloaded tickhorn must stay silent:
+// only brkbell's beep may follow the unload.  What was heard instead: the
+// freed tickhorn beeping again 5.8 s after the break, from memory DOS has
+// given back.
+TEST(CrossProgramInDosboxX, DISABLED_AnUnloadedTickhornStaysSilentAfterABreakUnderBrkbell) {
+    dosbox_x::run r("stale_timer_vector");
+    r.program("IDHOLD.COM").program("TICKHORN.COM").program("BRKBELL.COM").program("PROBE.COM").program("WAITSEC.COM");
+    r.command("IDHOLD.COM")
+        .command("TICKHORN.COM")
+        .command("IDHOLD.COM")
+        .keys_after("[U]nload or terminate?", 200, "u")
+        .command("BRKBELL.COM")
+        .command("PROBE.COM 0102")
+        .keys_after("ID=0,", 1500, "Ctrl-Break")
+        .command("WAITSEC.COM 10")
+        .record();
+    const dosbox_x::result out = r.go();
+    ASSERT_EQ(out.status, dosbox_x::ok) << out.describe();
+    const auto tones = out.tones();
+    ASSERT_GE(tones.size(), 2u);
+    EXPECT_NEAR(tones[0].frequency_hz, hz_2000, 1.0) << "tickhorn's first tone, cut by the unload";
+    EXPECT_LT(tones[0].length_ms, 35 * tick_ms);
+    EXPECT_NEAR(tones[1].frequency_hz, 1193182.0 / (1193182 / 1700), 2.0) << "brkbell's beep";
+    EXPECT_EQ(tones.size(), 2u) << "nothing after the beep";
+    for (size_t k = 2; k < tones.size(); ++k)
+        ADD_FAILURE() << "heard " << tones[k].length_ms << " ms at " << tones[k].frequency_hz << " Hz, "
+                      << tones[k].start_ms - tones[1].start_ms << " ms after the break";
+}
+
+}  // namespace
