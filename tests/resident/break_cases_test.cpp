@@ -56,10 +56,18 @@ protected:
 
 // --- DOS busy: the foreground waits inside a DOS call ---------------------
 
+// The foreground that holds DOS busy: KEYS waits for a key inside function
+// 07h (InDOS set); CRITWAIT's INT 24h handler waits with the critical-error
+// flag set (and InDOS down, as DOS leaves it while INT 24h runs).
+enum class busy_by : uint8_t { indos, critical_error };
+
 struct busy_case {
     program_case program;
     bool clock_fails;
+    busy_by by;
 };
+
+void PrintTo(const busy_case &c, std::ostream *os) { *os << c.program.name; }
 
 class dos_busy : public break_cases, public ::testing::WithParamInterface<busy_case> {};
 
@@ -70,12 +78,21 @@ TEST_P(dos_busy, the_handler_calls_no_dos_shows_the_line_on_screen_and_the_call_
         cfg.date = {2000, 1, 1};
         cfg.rtc_fails = GetParam().clock_fails;
     });
-    for (const char *f : {"BRKBELL.COM", "BRKWATCH.COM", "BRKCOUNT.COM", "KEYS.COM"})
+    for (const char *f : {"BRKBELL.COM", "BRKWATCH.COM", "BRKCOUNT.COM", "KEYS.COM", "CRITWAIT.COM"})
         resident_bench::install(std::filesystem::path(DOS_DIR) / f);
     const installed i = install(m, c);
-    ASSERT_TRUE(m.start("KEYS.COM"));
-    ASSERT_EQ(m.run_until_key_wait(10), stop::key_wait);
-    ASSERT_NE(m.dos().indos(), 0) << "KEYS waits inside function 07h";
+    const bool critical = GetParam().by == busy_by::critical_error;
+    if (critical) {
+        ASSERT_TRUE(m.start("CRITWAIT.COM"));
+        const uint16_t psp = m.dos().current_psp();
+        ASSERT_EQ(m.run_until_address(psp, uint16_t(symbol("CRITWAIT.COM", "critwait_handler")), 10), stop::address);
+        ASSERT_EQ(m.dos().indos(), 0);
+        ASSERT_NE(m.dos().critical_error_flag(), 0) << "CRITWAIT's INT 24h handler runs";
+    } else {
+        ASSERT_TRUE(m.start("KEYS.COM"));
+        ASSERT_EQ(m.run_until_key_wait(10), stop::key_wait);
+        ASSERT_NE(m.dos().indos(), 0) << "KEYS waits inside function 07h";
+    }
     const size_t transcript_before = m.transcript().size();
 
     m.press_at(m.clock() + 10 * ms, "Ctrl-Break");
@@ -99,20 +116,27 @@ TEST_P(dos_busy, the_handler_calls_no_dos_shows_the_line_on_screen_and_the_call_
     EXPECT_EQ(counted(m, i), c.passes_on ? 1 : 0);
     expect_private_stack_idle(m, c, i.psp);
 
-    // The interrupted call goes on: KEYS reads its keys and ends.  A break
-    // passed on reaches DOS, whose console reads it as Ctrl-C (03h).
-    m.type({"q"});
+    // The interrupted call goes on: KEYS reads its keys and ends (a break
+    // passed on reaches DOS, whose console reads it as Ctrl-C, 03h);
+    // CRITWAIT's open fails as its handler answers, and it ends.
+    if (!critical) m.type({"q"});
     ASSERT_EQ(m.run_until_exit(20), stop::program_ended);
     EXPECT_EQ(m.dos().exits().back().type, exit_type::normal);
-    EXPECT_EQ(m.transcript().substr(transcript_before), c.passes_on ? "03 71 \r\n" : "71 \r\n");
+    EXPECT_EQ(m.dos().exits().back().code, 0);
+    EXPECT_EQ(m.transcript().substr(transcript_before), critical ? "" : c.passes_on ? "03 71 \r\n" : "71 \r\n");
     expect_no_stray_writes(m);
 }
 
 INSTANTIATE_TEST_SUITE_P(programs, dos_busy,
-                         ::testing::Values(busy_case{brkbell, false}, busy_case{brkwatch, false},
-                                           busy_case{brkbell, true}, busy_case{brkwatch, true}),
+                         ::testing::Values(busy_case{brkbell, false, busy_by::indos},
+                                           busy_case{brkwatch, false, busy_by::indos},
+                                           busy_case{brkbell, true, busy_by::indos},
+                                           busy_case{brkwatch, true, busy_by::indos},
+                                           busy_case{brkbell, false, busy_by::critical_error},
+                                           busy_case{brkwatch, false, busy_by::critical_error}),
                          [](const auto &info) {
-                             return name_of(info.param.program) + (info.param.clock_fails ? "_clock_fails" : "");
+                             return name_of(info.param.program) + (info.param.clock_fails ? "_clock_fails" : "") +
+                                    (info.param.by == busy_by::critical_error ? "_in_a_critical_error" : "");
                          });
 
 // --- A second break while the first holds the private stack ---------------
