@@ -14,7 +14,7 @@
 
 // Handler's own frames and the interrupts taken during the tone, which land
 // on this stack: 270 bytes at the deepest on the bench with tickhorn's
-// ticks (tests/reports/reports_figures), and room for the handlers of other
+// ticks (the figures target, tests/figures), and room for the handlers of other
 // resident programs in those chains.
 KIT_PRIVATE_STACK(512);
 

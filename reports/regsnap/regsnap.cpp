@@ -15,8 +15,8 @@
 
 KIT_MEMORY(0, 2048);
 // int23h_work down to the DOS write of the date line and the time polled
-// during the tone: 322 bytes at the deepest on the bench
-// (tests/reports/reports_figures); a DOS that saves more on the caller's
+// during the tone: 326 bytes at the deepest on the bench
+// (the figures target, tests/figures); a DOS that saves more on the caller's
 // stack has twice that to spare.
 KIT_PRIVATE_STACK(1024);
 

@@ -12,7 +12,7 @@
 #include "kit/private_stack.h"
 
 KIT_MEMORY(1024, 512);
-// The deepest use measured on the bench is 390 bytes (brkbell_figures: a break
+// The deepest use measured on the bench is 390 bytes (the figures target: a break
 // through DOS, one while DOS is busy, whose line goes through the BIOS's
 // teletype, and the unload; the ticks and keys those let in included).  The
 // 122 bytes more of the 512 that the resident programs reserve for their

@@ -11,8 +11,8 @@
 
 KIT_MEMORY(1024, 512);
 // The private stack lies in the PSP, 160 bytes.  The deepest use measured on
-// the bench is 80 bytes (tickhorn_figures: two beeper cycles and the unload,
-// the previous handler's own use included).  The other 80 are the margin for
+// the bench is 72 bytes (the figures target: two beeper cycles and the unload,
+// the previous handler's own use included).  The other 88 are the margin for
 // what a real machine adds while the tick's full path runs: a BIOS timer
 // handler that enables interrupts, and a keyboard interrupt taken then with
 // a break handler's register save (40 bytes) on top of it.

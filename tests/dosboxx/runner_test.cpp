@@ -34,6 +34,16 @@ TEST(DosboxXRunner, ConsoleHasWhatWentThroughDosAndTheScreenAllThatShows) {
     EXPECT_EQ(out.screen.rfind("through DOS\nthrough the BIOS", 0), 0u) << out.screen;
 }
 
+// Key names become the keys a program reads: KEYS.COM prints the code of
+// each getch in hex (an extended key as 00 and its scan code) until "q".
+TEST(DosboxXRunner, KeysTypedAtATimeArriveAsNamed) {
+    dosbox_x::run r("keys");
+    r.program("KEYS.COM").command("KEYS.COM").keys_at(1000, "a,Z,7,?,Comma,Enter,Esc,Space,Tab,Backspace,F1,Ctrl-A,q");
+    const dosbox_x::result out = r.go();
+    ASSERT_EQ(out.status, dosbox_x::ok) << out.describe();
+    EXPECT_EQ(out.console, "61 5A 37 3F 2C 0D 1B 20 09 08 00 3B 01 71 \r\n");
+}
+
 TEST(DosboxXRunner, EachWayARunEndsHasItsOwnStatus) {
     const struct {
         const char *name;

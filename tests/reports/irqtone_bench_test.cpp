@@ -29,7 +29,7 @@ protected:
         output_of(m, irqtone, exit_type::resident, &psp);
         return psp;
     }
-    uint16_t handler_of(uint16_t) { return sym16(irqtone, "Handler"); }
+    uint16_t handler_offset() { return sym16(irqtone, "Handler"); }
     bool busy(pc &m, uint16_t psp) { return m.cpu().read8(bench::linear(psp, sym16(irqtone, "private_stack_busy"))); }
     uint16_t mysp(pc &m, uint16_t psp) { return m.cpu().read16(bench::linear(psp, sym16(irqtone, "mysp"))); }
     void expect_private_stack_free(pc &m, uint16_t psp) {
@@ -122,7 +122,7 @@ TEST_F(irqtone_bench, stays_resident_with_code_0_and_its_resident_part_only) {
         }
     EXPECT_TRUE(found) << resident_tests::chain_text(m);
 
-    EXPECT_EQ(m.vector(0x73), far(psp, handler_of(psp)));
+    EXPECT_EQ(m.vector(0x73), far(psp, handler_offset()));
     EXPECT_EQ(m.cpu().read32(bench::linear(psp, sym16(irqtone, "Int73"))), old73);
     const uint32_t sregs = bench::linear(psp, sym16(irqtone, "stSregs"));
     EXPECT_EQ(m.cpu().read16(sregs + 0), psp) << "es";
@@ -151,6 +151,34 @@ TEST_F(irqtone_bench, ctrl_c_in_the_report_ends_it_with_nothing_hooked) {
     expect_no_stray_writes(m);
 }
 
+// Line 11 at the first instruction after the vector is written, while the
+// installation still runs: Handler finds what it needs in place (stSregs,
+// Int73, the private stack), does its work, and the installation then goes
+// on to stay resident.
+TEST_F(irqtone_bench, a_request_right_after_the_vector_is_written_is_served) {
+    pc &m = boot_reports(true);
+    ASSERT_TRUE(m.start(irqtone));
+    const uint16_t psp = m.dos().current_psp();
+    ASSERT_EQ(m.run_until_address(psp, sym16(irqtone, "main"), 10), stop::address);
+    const uint32_t old73 = m.vector(0x73);
+    ASSERT_EQ(m.run_until_address(psp, sym16(irqtone, "_Z7setvecthj"), 10), stop::address);
+    for (int i = 0; i < 1000 && m.vector(0x73) == old73; ++i) ASSERT_EQ(m.run_instructions(1), stop::limit);
+    ASSERT_EQ(m.vector(0x73), far(psp, handler_offset()));
+    m.irq_at(m.clock(), 11);
+    ASSERT_EQ(m.run_until_exit(200), stop::program_ended);
+    EXPECT_EQ(m.dos().exits().back().type, exit_type::resident);
+    EXPECT_EQ(m.dos().exits().back().code, 0);
+    const auto t = tones_of(m);
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_NEAR(t[0].ms(), 5000, 2);
+    EXPECT_NE(m.screen_text().find("HANDLER         ...RUNNiNG\n                ...DONE"), std::string::npos)
+        << m.screen_text();
+    EXPECT_EQ(m.pic().slave().isr(), 0);
+    EXPECT_EQ(m.pic().master().isr(), 0);
+    expect_private_stack_free(m, psp);
+    expect_no_stray_writes(m);
+}
+
 // INT 73h from a program: the texts on the screen through the BIOS (not in
 // the program's redirected output, and no DOS call), 12000 Hz for 5 s with
 // the timer served meanwhile, "...DONE", and only then the previous handler.
@@ -158,7 +186,7 @@ TEST_F(irqtone_bench, int73_from_a_program_announces_sounds_and_then_passes_on) 
     pc &m = boot_reports(true, true);
     const uint16_t psp = install_copy(m);
     ASSERT_TRUE(m.start("RAISE73.COM > R.TXT"));
-    ASSERT_EQ(m.run_until_address(psp, handler_of(psp), 10), stop::address);
+    ASSERT_EQ(m.run_until_address(psp, handler_offset(), 10), stop::address);
     const size_t trace_at_entry = m.trace().size();
     const size_t events = m.speaker().size();
     const uint32_t ticks_at_entry = bios_ticks(m);
@@ -235,10 +263,10 @@ TEST_F(irqtone_bench, two_copies_chain_newest_first) {
     const uint16_t older = install_copy(m);
     const uint16_t newer = install_copy(m);
     ASSERT_NE(older, newer);
-    EXPECT_EQ(m.cpu().read32(bench::linear(newer, sym16(irqtone, "Int73"))), far(older, handler_of(older)));
+    EXPECT_EQ(m.cpu().read32(bench::linear(newer, sym16(irqtone, "Int73"))), far(older, handler_offset()));
     ASSERT_TRUE(m.start("RAISE73.COM > R.TXT"));
-    ASSERT_EQ(m.run_until_address(newer, handler_of(newer), 10), stop::address);
-    ASSERT_EQ(m.run_until_address(older, handler_of(older), 200), stop::address);
+    ASSERT_EQ(m.run_until_address(newer, handler_offset(), 10), stop::address);
+    ASSERT_EQ(m.run_until_address(older, handler_offset(), 200), stop::address);
     EXPECT_EQ(tones_of(m).size(), 1u) << "the newer copy's tone is over";
     const uint32_t previous = rom_default_73(m);
     ASSERT_EQ(m.run_until_address(uint16_t(previous >> 16), uint16_t(previous), 200), stop::address);
@@ -266,7 +294,7 @@ TEST_F(irqtone_bench, inside_dos_with_output_redirected) {
     ASSERT_EQ(m.run_until_key_wait(10), stop::key_wait);
     ASSERT_EQ(m.dos().indos(), 1);
     m.irq_at(m.clock() + 1000, 11);
-    ASSERT_EQ(m.run_until_address(psp, handler_of(psp), 10), stop::address);
+    ASSERT_EQ(m.run_until_address(psp, handler_offset(), 10), stop::address);
     const size_t trace_at_entry = m.trace().size();
     const uint32_t previous = rom_default_73(m);
     ASSERT_EQ(m.run_until_address(uint16_t(previous >> 16), uint16_t(previous), 200), stop::address);
@@ -292,7 +320,7 @@ TEST_F(irqtone_bench, a_nested_int73_passes_straight_on) {
     output_of(m, "TICK73.COM", exit_type::resident, &tick73);
     const uint16_t psp = install_copy(m);
     ASSERT_TRUE(m.start("RAISE73.COM > R.TXT"));
-    ASSERT_EQ(m.run_until_address(psp, handler_of(psp), 10), stop::address);
+    ASSERT_EQ(m.run_until_address(psp, handler_offset(), 10), stop::address);
     ASSERT_EQ(m.run_ticks(3), stop::limit);
     ASSERT_EQ(tones_of(m).size(), 1u);
     ASSERT_TRUE(busy(m, psp));

@@ -90,9 +90,9 @@ TEST_F(memregs_bench, tone_from_the_first_tick_after_the_hook_36_on_72_off) {
     EXPECT_TRUE(silent(m));
 }
 
-// A key in the first tick, in a tone, in a pause, and Ctrl-C, which the key
-// read takes as an ordinary key: each ends the program normally with code
-// 0, INT 08h as it was and the speaker silent.
+// A key in the first tick, in a tone, in a pause, and Ctrl-C or Ctrl-Break,
+// which the key read takes as an ordinary key: each ends the program
+// normally with code 0, INT 08h as it was and the speaker silent.
 struct key_case {
     const char *name;
     const char *key;
@@ -130,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(keys, memregs_keys,
                          ::testing::Values(key_case{"first_tick", "x", -1, false},
                                            key_case{"in_the_tone", "x", 10, true},
                                            key_case{"in_the_pause", "x", 60, false},
-                                           key_case{"ctrl_c_at_the_prompt", "Ctrl-C", 10, true}),
+                                           key_case{"ctrl_c_at_the_prompt", "Ctrl-C", 10, true},
+                                           key_case{"ctrl_break_at_the_prompt", "Ctrl-Break", 60, false}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Ctrl-C met by DOS in the "Mode" line, while the tone sounds: DOS ends the

@@ -6,7 +6,7 @@
 // program (its segment, BP at the start, the upper flags).  So each file is
 // compared with the same program's file from the bench, with only those
 // values taken from dosbox's own lines; everything else must agree byte for
-// byte.
+// byte.  EXITINFO, run after each, shows the exit code DOS got.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -65,6 +65,13 @@ std::string bench_output(const std::string &name, const std::string &program, co
     EXPECT_EQ(m.run_program(program + " > " + out, 200), bench::stop::program_ended);
     for (const auto &f : m.failures()) ADD_FAILURE() << "bench: " << f;
     return read_file(drive / out);
+}
+
+// How the program before EXITINFO ended, from E.TXT: "code C type T".
+std::string exit_of(const fs::path &drive) {
+    const std::string e = read_file(drive / "E.TXT");
+    const size_t at = e.find("last exit ");
+    return at == std::string::npos ? e : e.substr(at + 10, e.find('\r', at) - at - 10);
 }
 
 tonecap::recording recording_of(const fs::path &drive) {
@@ -141,8 +148,9 @@ std::string with_segment(std::string report, unsigned seg) {
 }
 
 TEST(ReportsInDosbox, IrqtoneReportsStaysAndAnswersAnInt73FromAProgram) {
-    const fs::path drive = run_dosbox("irqtone_dosbox", {"IRQTONE.COM", "RAISE73.COM"},
-                                      {"IRQTONE.COM > I.TXT", "RAISE73.COM > R.TXT"});
+    const fs::path drive = run_dosbox("irqtone_dosbox", {"IRQTONE.COM", "RAISE73.COM", "EXITINFO.COM"},
+                                      {"IRQTONE.COM > I.TXT", "EXITINFO.COM > E.TXT", "RAISE73.COM > R.TXT"});
+    EXPECT_EQ(exit_of(drive), "code 0 type 3") << "resident";
     const std::string report = read_file(drive / "I.TXT");
     std::smatch cs;
     ASSERT_TRUE(std::regex_search(report, cs, std::regex("CS = ([ 0-9A-F]{8})\r\n"))) << report;
@@ -165,8 +173,9 @@ TEST(ReportsInDosbox, IrqtoneReportsStaysAndAnswersAnInt73FromAProgram) {
 TEST(ReportsInDosbox, MemregsReportsAndBeepsUntilAKey) {
     // KEYLATER types "x" 180 ticks after it is installed: in the pause after
     // the second tone.
-    const fs::path drive = run_dosbox("memregs_dosbox", {"MEMREGS.COM", "KEYLATER.COM"},
-                                      {"KEYLATER.COM 180", "MEMREGS.COM > M.TXT"});
+    const fs::path drive = run_dosbox("memregs_dosbox", {"MEMREGS.COM", "KEYLATER.COM", "EXITINFO.COM"},
+                                      {"KEYLATER.COM 180", "MEMREGS.COM > M.TXT", "EXITINFO.COM > E.TXT"});
+    EXPECT_EQ(exit_of(drive), "code 0 type 0");
     EXPECT_EQ(read_file(drive / "M.TXT"), bench_output("memregs", "MEMREGS.COM", "M.TXT", {"x"}));
 
     const auto tones = tonecap::find_tones(recording_of(drive));
@@ -210,7 +219,9 @@ std::string today() {
 
 TEST(ReportsInDosbox, RegsnapReportsThenTheDateAndATone) {
     const std::string day_before = today();
-    const fs::path drive = run_dosbox("regsnap_dosbox", {"REGSNAP.COM"}, {"REGSNAP.COM > S.TXT"});
+    const fs::path drive = run_dosbox("regsnap_dosbox", {"REGSNAP.COM", "EXITINFO.COM"},
+                                      {"REGSNAP.COM > S.TXT", "EXITINFO.COM > E.TXT"});
+    EXPECT_EQ(exit_of(drive), "code 0 type 0");
     const std::string text = read_file(drive / "S.TXT");
     regsnap_report dosbox, bench;
     ASSERT_TRUE(parse_regsnap(text, dosbox)) << text;

@@ -58,12 +58,12 @@ Exit status:
   2    bad arguments, or a file for C: is missing
   3    the emulator did not start: no console output at all, also after one
        more try
-  4    the emulator died during the run, also after one more try
+  4    the emulator died during the run, also after one more try (a try
+       still there 10 s after the timeout is killed and counts as died)
   5    the commands ended before every key group was typed (a --keys-after
        text never appeared)
   124  the commands did not end within the timeout (what was there by then
-       is still written, except the screen); an emulator that stopped
-       answering is killed 10 s after the timeout and tried once more
+       is still written, except the screen)
 `;
 
 const EXIT = { ok: 0, usage: 2, no_start: 3, died: 4, keys_left: 5, timeout: 124 };
@@ -71,9 +71,10 @@ const EXIT = { ok: 0, usage: 2, no_start: 3, died: 4, keys_left: 5, timeout: 124
 // The emulator of this package now and then dies in the middle of a run:
 // "null function or function signature mismatch" in DOS_CloseFile when a
 // program that wrote a file ends, "unreachable" in device_CON::Write, at
-// start; or it stops answering altogether.  It comes with load (several
-// emulators at once) and never the same way twice, so a run that died, hung
-// or showed no console output is run once more; a second failure ends it.
+// start.  It comes with load (several emulators at once) and never the same
+// way twice, so a run that died or showed no console output is run once
+// more; a second failure ends it.  A try that outlives its timeout by 10 s
+// is stuck and killed, and counts as one that died.
 // The innermost emulator function on an error's stack, by the symbol map
 // that comes with the package.
 function topFrame(e, modules) {
@@ -298,6 +299,10 @@ function config(o, markers, commands) {
     ].join("\r\n");
 }
 
+// DOSBOX_X_TRACE=1: the phases of each try on standard error, with their
+// times in milliseconds.
+const T0 = Date.now();
+const trace = (what) => { if (process.env.DOSBOX_X_TRACE) process.stderr.write(`trace ${Date.now() - T0} ${what}\n`); };
 async function runOnce(o, modules) {
     const files = driveFiles(o);
     if (o.screen) files.set(SCREEN_DUMP, new Uint8Array(SCREEN_DUMP_COM));
@@ -317,13 +322,23 @@ async function runOnce(o, modules) {
     let died = null, diedIn = null;
     const wakers = new Set();
     const wake = () => { for (const w of [...wakers]) w(); };
+    // Resolves with pred() once it holds, the emulator died or `until` (a
+    // Date.now() time) has come.  A timer may fire a millisecond before
+    // Date.now() reaches its time: then it is set again.
     const waitFor = (pred, until) => new Promise((resolve) => {
+        let timer = null;
         const check = () => {
-            if (pred() || died || Date.now() >= until) { wakers.delete(check); clearTimeout(timer); resolve(pred()); }
+            if (pred() || died || Date.now() >= until) {
+                wakers.delete(check);
+                clearTimeout(timer);
+                resolve(pred());
+                return true;
+            }
+            return false;
         };
-        const timer = setTimeout(check, Math.max(0, until - Date.now()));
+        const arm = () => { timer = setTimeout(() => { if (!check()) arm(); }, Math.max(1, until - Date.now())); };
         wakers.add(check);
-        check();
+        if (!check()) arm();
     });
 
     const onDeath = (e) => {
@@ -336,13 +351,20 @@ async function runOnce(o, modules) {
     process.on("unhandledRejection", onDeath);
 
     const deadline = Date.now() + o.timeout * 1000;
+    // Up to 20 s (or the timeout) for the emulator to come up and show its
+    // first console output.
+    const startTime = Date.now(), startLimit = Math.min(deadline, startTime + 20000);
     let ci;
     try {
-        ci = await emulators.dosboxXNode([config(o, markers, o.commands),
-            ...[...files].map(([p, contents]) => ({ path: p, contents }))]);
+        ci = await Promise.race([
+            emulators.dosboxXNode([config(o, markers, o.commands),
+                ...[...files].map(([p, contents]) => ({ path: p, contents }))]),
+            sleep(Math.max(0, startLimit - Date.now())).then(() => null)]);
     } catch (e) {
         return { status: EXIT.no_start, message: `the emulator did not start: ${e.message || e}` };
     }
+    trace("emulator up");
+    if (!ci) return { status: EXIT.no_start, message: `the emulator did not come up within ${Math.round((startLimit - startTime) / 1000)} s` };
     let printed = 0;
     ci.events().onStdout((text) => {
         raw += text;
@@ -365,13 +387,9 @@ async function runOnce(o, modules) {
     ci.events().onMessage((type, ...args) => log.push(`${type}: ${args.join(" ")}`));
     ci.events().onSoundPush((samples) => { if (o.wav) sound.push(Float32Array.from(samples)); });
 
-    // Up to 20 s for the first console output; no output at all means that
-    // the emulator did not come up (it sometimes dies at start).
-    await waitFor(() => raw.length > 0, Math.min(deadline, Date.now() + 20000));
+    await waitFor(() => raw.length > 0, startLimit);
     if (raw.length === 0) {
         if (died) return { status: EXIT.no_start, message: `the emulator died at start: ${died.split("\n")[0]}` };
-        if (Date.now() >= deadline) return { status: EXIT.timeout,
-            message: `the commands did not end within ${o.timeout} s (the emulator had not even shown its prompt)` };
         return { status: EXIT.no_start, message: "no console output at all" };
     }
     await waitFor(() => begin >= 0, deadline);
@@ -412,6 +430,7 @@ async function runOnce(o, modules) {
     })();
 
     await waitFor(() => end >= 0, deadline);
+    trace("end or deadline");
     const finished = end >= 0 && !died;
     if (finished && o.wav) await sleep(o.tail);
     await Promise.race([typing, sleep(50)]);
@@ -432,6 +451,7 @@ async function runOnce(o, modules) {
     let consoleText = begin >= 0 ? raw.slice(begin, end >= 0 ? end : raw.length) : "";
     if (consoleText.startsWith("\x1b[2J")) consoleText = consoleText.slice(4);   // the cls after the marker
     result.console = consoleText;
+    trace("reading C:");
     if (!died) {
         try {
             const tree = await Promise.race([ci.fsTree(), sleep(5000).then(() => null)]);
@@ -455,9 +475,11 @@ async function runOnce(o, modules) {
             log.push(`runner: reading drive C: failed: ${e.message || e}`);
         }
     }
+    trace("read C:");
     if (o.wav) { rate = ci.soundFrequency() || rate; result.wav = wavFile(sound, rate); }
     result.log = log;
     try { await Promise.race([ci.exit(), sleep(2000)]); } catch (e) { /* ending anyway */ }
+    trace("exited");
     return result;
 }
 
@@ -505,15 +527,13 @@ function main() {
         const r = spawnSync(process.execPath, [__filename, ...process.argv.slice(2)],
             { stdio: "inherit", env: { ...process.env, DOSBOX_X_RUN_CHILD: "1", DOSBOX_X_RUN_ATTEMPT: String(attempt) },
               timeout: (o.timeout + 10) * 1000, killSignal: "SIGKILL" });
-        // A try still there well after its own deadline is stuck inside the
-        // emulator, which then no longer lets the runner's timers run: that
-        // is the timeout too, without the outputs.
+        // A try still there 10 s after its own deadline is stuck: killed, it
+        // counts as one that died.
         const hung = r.error && r.error.code === "ETIMEDOUT";
-        const status = r.status !== null ? r.status : hung ? EXIT.timeout : EXIT.died;
-        if (hung) process.stderr.write(`dosbox-x-run: the commands did not end within ${o.timeout} s (the emulator stopped answering and was killed)\n`);
-
+        const status = r.status !== null ? r.status : EXIT.died;
+        if (hung) process.stderr.write(`dosbox-x-run: the emulator was stuck ${o.timeout + 10} s after the start and was killed\n`);
         else if (r.status === null) process.stderr.write(`dosbox-x-run: the emulator died (${r.signal || r.error})\n`);
-        if ((status === EXIT.no_start || status === EXIT.died || hung) && attempt === 1) {
+        if ((status === EXIT.no_start || status === EXIT.died) && attempt === 1) {
             process.stderr.write("dosbox-x-run: running it once more\n");
             continue;
         }

@@ -1,0 +1,287 @@
+// The figures of all seven programs, measured on the bench, with what each
+// measurement ran, and then one table.  Printed, never asserted:
+//     cmake --build build --target figures
+// (which also runs the bench's own speed benchmark).
+//
+// Instructions are counted exactly; "ours" leaves out the previous handler
+// (the bench's BIOS) and counts the hook header's jumps.  "Pushed" is the
+// deepest use of the interrupted program's stack below its INT frame.  A
+// private stack's deepest use comes from a pattern fill before the handlers
+// run and a look afterwards at how much of it was overwritten.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/figures/measure.h"
+
+namespace {
+
+using namespace bench;
+using figures::reach;
+
+const std::filesystem::path dos_dir = DOS_DIR;
+
+uint32_t symbol(const char *program, const char *name) { return figures::symbol(dos_dir, program, name); }
+
+// A fresh PC with the given programs on drive C:.
+struct machine {
+    std::filesystem::path drive;
+    std::unique_ptr<pc> m;
+    explicit machine(std::initializer_list<const char *> files) {
+        drive = std::filesystem::temp_directory_path() / ("figures-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(drive);
+        std::filesystem::create_directories(drive);
+        for (const char *f : files) std::filesystem::copy_file(dos_dir / f, drive / f);
+        pc_config config;
+        config.drive = drive;
+        m = std::make_unique<pc>(config);
+    }
+    ~machine() { std::filesystem::remove_all(drive); }
+};
+
+struct private_stack {
+    uint16_t seg = 0;
+    uint32_t bottom = 0, top = 0;
+    private_stack() = default;
+    private_stack(const char *program, uint16_t s)
+        : seg(s), bottom(symbol(program, "private_stack")), top(symbol(program, "private_stack_top")) {}
+    void fill(pc &m) const { figures::fill_stack(m, seg, bottom, top); }
+    unsigned used(const pc &m) const { return figures::stack_used(m, seg, bottom, top); }
+    unsigned size() const { return unsigned(top - bottom); }
+};
+
+// One program's line of the table; what a program does not have stays empty.
+struct row {
+    std::string file;
+    uint64_t bytes = 0;
+    std::optional<unsigned> resident, stack_used, stack_size;
+    std::optional<figures::handler_cost> tick;
+    std::optional<uint64_t> pass_2dh;
+    bool ok = true;
+};
+
+row start_row(const char *file) {
+    row r;
+    r.file = file;
+    r.bytes = std::filesystem::file_size(dos_dir / file);
+    std::printf("\n%s: %llu bytes\n", file, (unsigned long long)r.bytes);
+    return r;
+}
+
+// `pushed` only where the handler stays on the interrupted stack or switches
+// to one in another segment: memregs's private stack lies in the segment of
+// the stack it interrupts, and would count as pushed.
+void print_cost(const char *what, const figures::handler_cost &c, bool pushed = true) {
+    if (!c.ok) {
+        std::printf("  %s: not measured\n", what);
+        return;
+    }
+    std::printf("  %s: %llu instructions of ours (the previous handler's %llu not counted)", what,
+                (unsigned long long)c.own, (unsigned long long)c.previous);
+    if (pushed) std::printf(", %u bytes pushed", c.pushed);
+    std::printf("\n");
+}
+
+uint16_t install(pc &m, const char *program, row &r) {
+    if (m.run_program(program, 50) != stop::program_ended || m.dos().exits().empty()) {
+        r.ok = false;
+        return 0;
+    }
+    const program_exit &e = m.dos().exits().back();
+    r.resident = e.resident_paragraphs * 16u;
+    std::printf("  resident: %u paragraphs, %u bytes (PSP included)\n", e.resident_paragraphs, *r.resident);
+    return e.psp;
+}
+
+// An INT 2Dh call for another number, from the INT to the previous handler
+// (the INT and the header's two jumps included).
+void pass_on(pc &m, const char *program, uint16_t psp, row &r) {
+    const uint32_t previous = m.cpu().read32(linear(psp, uint16_t(symbol(program, "int2dh_hdr") + 2)));
+    if (!m.start("PROBE.COM 0100")) return;
+    const uint16_t probe = m.dos().current_psp();
+    if (reach(m, uint32_t(probe) << 16 | symbol("PROBE.COM", "probe_before"))) {
+        const uint64_t before = m.instructions();
+        if (reach(m, previous)) {
+            r.pass_2dh = m.instructions() - before;
+            std::printf("  INT 2Dh for another number: %llu instructions to the previous handler\n",
+                        (unsigned long long)*r.pass_2dh);
+        }
+    }
+    m.run_until_exit(50);
+}
+
+void unload(pc &m, const char *program, const char *key) {
+    m.type({key});
+    m.run_program(program, 50);
+}
+
+row tickhorn() {
+    row r = start_row("TICKHORN.COM");
+    machine x{"TICKHORN.COM", "PROBE.COM"};
+    pc &m = *x.m;
+    const uint16_t psp = install(m, "TICKHORN.COM", r);
+    if (!r.ok) return r;
+    const private_stack s("TICKHORN.COM", psp);
+    s.fill(m);
+    const uint32_t header = uint32_t(psp) << 16 | symbol("TICKHORN.COM", "int08h_hdr");
+    const uint32_t previous = m.cpu().read32(linear(psp, uint16_t(symbol("TICKHORN.COM", "int08h_hdr") + 2)));
+    // The first tick switches the tone on; the next one is quiet.
+    if (reach(m, header)) print_cost("a tick that switches the speaker", figures::measure_pass(m, previous));
+    if (reach(m, header)) {
+        r.tick = figures::measure_pass(m, previous);
+        print_cost("a quiet tick", *r.tick);
+    }
+    pass_on(m, "TICKHORN.COM", psp, r);
+    m.run_ticks(220);
+    unload(m, "TICKHORN.COM", "u");
+    r.stack_used = s.used(m);
+    r.stack_size = s.size();
+    std::printf("  private stack: %u of %u bytes at the deepest (two beeper cycles and the unload)\n", *r.stack_used,
+                *r.stack_size);
+    return r;
+}
+
+// A Ctrl-Break, run to the end of the handler at `entry`.
+bool one_break(pc &m, uint32_t entry, uint64_t ticks) {
+    m.press_at(m.clock() + pit_hz / 100, "Ctrl-Break");
+    return reach(m, entry) && m.run_ticks(ticks) == stop::limit;
+}
+
+// A break program: a break at the prompt (DOS free) and one while KEYS waits
+// inside DOS (DOS busy), then the unload.
+row break_program(const char *file, const char *handler, const char *key, uint64_t ticks, bool timer_hook) {
+    row r = start_row(file);
+    machine x{file, "KEYS.COM", "PROBE.COM"};
+    pc &m = *x.m;
+    const uint16_t psp = install(m, file, r);
+    if (!r.ok) return r;
+    const private_stack s(file, psp);
+    s.fill(m);
+    if (timer_hook && reach(m, uint32_t(psp) << 16 | symbol(file, "int8h"))) {
+        r.tick = figures::measure_pass(m, m.cpu().read32(linear(psp, uint16_t(symbol(file, "prev8")))));
+        print_cost("int8h, every tick while armed", *r.tick);
+    }
+    pass_on(m, file, psp, r);
+    const uint32_t entry = uint32_t(psp) << 16 | symbol(file, handler);
+    r.ok = one_break(m, entry, ticks);
+    std::printf("  a break at the DOS prompt: private stack %u bytes at the deepest\n", s.used(m));
+    if (r.ok && m.start("KEYS.COM") && m.run_until_key_wait(10) == stop::key_wait) {
+        r.ok = one_break(m, entry, ticks);
+        std::printf("  and a break while DOS is busy: %u bytes\n", s.used(m));
+        m.type({"q"});
+        m.run_until_exit(20);
+    }
+    unload(m, file, key);
+    r.stack_used = s.used(m);
+    r.stack_size = s.size();
+    std::printf("  private stack: %u of %u bytes at the deepest (both breaks and the unload)\n", *r.stack_used,
+                *r.stack_size);
+    return r;
+}
+
+// irqtone's private stack through one INT 73h with tickhorn resident, whose
+// ticks come in during the tone.
+row irqtone() {
+    row r = start_row("IRQTONE.COM");
+    machine x{"IRQTONE.COM", "RAISE73.COM", "TICKHORN.COM"};
+    pc &m = *x.m;
+    if (m.run_program("TICKHORN.COM", 50) != stop::program_ended) return r.ok = false, r;
+    const uint16_t psp = install(m, "IRQTONE.COM", r);
+    if (!r.ok) return r;
+    const private_stack s("IRQTONE.COM", psp);
+    s.fill(m);
+    r.ok = m.run_program("RAISE73.COM", 400) == stop::program_ended;
+    r.stack_used = s.used(m);
+    r.stack_size = s.size();
+    std::printf("  private stack: %u of %u bytes at the deepest (one INT 73h, tickhorn's ticks during the tone)\n",
+                *r.stack_used, *r.stack_size);
+    return r;
+}
+
+// memregs's timer handler on a phase change and on a quiet tick, then its
+// private stack over two beeper cycles with tickhorn's handler in the chain.
+row memregs() {
+    row r = start_row("MEMREGS.COM");
+    machine x{"MEMREGS.COM", "TICKHORN.COM"};
+    pc &m = *x.m;
+    if (m.run_program("TICKHORN.COM", 50) != stop::program_ended || !m.start("MEMREGS.COM")) return r.ok = false, r;
+    const uint16_t psp = m.dos().current_psp();
+    if (m.run_until_key_wait(10) != stop::key_wait) return r.ok = false, r;
+    const private_stack s("MEMREGS.COM", psp);
+    s.fill(m);
+    const uint32_t entry = uint32_t(psp) << 16 | symbol("MEMREGS.COM", "Int08new");
+    const uint32_t previous = m.cpu().read32(linear(psp, uint16_t(symbol("MEMREGS.COM", "Int08old"))));
+    if (reach(m, entry)) print_cost("Int08new, a phase change", figures::measure_pass(m, previous), false);
+    if (reach(m, entry)) {
+        r.tick = figures::measure_pass(m, previous);
+        print_cost("Int08new, a quiet tick", *r.tick);
+    }
+    m.run_ticks(220);
+    m.type({"x"});
+    r.ok = m.run_until_exit(10) == stop::program_ended;
+    r.stack_used = s.used(m);
+    r.stack_size = s.size();
+    std::printf("  private stack: %u of %u bytes at the deepest (two beeper cycles, tickhorn in the chain)\n",
+                *r.stack_used, *r.stack_size);
+    return r;
+}
+
+// regsnap's private stack: a Ctrl-C that DOS meets in the report, and the
+// program's own INT 23h.
+row regsnap() {
+    row r = start_row("REGSNAP.COM");
+    machine x{"REGSNAP.COM"};
+    pc &m = *x.m;
+    if (!m.start("REGSNAP.COM")) return r.ok = false, r;
+    const uint16_t psp = m.dos().current_psp();
+    if (!reach(m, uint32_t(psp) << 16 | symbol("REGSNAP.COM", "regsnap_snapshot"))) return r.ok = false, r;
+    const private_stack s("REGSNAP.COM", psp);
+    s.fill(m);
+    m.bios().put_key(0x2E03);  // Ctrl-C
+    r.ok = m.run_until_exit(100) == stop::program_ended;
+    r.stack_used = s.used(m);
+    r.stack_size = s.size();
+    std::printf("  private stack: %u of %u bytes at the deepest (a Ctrl-C in the report and its own INT 23h)\n",
+                *r.stack_used, *r.stack_size);
+    return r;
+}
+
+std::string cell(const std::optional<unsigned> &v) { return v ? std::to_string(*v) : "—"; }
+
+void print_table(const std::vector<row> &rows) {
+    std::printf("\n| Program | File bytes | Resident bytes | Private stack: deepest / size | "
+                "Quiet tick: instructions, bytes pushed | INT 2Dh passed on |\n");
+    std::printf("|---|---|---|---|---|---|\n");
+    for (const row &r : rows) {
+        std::string stack = r.stack_used ? cell(r.stack_used) + " / " + cell(r.stack_size) : "—";
+        std::string tick = r.tick && r.tick->ok ? std::to_string(r.tick->own) + ", " + std::to_string(r.tick->pushed) : "—";
+        std::string pass = r.pass_2dh ? std::to_string(*r.pass_2dh) : "—";
+        std::printf("| %s | %llu | %s | %s | %s | %s |\n", r.file.c_str(), (unsigned long long)r.bytes,
+                    cell(r.resident).c_str(), stack.c_str(), tick.c_str(), pass.c_str());
+    }
+}
+
+}  // namespace
+
+int main() {
+    std::vector<row> rows;
+    rows.push_back(tickhorn());
+    rows.push_back(break_program("BRKBELL.COM", "int1Bh", "y", 10, false));
+    rows.push_back(break_program("BRKWATCH.COM", "int23h", "u", 40, true));
+    rows.push_back(irqtone());
+    rows.push_back(memregs());
+    rows.push_back(regsnap());
+    rows.push_back(start_row("MZPEEK.EXE"));
+    print_table(rows);
+    for (const row &r : rows)
+        if (!r.ok) {
+            std::fprintf(stderr, "%s: a measurement did not run to its end\n", r.file.c_str());
+            return 1;
+        }
+    return 0;
+}

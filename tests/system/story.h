@@ -1,0 +1,408 @@
+// A story of several programs on one bench PC, told as a list of steps:
+// programs started (some stay resident, some find a resident copy and read
+// a key), timer ticks, Ctrl-Breaks, INT 73h raised on IRQ 11, unload
+// requests made straight through INT 2Dh.  After every step the story keeps
+// a moment: the time, the speaker, the vector table, the MCB chain and what
+// the step printed, so that a row's expectation can look back at any of
+// them by the step's label.
+//
+// Wherever an unload is refused, the story itself checks that nothing was
+// written: every vector, every hook header of every resident copy and the
+// MCB chain are as before, and the memory guard saw no write.  At the end
+// of every story, every write the guard saw outside a writer's own memory
+// must be the `prev` of a genuine hook header (an unload that splices
+// itself out through a later program's header).
+#pragma once
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "break_bench.h"
+
+namespace cross_program {
+
+using bench::exit_type;
+using bench::pc;
+using bench::stop;
+using resident_tests::cp866;
+using resident_tests::far;
+
+// --- the steps ---------------------------------------------------------------
+
+enum class act {
+    start,        // a program that stays resident (or ends by itself)
+    answer,       // a program that finds a resident copy: the key it reads
+    begin,        // a foreground program, run until it waits for a key
+    key,          // the key that the waiting foreground reads; run to its end
+    ticks,        // n timer ticks
+    ctrl_break,   // Ctrl-Break 10 ms from now, then 30 ticks
+    raise73,      // IRQ 11 (INT 73h) 1000 clocks from now, then n ticks
+    ask_unload,   // INT 2Dh AH = n, AL = 02h through PROBE; the reply AL is kept
+    begin_on_tone_end,  // `begin`, timed so that the foreground's first tick is the
+                        // one on which the first tickhorn copy ends a tone
+};
+
+struct step {
+    act what;
+    std::string command;  // "tickhorn", "hooker HDR 2D 1B", ...
+    std::string key;
+    uint64_t n = 0;
+    std::string label;
+    step as(const std::string &l) const {
+        step s = *this;
+        s.label = l;
+        return s;
+    }
+};
+
+inline step start(const std::string &c) { return {act::start, c}; }
+inline step answer(const std::string &c, const std::string &k) { return {act::answer, c, k}; }
+inline step begin(const std::string &c) { return {act::begin, c}; }
+inline step key(const std::string &k) { return {act::key, "", k}; }
+inline step ticks(uint64_t n) { return {act::ticks, "", "", n}; }
+inline step ctrl_break() { return {act::ctrl_break}; }
+inline step raise73(uint64_t then_ticks) { return {act::raise73, "", "", then_ticks}; }
+inline step ask_unload(uint8_t id) { return {act::ask_unload, "", "", id}; }
+inline step begin_on_tone_end(const std::string &c) { return {act::begin_on_tone_end, c}; }
+
+// "hooker HDR 2D" -> "HOOKER.COM HDR 2D"; the program's name is its first word.
+inline std::string program_of(const std::string &command) { return command.substr(0, command.find(' ')); }
+inline std::string file_of(const std::string &program) {
+    std::string f;
+    for (char c : program) f += char(std::toupper(static_cast<unsigned char>(c)));
+    return f + ".COM";
+}
+inline std::string command_line(const std::string &command) {
+    const size_t space = command.find(' ');
+    return file_of(program_of(command)) + (space == std::string::npos ? "" : command.substr(space));
+}
+
+// The two hook headers of each program of the kit's own kind.
+inline std::vector<std::string> headers_of(const std::string &program) {
+    if (program == "tickhorn") return {"int2dh_hdr", "int08h_hdr"};
+    if (program == "brkbell") return {"int2dh_hdr", "int1Bh_hdr"};
+    if (program == "brkwatch") return {"int2dh_hdr", "int23h_hdr"};
+    if (program == "idhold") return {"int2dh_hdr", "int61h_hdr"};
+    return {};
+}
+
+// The installer's unload texts, English and (brkbell's) Russian.
+inline bool says_unloading(const std::string &out) {
+    return out.find("Unloading\r\n") != std::string::npos ||
+           out.find(cp866("Выгружается...")) != std::string::npos;
+}
+inline bool says_success(const std::string &out) {
+    return out.find("Successfully\r\n") != std::string::npos || out.find(cp866("Завершено")) != std::string::npos;
+}
+
+// --- what the story keeps ----------------------------------------------------
+
+struct moment {
+    std::string label;
+    uint64_t clock = 0, tick = 0;
+    size_t speaker_events = 0;
+    bool sounding = false;
+    uint16_t divisor = 0;
+    std::array<uint32_t, 256> vectors{};
+    std::string chain;
+    std::string out;      // what the step's program printed
+    int reply = -1;       // ask_unload: AL of the reply
+    uint32_t bios_ticks = 0;
+};
+
+struct copy {
+    uint16_t psp;
+    bool gone = false;
+};
+
+// A change of the speaker: on (with its divisor), retuned, or off.
+struct change {
+    uint64_t clock, tick;
+    bool on;
+    uint16_t divisor;
+};
+
+class story {
+public:
+    story(pc &m, const std::vector<step> &steps) : m_(m) {
+        moments_.push_back(take("boot"));
+        for (size_t k = 0; k < steps.size(); ++k) {
+            if (::testing::Test::HasFatalFailure()) return;
+            run(steps, k);
+        }
+        check_writes();
+    }
+
+    pc &machine() { return m_; }
+
+    // The moment after the step labelled `label` ("boot": before the first).
+    const moment &at(const std::string &label) const {
+        for (const auto &mo : moments_)
+            if (mo.label == label) return mo;
+        ADD_FAILURE() << "no step labelled " << label;
+        return moments_.front();
+    }
+    const moment &last() const { return moments_.back(); }
+
+    // The k-th resident copy of a program (0: the first one installed).
+    uint16_t psp(const std::string &program, size_t k = 0) const {
+        auto it = copies_.find(program);
+        if (it == copies_.end() || it->second.size() <= k) {
+            ADD_FAILURE() << "no copy " << k << " of " << program;
+            return 0;
+        }
+        return it->second[k].psp;
+    }
+    size_t copies(const std::string &program) const {
+        auto it = copies_.find(program);
+        return it == copies_.end() ? 0 : it->second.size();
+    }
+    bool gone(const std::string &program, size_t k = 0) const {
+        auto it = copies_.find(program);
+        return it != copies_.end() && it->second.size() > k && it->second[k].gone;
+    }
+    // Does DOS still keep memory for that copy?
+    bool keeps_memory(const std::string &program, size_t k = 0) const {
+        for (const auto &b : m_.dos().memory().chain())
+            if (b.owner == psp(program, k)) return true;
+        return false;
+    }
+
+    uint32_t symbol(const std::string &program, const std::string &name) {
+        const std::string key = program + ":" + name;
+        auto it = symbols_.find(key);
+        if (it != symbols_.end()) return it->second;
+        bench::elf_symbols syms(std::filesystem::path(DOS_DIR) / "elf" / (file_of(program) + ".elf"));
+        auto v = syms.find(name);
+        EXPECT_TRUE(v.has_value()) << program << " has no symbol " << name;
+        return symbols_[key] = v.value_or(0);
+    }
+    // A symbol of the k-th copy as a far address, and its words.
+    uint32_t far_of(const std::string &program, const std::string &name, size_t k = 0) {
+        return far(psp(program, k), symbol(program, name));
+    }
+    uint32_t linear_of(const std::string &program, const std::string &name, size_t k = 0) {
+        return bench::linear(psp(program, k), uint16_t(symbol(program, name)));
+    }
+    uint16_t word(const std::string &program, const std::string &name, size_t k = 0) {
+        return m_.cpu().read16(linear_of(program, name, k));
+    }
+    uint32_t dword(const std::string &program, const std::string &name, size_t k = 0) {
+        return m_.cpu().read32(linear_of(program, name, k));
+    }
+
+    // The speaker's changes between two moments (on, retuned, off).
+    std::vector<change> changes(const std::string &from, const std::string &to = "") const {
+        const size_t a = at(from).speaker_events, b = to.empty() ? m_.speaker().size() : at(to).speaker_events;
+        std::vector<change> c;
+        bool on = a > 0 && m_.speaker()[a - 1].on;
+        uint16_t div = a > 0 ? m_.speaker()[a - 1].divisor : 0;
+        for (size_t k = a; k < b; ++k) {
+            const auto &e = m_.speaker()[k];
+            if (e.on != on || (e.on && e.divisor != div)) c.push_back({e.clock, e.tick, e.on, e.divisor});
+            on = e.on;
+            div = e.divisor;
+        }
+        return c;
+    }
+    bool silent_between(const std::string &from, const std::string &to = "") const { return changes(from, to).empty(); }
+
+    // begin_on_tone_end: the ticks raised before the foreground's hook was in
+    // place; its first tick is the next one.
+    uint64_t hook_tick() const { return hook_tick_; }
+
+private:
+    moment take(const std::string &label) const {
+        moment mo;
+        mo.label = label;
+        mo.clock = m_.clock();
+        mo.tick = m_.ticks();
+        mo.speaker_events = m_.speaker().size();
+        mo.sounding = !m_.speaker().empty() && m_.speaker().back().on;
+        mo.divisor = m_.speaker().empty() ? 0 : m_.speaker().back().divisor;
+        for (int n = 0; n < 256; ++n) mo.vectors[n] = m_.vector(uint8_t(n));
+        mo.chain = resident_tests::chain_text(m_);
+        mo.bios_ticks = m_.cpu().read32(0x46C);
+        return mo;
+    }
+
+    // The 17 bytes of every hook header of every copy still resident.
+    std::string headers_now() {
+        std::string s;
+        for (auto &[program, list] : copies_)
+            for (size_t k = 0; k < list.size(); ++k) {
+                if (list[k].gone) continue;
+                for (const auto &h : headers_of(program)) {
+                    std::string bytes(17, '\0');
+                    m_.cpu().read(linear_of(program, h, k), bytes.data(), bytes.size());
+                    s += program + "#" + std::to_string(k) + " " + h + ": " + bytes + "\n";
+                }
+            }
+        return s;
+    }
+
+    // Copies whose memory DOS has given back are gone.
+    void note_unloads() {
+        for (auto &[program, list] : copies_)
+            for (size_t k = 0; k < list.size(); ++k)
+                if (!list[k].gone && !keeps_memory(program, k)) list[k].gone = true;
+    }
+
+    // Runs a command to its end; returns the PSP it ran under.
+    uint16_t run_command(const std::string &command, exit_type expected, const std::string &what) {
+        const size_t before = m_.dos().exits().size();
+        EXPECT_EQ(m_.run_program(command_line(command), 400), stop::program_ended) << what;
+        if (m_.dos().exits().size() != before + 1) {
+            ADD_FAILURE() << what << ": did not end";
+            return 0;
+        }
+        EXPECT_EQ(m_.dos().exits().back().type, expected) << what;
+        return m_.dos().exits().back().psp;
+    }
+
+    // The moment a foreground's hook is in place: memregs's third print.
+    bool run_to_hook(uint16_t psp) {
+        const uint16_t print = uint16_t(symbol("memregs", "_Z6printfPKcz"));
+        for (int k = 0; k < 3; ++k)
+            if (m_.run_until_address(psp, print, 20) != stop::address) return false;
+        return true;
+    }
+
+    void run(const std::vector<step> &steps, size_t index) {
+        const step &s = steps[index];
+        const std::string what = "step " + std::to_string(index) + " " + describe(s);
+        SCOPED_TRACE(what);
+        const size_t from = m_.transcript().size(), strays_from = m_.guard() ? m_.guard()->strays().size() : 0;
+        const std::string headers_before = headers_now();
+        const moment before = take("");
+        int reply = -1;
+        switch (s.what) {
+        case act::start: {
+            const uint16_t p = run_command(s.command, exit_type::resident, what);
+            copies_[program_of(s.command)].push_back({p});
+            break;
+        }
+        case act::answer:
+            m_.type({s.key});
+            run_command(s.command, exit_type::normal, what);
+            break;
+        case act::begin:
+        case act::begin_on_tone_end: {
+            uint64_t delay = 0;
+            if (s.what == act::begin_on_tone_end) delay = ticks_to_tone_end(steps, index);
+            EXPECT_EQ(m_.run_ticks(delay), stop::limit);
+            EXPECT_TRUE(m_.start(command_line(s.command))) << what;
+            foreground_ = m_.dos().current_psp();
+            if (s.what == act::begin_on_tone_end) {
+                EXPECT_TRUE(run_to_hook(foreground_)) << what;
+                // The tone's last tick has passed: tickhorn's next step ends it,
+                // and it is the foreground's first.
+                EXPECT_EQ(word("tickhorn", "SoundState"), 1) << what;
+                EXPECT_EQ(word("tickhorn", "FlagWait"), 0) << what;
+                EXPECT_EQ(m_.cpu().read16(bench::linear(foreground_, uint16_t(symbol("memregs", "FlagWait")))), 0);
+                hook_tick_ = m_.ticks();
+            }
+            copies_[program_of(s.command)].push_back({foreground_});
+            EXPECT_EQ(m_.run_until_key_wait(20), stop::key_wait) << what;
+            break;
+        }
+        case act::key: {
+            m_.type({s.key});
+            EXPECT_EQ(m_.run_until_exit(20), stop::program_ended) << what;
+            break;
+        }
+        case act::ticks: EXPECT_EQ(m_.run_ticks(s.n), stop::limit) << what; break;
+        case act::ctrl_break:
+            m_.press_at(m_.clock() + 10 * (bench::pit_hz / 1000), "Ctrl-Break");
+            EXPECT_EQ(m_.run_ticks(30), stop::limit) << what;
+            break;
+        case act::raise73:
+            m_.irq_at(m_.clock() + 1000, 11);
+            EXPECT_EQ(m_.run_ticks(s.n), stop::limit) << what;
+            break;
+        case act::ask_unload: {
+            char ax[8];
+            std::snprintf(ax, sizeof ax, "%02X02", unsigned(s.n));
+            EXPECT_TRUE(m_.start(std::string("PROBE.COM ") + ax)) << what;
+            const uint16_t probe = m_.dos().current_psp();
+            EXPECT_EQ(m_.run_until_address(probe, uint16_t(symbol("probe", "probe_after")), 20), stop::address) << what;
+            reply = m_.regs().ax() & 0xFF;
+            EXPECT_EQ(m_.run_until_exit(20), stop::program_ended) << what;
+            break;
+        }
+        }
+        note_unloads();
+        moment after = take(s.label);
+        after.out = m_.transcript().substr(from);
+        after.reply = reply;
+
+        // A refused unload writes nothing.
+        // (An unload request that nobody claims changes nothing either.)
+        const bool refused = (s.what == act::answer && says_unloading(after.out) && !says_success(after.out)) ||
+                             (s.what == act::ask_unload && reply != 0xFF);
+        if (refused) {
+            for (int n = 0; n < 256; ++n) EXPECT_EQ(after.vectors[n], before.vectors[n]) << what << ": INT " << n;
+            EXPECT_EQ(after.chain, before.chain) << what;
+            EXPECT_EQ(headers_now(), headers_before) << what;
+            if (m_.guard())
+                for (size_t k = strays_from; k < m_.guard()->strays().size(); ++k)
+                    ADD_FAILURE() << what << ": refused, yet wrote: " << m_.guard()->strays()[k].describe();
+        }
+        moments_.push_back(after);
+    }
+
+    // How many ticks to wait, from a tick's start, before `begin` so that the
+    // foreground's hook comes while tickhorn's tone has run out: found on a
+    // twin machine that tells the story up to here and then begins at once.
+    uint64_t ticks_to_tone_end(const std::vector<step> &steps, size_t index) {
+        pc twin_pc(m_.config());
+        std::vector<step> prefix(steps.begin(), steps.begin() + index);
+        bool ok = true;
+        uint64_t delay = 0;
+        {
+            story twin(twin_pc, prefix);
+            ok = !::testing::Test::HasFailure();
+            EXPECT_EQ(twin_pc.run_ticks(0), stop::limit);
+            EXPECT_TRUE(twin_pc.start(command_line(steps[index].command)));
+            twin.foreground_ = twin_pc.dos().current_psp();
+            ok = ok && twin.run_to_hook(twin.foreground_);
+            const uint16_t wait = twin.word("tickhorn", "FlagWait"), tone = twin.word("tickhorn", "SoundState");
+            delay = tone ? wait : wait + 36;  // in a silence: its end, then the 36 ticks of the next tone
+        }
+        EXPECT_TRUE(ok) << "the twin told the story";
+        return delay;
+    }
+
+    static std::string describe(const step &s) {
+        switch (s.what) {
+        case act::start: return "start " + s.command;
+        case act::answer: return "start " + s.command + ", key " + s.key;
+        case act::begin: return "begin " + s.command;
+        case act::begin_on_tone_end: return "begin " + s.command + " on tickhorn's tone end";
+        case act::key: return "key " + s.key;
+        case act::ticks: return "ticks " + std::to_string(s.n);
+        case act::ctrl_break: return "Ctrl-Break";
+        case act::raise73: return "INT 73h";
+        case act::ask_unload: return "unload request for " + std::to_string(s.n);
+        }
+        return "?";
+    }
+
+    void check_writes() {
+        if (!m_.guard()) return;
+        for (const auto &w : m_.guard()->strays()) {
+            const bool splice = w.size == 4 && m_.cpu().read16(w.address + 4) == 0x424B;
+            if (!splice) ADD_FAILURE() << "a write through memory that is not a hook header: " << w.describe();
+        }
+    }
+
+    pc &m_;
+    std::vector<moment> moments_;
+    std::map<std::string, std::vector<copy>> copies_;
+    std::map<std::string, uint32_t> symbols_;
+    uint16_t foreground_ = 0;
+    uint64_t hook_tick_ = 0;
+};
+
+}  // namespace cross_program
