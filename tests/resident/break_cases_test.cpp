@@ -1,8 +1,9 @@
-// What both break programs meet on the bench: a break while DOS is busy, a
-// break that comes again while the first is on the private stack, a pending
-// Ctrl-C that DOS acts on while the handler prints, an installation with its
-// output redirected; and for brkwatch a DOS time that stands still and a
-// later timer hook dropped by the break.
+// What both break programs meet on the bench: a break while DOS is busy
+// (inside a call, or in a critical error), a break that comes again while the
+// first is on the private stack, a pending break that DOS acts on while the
+// handler prints, an installation with its output redirected, a break
+// anywhere in the installation; and for brkwatch a DOS time that stands
+// still and a later timer hook dropped by the break.
 #include "break_bench.h"
 
 namespace resident_tests {
