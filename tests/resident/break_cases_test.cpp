@@ -216,7 +216,8 @@ TEST_P(per_program, a_break_dos_meets_while_the_handler_prints_is_consumed) {
 
 // Installed with its output redirected: the file holds the report line and
 // is closed; a later break prints through DOS on handle 1 of whatever
-// process is current (here the shell's: the console).
+// process is current: the shell's (the console) at the prompt, a
+// foreground program's own redirected file while it runs.
 TEST_P(per_program, a_redirected_install_leaves_the_file_closed_and_the_line_goes_to_the_current_process) {
     const program_case &c = GetParam();
     pc &m = boot_break(true);
@@ -229,6 +230,12 @@ TEST_P(per_program, a_redirected_install_leaves_the_file_closed_and_the_line_goe
     EXPECT_EQ(m.transcript().substr(transcript_before), "01.01.2000\r\n");
     EXPECT_EQ(read_file("OUT.TXT"), report);
     EXPECT_NE(m.screen_text().find("01.01.2000"), std::string::npos);
+
+    ASSERT_TRUE(m.start("REGSPIN.COM > SPIN.TXT"));
+    ASSERT_EQ(m.run_ticks(2), stop::limit);
+    press_break(m, 10 * ms, 30);
+    EXPECT_EQ(read_file("SPIN.TXT"), "01.01.2000\r\n");
+    EXPECT_EQ(read_file("OUT.TXT"), report);
     expect_no_stray_writes(m);
 }
 
