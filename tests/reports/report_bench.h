@@ -6,6 +6,7 @@
 #include <string>
 
 #include "resident_bench.h"
+#include "tests/support/speaker_log.h"
 
 namespace report_tests {
 
@@ -16,33 +17,12 @@ using resident_tests::expect_no_stray_writes;
 using resident_tests::expect_registers;
 using resident_tests::far;
 
-// The count 1193181 / hz that sound() loads into timer channel 2.
-constexpr uint16_t divisor_of(unsigned hz) { return uint16_t(1193181 / hz); }
-constexpr double clocks_per_ms = 1193.182;
-
-// The stretches in which the speaker sounded, in order.
-struct tone {
-    uint64_t on, off;  // clocks
-    uint64_t on_tick, off_tick;
-    uint16_t divisor;
-    double ms() const { return double(off - on) / clocks_per_ms; }
-};
-inline std::vector<tone> tones_of(const pc &m, size_t from_event = 0) {
-    std::vector<tone> out;
-    const auto &ev = m.speaker();
-    for (size_t k = from_event; k < ev.size(); ++k) {
-        if (ev[k].on && (out.empty() || out.back().off != 0))
-            out.push_back({ev[k].clock, 0, ev[k].tick, 0, ev[k].divisor});
-        else if (!ev[k].on && !out.empty() && out.back().off == 0) {
-            out.back().off = ev[k].clock;
-            out.back().off_tick = ev[k].tick;
-        }
-    }
-    return out;
-}
-
-// The BIOS tick count at 0040:006C.
-inline uint32_t bios_ticks(const pc &m) { return m.cpu().read32(0x46C); }
+// The speaker's tones and the tick count, read back (tests/support).
+using test_support::bios_ticks;
+using test_support::clocks_per_ms;
+using test_support::divisor_of;
+using test_support::tone;
+using test_support::tones_of;
 
 // DOS calls the trace recorded from entry `from` on.
 inline size_t dos_calls_since(const pc &m, size_t from) {

@@ -8,31 +8,14 @@
 
 #include "cp866.h"
 #include "resident_bench.h"
+#include "tests/support/speaker_log.h"
 
 namespace resident_tests {
 
-// A tone as the speaker played it: from switching on to switching off.
-struct played_tone {
-    uint64_t on, off;  // clocks
-    uint16_t divisor;
-    double ms() const { return double(off - on) * 1000.0 / double(bench::pit_hz); }
-};
-
-// The tones that started at or after `from`.
-inline std::vector<played_tone> tones_since(const pc &m, uint64_t from) {
-    std::vector<played_tone> tones;
-    bool sounding = false;
-    for (const auto &e : m.speaker()) {
-        if (e.clock < from) { sounding = e.on; continue; }
-        if (e.on && !sounding) tones.push_back({e.clock, 0, e.divisor});
-        else if (e.on && !tones.empty() && tones.back().off == 0) tones.back().divisor = e.divisor;
-        if (!e.on && sounding && !tones.empty() && tones.back().off == 0) tones.back().off = e.clock;
-        sounding = e.on;
-    }
-    return tones;
-}
-
-inline uint16_t divisor_of(unsigned hz) { return uint16_t(1193181 / hz); }
+// The speaker's tones and the tick count, read back (tests/support).
+using test_support::bios_ticks;
+using test_support::divisor_of;
+using test_support::tones_since;
 
 // The speaker's changes from `from` on: the break's tone retunes a tone that
 // sounds already (no silence in between) and then silences it.
@@ -62,9 +45,6 @@ protected:
     static uint32_t at(uint16_t psp, const std::string &program, const std::string &name) {
         return bench::linear(psp, uint16_t(symbol(program, name)));
     }
-
-    // The BIOS tick count at 0040:006C.
-    static uint32_t bios_ticks(pc &m) { return m.cpu().read32(0x46C); }
 
     // Presses Ctrl-Break `after` clocks from now and runs `ticks` ticks.
     static void press_break(pc &m, uint64_t after, uint64_t ticks) {

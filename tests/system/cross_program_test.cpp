@@ -100,6 +100,26 @@ const row rows[] = {
          EXPECT_EQ(s.at("break").out, date_line);
      }},
 
+    // Both resident (brkbell at 01h, tickhorn below it at 00h): either one
+    // started reaches the copy at 00h, whichever program it is.
+    {"with_both_resident_either_start_reaches_the_copy_at_the_lowest_number",
+     {start("idhold"), start("brkbell").as("brkbell"), answer("idhold", "u"), start("tickhorn").as("tickhorn"),
+      answer("brkbell", "n").as("brkbell started"), answer("tickhorn", "x").as("tickhorn started"),
+      answer("brkbell", "y").as("unloaded"), ask_unload(1).as("brkbell unloaded")},
+     [](story &s) {
+         EXPECT_TRUE(begins(s.at("brkbell").out, brkbell_at(1)));
+         EXPECT_TRUE(begins(s.at("tickhorn").out, installed_at(0)));
+         EXPECT_EQ(s.at("brkbell started").out, russian_prompt(0)) << "tickhorn's number, not its own";
+         EXPECT_EQ(s.at("tickhorn started").out, english_prompt(0, "VYRD"));
+         EXPECT_EQ(s.at("unloaded").out, russian_prompt(0) + russian_unloaded);
+         EXPECT_TRUE(s.gone("tickhorn"));
+         // tickhorn's hooks were first: the slot goes back to brkbell's header.
+         EXPECT_EQ(s.at("unloaded").vectors[0x2D], s.far_of("brkbell", "int2dh_hdr"));
+         EXPECT_EQ(s.at("brkbell unloaded").reply, 0xFF);
+         EXPECT_EQ(s.at("brkbell unloaded").vectors, s.at("boot").vectors);
+         EXPECT_EQ(s.at("brkbell unloaded").chain, s.at("boot").chain);
+     }},
+
     // --- an Armed brkwatch throws later hooks out --------------------------
     {"armed_brkwatch_throws_out_brkbell_which_installs_again_until_a_break_disarms_it",
      {start("brkwatch"), start("brkbell").as("brkbell 1"), ticks(1).as("thrown out"), start("brkbell").as("brkbell 2"),
@@ -338,7 +358,8 @@ const row rows[] = {
      }},
     {"brkbell_break_reaches_a_waiting_memregs_as_its_key_and_memregs_end_puts_tickhorn_back",
      {start("idhold"), start("brkbell"), answer("idhold", "u"), start("tickhorn").as("tickhorn"), ticks(50),
-      begin("memregs").as("memregs"), ticks(5).as("tone"), ctrl_break().as("break"), ticks(150).as("after")},
+      begin("memregs").as("memregs"), ticks(5).as("tone"), ctrl_break().as("break"), ticks(150).as("after"),
+      answer("tickhorn", "u").as("unloaded")},
      [](story &s) {
          EXPECT_EQ(s.at("memregs").vectors[0x08], s.far_of("memregs", "Int08new"));
          EXPECT_TRUE(s.at("tone").sounding);
@@ -353,6 +374,28 @@ const row rows[] = {
          bool beeps_again = false;
          for (const auto &c : s.changes("break", "after")) beeps_again |= c.on && c.divisor == hz(2000);
          EXPECT_TRUE(beeps_again);
+         // Hooked again, tickhorn unloads as ever.
+         EXPECT_EQ(s.at("unloaded").out, english_prompt(0, "VYRD") + english_unloaded);
+         EXPECT_EQ(s.at("unloaded").vectors[0x08], s.at("boot").vectors[0x08]);
+     }},
+    // brkbell alone would keep tickhorn (its prev8 is tickhorn's header), but
+    // it passes the break on to a Disarmed brkwatch, whose prev8 is older.
+    {"a_break_brkbell_passes_on_to_a_disarmed_brkwatch_drops_tickhorn_installed_between_them",
+     {start("brkwatch"), ctrl_break().as("disarmed"), start("idhold"), start("tickhorn").as("tickhorn"),
+      answer("idhold", "u"), start("brkbell").as("brkbell"), ticks(3).as("tone"), ctrl_break().as("break"),
+      ticks(150).as("after")},
+     [](story &s) {
+         EXPECT_TRUE(begins(s.at("tickhorn").out, installed_at(2)));
+         EXPECT_TRUE(begins(s.at("brkbell").out, brkbell_at(1)));
+         EXPECT_EQ(s.dword("brkbell", "prev8"), s.far_of("tickhorn", "int08h_hdr"));
+         EXPECT_TRUE(s.at("tone").sounding);
+         const auto t = s.changes("tone", "break");
+         ASSERT_EQ(t.size(), 4u) << "brkbell's beep, then brkwatch's tone";
+         EXPECT_EQ(t[0].divisor, hz(1700));
+         EXPECT_EQ(t[2].divisor, hz(1600));
+         EXPECT_EQ(s.at("break").out, date_line + date_line);
+         EXPECT_EQ(s.at("break").vectors[0x08], s.at("boot").vectors[0x08]);
+         EXPECT_TRUE(s.silent_between("break", "after"));
      }},
 
     // --- two beepers, one speaker -------------------------------------------
@@ -437,6 +480,43 @@ const row rows[] = {
          EXPECT_TRUE(after[0].on);
          EXPECT_EQ(after[0].tick, first[0].tick + 108 + ticks_lost(s.at("tone"), s.at("break")));
      }},
+    // regsnap's own Ctrl-C gives the date and a second at 1600 Hz: it
+    // retunes tickhorn's tone and silences it.
+    {"regsnap_tone_silences_a_tickhorn_tone_which_comes_back_with_the_next_cycle",
+     {start("tickhorn").as("tickhorn"), ticks(3).as("tone"), run("regsnap").as("regsnap"), ticks(120).as("after")},
+     [](story &s) {
+         EXPECT_TRUE(s.at("tone").sounding);
+         const auto t = s.changes("tone", "regsnap");
+         ASSERT_EQ(t.size(), 2u);
+         EXPECT_TRUE(t[0].on);
+         EXPECT_EQ(t[0].divisor, hz(1600));
+         EXPECT_NEAR(ms_between(t[0], t[1]), 1000, 60);
+         EXPECT_FALSE(t[1].on);
+         const auto first = s.changes("tickhorn", "tone");
+         ASSERT_FALSE(first.empty());
+         const auto after = s.changes("regsnap", "after");
+         ASSERT_FALSE(after.empty());
+         EXPECT_TRUE(after[0].on);
+         EXPECT_EQ(after[0].tick, first[0].tick + 108 + ticks_lost(s.at("tone"), s.at("regsnap")));
+     }},
+    // A Ctrl-Break in regsnap's tone: brkbell's beep retunes and cuts it,
+    // then the break goes on to DOS, whose INT 23h is regsnap's handler,
+    // busy with that tone: no second date and tone from it.
+    {"brkbell_beep_cuts_regsnap_tone",
+     {start("brkbell").as("brkbell"), run_with_break("regsnap", 300).as("regsnap")},
+     [](story &s) {
+         const auto t = s.changes("brkbell", "regsnap");
+         ASSERT_EQ(t.size(), 3u);
+         EXPECT_EQ(t[0].divisor, hz(1600));
+         EXPECT_EQ(t[1].divisor, hz(1700));
+         EXPECT_NEAR(ms_between(t[0], t[1]), 300, 60);
+         EXPECT_FALSE(t[2].on);
+         EXPECT_NEAR(ms_between(t[1], t[2]), 100, 1);
+         const std::string &out = s.at("regsnap").out;
+         size_t lines = 0;
+         for (size_t at = 0; (at = out.find(date_line, at)) != std::string::npos; at += date_line.size()) ++lines;
+         EXPECT_EQ(lines, 2u) << "regsnap's and brkbell's\n" << out;
+     }},
     // irqtone's 5 seconds span two of tickhorn's changes: tickhorn's end of
     // tone cuts irqtone's tone, and irqtone's nosound cuts tickhorn's next.
     {"irqtone_and_tickhorn_cut_each_other_tones",
@@ -460,6 +540,24 @@ const row rows[] = {
          EXPECT_NEAR(ms_between(c[0], c[3]), 5000, 2) << "irqtone's nosound";
          EXPECT_TRUE(c[4].on);
          EXPECT_EQ(c[4].tick, t0 + 216);
+     }},
+
+    // A break while irqtone's handler sounds (it enables interrupts for its
+    // tone): brkbell's beep retunes and cuts the tone; irqtone waits out its
+    // five seconds, finishes its texts and passes the interrupt on.
+    {"a_break_during_irqtone_tone_cuts_it_and_irqtone_finishes",
+     {start("irqtone"), start("brkbell"), raise73(20).as("tone"), ctrl_break().as("break"), ticks(100).as("done")},
+     [](story &s) {
+         EXPECT_TRUE(s.at("tone").sounding);
+         EXPECT_EQ(s.at("tone").divisor, hz(12000));
+         const auto t = s.changes("tone", "done");
+         ASSERT_EQ(t.size(), 2u) << "irqtone's own nosound finds the speaker off";
+         EXPECT_EQ(t[0].divisor, hz(1700));
+         EXPECT_NEAR(ms_between(t[0], t[1]), 100, 1);
+         EXPECT_EQ(s.at("break").out, date_line);
+         EXPECT_NE(s.machine().screen_text().find("...DONE"), std::string::npos) << s.machine().screen_text();
+         EXPECT_EQ(s.machine().pic().slave().isr(), 0);
+         EXPECT_EQ(s.machine().pic().master().isr(), 0);
      }},
 
     // --- irqtone among the resident programs -------------------------------
@@ -494,8 +592,8 @@ class CrossProgram : public resident_tests::resident_bench, public ::testing::Wi
 
 TEST_P(CrossProgram, Story) {
     pc &m = boot([](bench::pc_config &c) { c.guard = true; });
-    for (const char *f : {"TICKHORN.COM", "BRKBELL.COM", "BRKWATCH.COM", "MEMREGS.COM", "IRQTONE.COM", "IDHOLD.COM",
-                          "PROBE.COM", "HOOKER.COM"})
+    for (const char *f : {"TICKHORN.COM", "BRKBELL.COM", "BRKWATCH.COM", "MEMREGS.COM", "IRQTONE.COM", "REGSNAP.COM",
+                          "IDHOLD.COM", "PROBE.COM", "HOOKER.COM"})
         install(std::filesystem::path(DOS_DIR) / f);
     story s(m, GetParam().steps);
     if (HasFatalFailure()) return;

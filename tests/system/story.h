@@ -31,7 +31,9 @@ using resident_tests::far;
 // --- the steps ---------------------------------------------------------------
 
 enum class act {
-    start,        // a program that stays resident (or ends by itself)
+    start,        // a program that stays resident
+    run,          // a program that runs to its end by itself
+    run_with_break,  // the same, with a Ctrl-Break n ms into the first tone it starts
     answer,       // a program that finds a resident copy: the key it reads
     begin,        // a foreground program, run until it waits for a key
     key,          // the key that the waiting foreground reads; run to its end
@@ -57,6 +59,8 @@ struct step {
 };
 
 inline step start(const std::string &c) { return {act::start, c}; }
+inline step run(const std::string &c) { return {act::run, c}; }
+inline step run_with_break(const std::string &c, uint64_t ms_into_tone) { return {act::run_with_break, c, "", ms_into_tone}; }
 inline step answer(const std::string &c, const std::string &k) { return {act::answer, c, k}; }
 inline step begin(const std::string &c) { return {act::begin, c}; }
 inline step key(const std::string &k) { return {act::key, "", k}; }
@@ -116,19 +120,14 @@ struct copy {
     bool gone = false;
 };
 
-// A change of the speaker: on (with its divisor), retuned, or off.
-struct change {
-    uint64_t clock, tick;
-    bool on;
-    uint16_t divisor;
-};
+using test_support::change;
 
 class story {
 public:
     story(pc &m, const std::vector<step> &steps) : m_(m) {
         moments_.push_back(take("boot"));
         for (size_t k = 0; k < steps.size(); ++k) {
-            if (::testing::Test::HasFatalFailure()) return;
+            if (::testing::Test::HasFatalFailure() || broken_) return;
             run(steps, k);
         }
         check_writes();
@@ -195,16 +194,7 @@ public:
     // The speaker's changes between two moments (on, retuned, off).
     std::vector<change> changes(const std::string &from, const std::string &to = "") const {
         const size_t a = at(from).speaker_events, b = to.empty() ? m_.speaker().size() : at(to).speaker_events;
-        std::vector<change> c;
-        bool on = a > 0 && m_.speaker()[a - 1].on;
-        uint16_t div = a > 0 ? m_.speaker()[a - 1].divisor : 0;
-        for (size_t k = a; k < b; ++k) {
-            const auto &e = m_.speaker()[k];
-            if (e.on != on || (e.on && e.divisor != div)) c.push_back({e.clock, e.tick, e.on, e.divisor});
-            on = e.on;
-            div = e.divisor;
-        }
-        return c;
+        return test_support::changes_between(m_, a, b);
     }
     bool silent_between(const std::string &from, const std::string &to = "") const { return changes(from, to).empty(); }
 
@@ -252,9 +242,9 @@ private:
     // Runs a command to its end; returns the PSP it ran under.
     uint16_t run_command(const std::string &command, exit_type expected, const std::string &what) {
         const size_t before = m_.dos().exits().size();
-        EXPECT_EQ(m_.run_program(command_line(command), 400), stop::program_ended) << what;
-        if (m_.dos().exits().size() != before + 1) {
-            ADD_FAILURE() << what << ": did not end";
+        if (m_.run_program(command_line(command), 400) != stop::program_ended || m_.dos().exits().size() != before + 1) {
+            ADD_FAILURE() << what << ": did not end (a prompt waiting for a key?); the story stops here";
+            broken_ = true;
             return 0;
         }
         EXPECT_EQ(m_.dos().exits().back().type, expected) << what;
@@ -287,11 +277,22 @@ private:
             m_.type({s.key});
             run_command(s.command, exit_type::normal, what);
             break;
+        case act::run: run_command(s.command, exit_type::normal, what); break;
+        case act::run_with_break: {
+            EXPECT_TRUE(m_.start(command_line(s.command))) << what;
+            const size_t events = m_.speaker().size();
+            for (int k = 0; k < 100000 && !(m_.speaker().size() > events && m_.speaker().back().on); ++k)
+                if (m_.run_instructions(200) != stop::limit) break;
+            EXPECT_TRUE(m_.speaker().size() > events && m_.speaker().back().on) << what << ": no tone";
+            m_.press_at(m_.clock() + s.n * (bench::pit_hz / 1000), "Ctrl-Break");
+            EXPECT_EQ(m_.run_until_exit(100), stop::program_ended) << what;
+            EXPECT_EQ(m_.dos().exits().back().type, exit_type::normal) << what;
+            break;
+        }
         case act::begin:
         case act::begin_on_tone_end: {
-            uint64_t delay = 0;
-            if (s.what == act::begin_on_tone_end) delay = ticks_to_tone_end(steps, index);
-            EXPECT_EQ(m_.run_ticks(delay), stop::limit);
+            if (s.what == act::begin_on_tone_end)  // from a tick's start, as on the twin
+                EXPECT_EQ(m_.run_ticks(ticks_to_tone_end(steps, index)), stop::limit);
             EXPECT_TRUE(m_.start(command_line(s.command))) << what;
             foreground_ = m_.dos().current_psp();
             if (s.what == act::begin_on_tone_end) {
@@ -377,6 +378,8 @@ private:
     static std::string describe(const step &s) {
         switch (s.what) {
         case act::start: return "start " + s.command;
+        case act::run: return "run " + s.command;
+        case act::run_with_break: return "run " + s.command + ", Ctrl-Break in its tone";
         case act::answer: return "start " + s.command + ", key " + s.key;
         case act::begin: return "begin " + s.command;
         case act::begin_on_tone_end: return "begin " + s.command + " on tickhorn's tone end";
@@ -403,6 +406,7 @@ private:
     std::map<std::string, uint32_t> symbols_;
     uint16_t foreground_ = 0;
     uint64_t hook_tick_ = 0;
+    bool broken_ = false;
 };
 
 }  // namespace cross_program
