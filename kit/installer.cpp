@@ -1,4 +1,5 @@
 #include "kit/installer.h"
+#include "kit/live_vector.h"
 #include "kit/console.h"
 #include "kit/cpu.h"
 #include "kit/dos.h"
@@ -57,7 +58,10 @@ asm(".pushsection .text.installer_ignore_break,\"ax\"\n"
     int2dh_hdr.prev = (int32_t)read_vector(multiplex_vector);
     p.second_hdr->far_addr = code_address(p.second_entry);
     p.second_hdr->prev = (int32_t)read_vector(p.second_vector);
-    if (p.timer != timer_hook::none) *p.prev8 = read_vector(timer_vector);
+    if (p.timer != timer_hook::none) {
+        *p.prev8 = read_vector(timer_vector);
+        prev8_witness = witness_of(*p.prev8);
+    }
     myaddr2d = far_of(&int2dh_hdr);
     *p.second_addr = far_of(p.second_hdr);
     if (p.on_install) p.on_install();

@@ -24,7 +24,7 @@ extern const installer_messages english_messages;
 // What a program does with the timer vector besides its second hook.
 enum class timer_hook : uint8_t {
     none,       // INT 08h is not touched
-    capture,    // prev8 := the INT 08h vector; written back at unload
+    capture,    // prev8 := the INT 08h vector (and prev8_witness, kit/live_vector.h)
     direct,     // as capture, and the vector points straight at timer_entry
 };
 

@@ -11,7 +11,6 @@ uint32_t myaddr2d;
 
 namespace {
 
-constexpr uint8_t timer_vector = 0x08;
 constexpr uint8_t multiplex_vector = 0x2D;
 
 }  // namespace
@@ -31,7 +30,6 @@ uint8_t multiplex_uninstall() {
 
     remove_tsr_vect(myaddr2d, (farptr)int2dh_hdr.prev, vector_slot(multiplex_vector));
     remove_tsr_vect(*p.second_addr, (farptr)p.second_hdr->prev, vector_slot(p.second_vector));
-    if (p.timer != timer_hook::none) write_vector(timer_vector, *p.prev8);
     if (p.on_unload) p.on_unload();
 
     // int2dh gives the memory back on this reply.

@@ -8,6 +8,7 @@
 #include "kit/dos.h"
 #include "kit/dos_busy.h"
 #include "kit/installer.h"
+#include "kit/live_vector.h"
 #include "kit/memory.h"
 #include "kit/private_stack.h"
 
@@ -34,8 +35,12 @@ void int1Bh();  // int1Bh.S
 void int1Bh_work() {
     // The timer vector as it was at installation: segment word first, then
     // offset.  Interrupts are disabled, so no tick sees it half written.
-    far_write<uint16_t>(make_far(0, 4 * 0x08 + 2), far_seg(prev8));
-    far_write<uint16_t>(make_far(0, 4 * 0x08), far_off(prev8));
+    // Not when the program it led into has been unloaded since
+    // (kit/live_vector.h).
+    if (still_live(prev8, prev8_witness)) {
+        far_write<uint16_t>(make_far(0, 4 * 0x08 + 2), far_seg(prev8));
+        far_write<uint16_t>(make_far(0, 4 * 0x08), far_off(prev8));
+    }
     date_and_tone(brkbell_date_tone, &a, fmt);
     call_handler((farptr)int1Bh_hdr.prev);
 }
@@ -52,6 +57,6 @@ const resident_program this_program = {
     .timer = timer_hook::capture,  // never hooked; written back on every break and at unload
     .prev8 = &prev8,
     .timer_entry = nullptr,
-    .on_unload = nullptr,
+    .on_unload = write_back_prev8,
     .on_install = learn_dos_busy_flags,
 };

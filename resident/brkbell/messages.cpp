@@ -1,6 +1,7 @@
-// brkbell's installer messages, in Russian.  This unit is compiled with
-// -fexec-charset=CP866, so the literals are stored in code page 866, the
-// Cyrillic code page of DOS.
+// brkbell's installer messages, in Russian, stored in code page 866, the
+// Cyrillic code page of DOS: g++ compiles this unit with
+// -fexec-charset=CP866, clang a copy of it converted to that code page
+// (CMakeLists.txt).
 #include "kit/installer.h"
 
 extern const installer_messages russian_messages;

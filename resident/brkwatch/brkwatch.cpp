@@ -6,6 +6,7 @@
 #include "kit/dos.h"
 #include "kit/dos_busy.h"
 #include "kit/installer.h"
+#include "kit/live_vector.h"
 #include "kit/memory.h"
 #include "kit/private_stack.h"
 #include "kit/vectors.h"
@@ -30,9 +31,10 @@ void int8h();   // int8h.S
 
 // The work of int23h, on the private stack.  The write of prev8 takes int8h
 // off the timer (one 32-bit store; interrupts are disabled from the entry);
-// from now on nothing rewrites the INT 2Dh and INT 1Bh slots.
+// from now on nothing rewrites the INT 2Dh and INT 1Bh slots.  Not when the
+// program prev8 led into has been unloaded since (kit/live_vector.h).
 void int23h_work() {
-    write_vector(0x08, prev8);
+    if (still_live(prev8, prev8_witness)) write_vector(0x08, prev8);
     date_and_tone(brkwatch_date_tone, &a, fmt);
 }
 }
@@ -48,6 +50,6 @@ const resident_program this_program = {
     .timer = timer_hook::direct,  // int8h, straight in the vector
     .prev8 = &prev8,
     .timer_entry = int8h,
-    .on_unload = nullptr,
+    .on_unload = write_back_prev8,
     .on_install = learn_dos_busy_flags,
 };

@@ -21,17 +21,11 @@
 
 #include "bench/pc.h"
 #include "tonecap/tonecap.h"
+#include "tests/support/text_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 const fs::path dos_dir = DOS_DIR;
 constexpr double tick_ms = 65536.0 * 1000.0 / 1193182.0;

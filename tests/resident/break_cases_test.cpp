@@ -1,8 +1,9 @@
-// What both break programs meet on the bench: a break while DOS is busy, a
-// break that comes again while the first is on the private stack, a pending
-// Ctrl-C that DOS acts on while the handler prints, an installation with its
-// output redirected; and for brkwatch a DOS time that stands still and a
-// later timer hook dropped by the break.
+// What both break programs meet on the bench: a break while DOS is busy
+// (inside a call, or in a critical error), a break that comes again while the
+// first is on the private stack, a pending break that DOS acts on while the
+// handler prints, an installation with its output redirected, a break
+// anywhere in the installation; and for brkwatch a DOS time that stands
+// still and a later timer hook dropped by the break.
 #include "break_bench.h"
 
 namespace resident_tests {
@@ -56,10 +57,18 @@ protected:
 
 // --- DOS busy: the foreground waits inside a DOS call ---------------------
 
+// The foreground that holds DOS busy: KEYS waits for a key inside function
+// 07h (InDOS set); CRITWAIT's INT 24h handler waits with the critical-error
+// flag set (and InDOS down, as DOS leaves it while INT 24h runs).
+enum class busy_by : uint8_t { indos, critical_error };
+
 struct busy_case {
     program_case program;
     bool clock_fails;
+    busy_by by;
 };
+
+void PrintTo(const busy_case &c, std::ostream *os) { *os << c.program.name; }
 
 class dos_busy : public break_cases, public ::testing::WithParamInterface<busy_case> {};
 
@@ -70,12 +79,21 @@ TEST_P(dos_busy, the_handler_calls_no_dos_shows_the_line_on_screen_and_the_call_
         cfg.date = {2000, 1, 1};
         cfg.rtc_fails = GetParam().clock_fails;
     });
-    for (const char *f : {"BRKBELL.COM", "BRKWATCH.COM", "BRKCOUNT.COM", "KEYS.COM"})
+    for (const char *f : {"BRKBELL.COM", "BRKWATCH.COM", "BRKCOUNT.COM", "KEYS.COM", "CRITWAIT.COM"})
         resident_bench::install(std::filesystem::path(DOS_DIR) / f);
     const installed i = install(m, c);
-    ASSERT_TRUE(m.start("KEYS.COM"));
-    ASSERT_EQ(m.run_until_key_wait(10), stop::key_wait);
-    ASSERT_NE(m.dos().indos(), 0) << "KEYS waits inside function 07h";
+    const bool critical = GetParam().by == busy_by::critical_error;
+    if (critical) {
+        ASSERT_TRUE(m.start("CRITWAIT.COM"));
+        const uint16_t psp = m.dos().current_psp();
+        ASSERT_EQ(m.run_until_address(psp, uint16_t(symbol("CRITWAIT.COM", "critwait_handler")), 10), stop::address);
+        ASSERT_EQ(m.dos().indos(), 0);
+        ASSERT_NE(m.dos().critical_error_flag(), 0) << "CRITWAIT's INT 24h handler runs";
+    } else {
+        ASSERT_TRUE(m.start("KEYS.COM"));
+        ASSERT_EQ(m.run_until_key_wait(10), stop::key_wait);
+        ASSERT_NE(m.dos().indos(), 0) << "KEYS waits inside function 07h";
+    }
     const size_t transcript_before = m.transcript().size();
 
     m.press_at(m.clock() + 10 * ms, "Ctrl-Break");
@@ -99,20 +117,27 @@ TEST_P(dos_busy, the_handler_calls_no_dos_shows_the_line_on_screen_and_the_call_
     EXPECT_EQ(counted(m, i), c.passes_on ? 1 : 0);
     expect_private_stack_idle(m, c, i.psp);
 
-    // The interrupted call goes on: KEYS reads its keys and ends.  A break
-    // passed on reaches DOS, whose console reads it as Ctrl-C (03h).
-    m.type({"q"});
+    // The interrupted call goes on: KEYS reads its keys and ends (a break
+    // passed on reaches DOS, whose console reads it as Ctrl-C, 03h);
+    // CRITWAIT's open fails as its handler answers, and it ends.
+    if (!critical) m.type({"q"});
     ASSERT_EQ(m.run_until_exit(20), stop::program_ended);
     EXPECT_EQ(m.dos().exits().back().type, exit_type::normal);
-    EXPECT_EQ(m.transcript().substr(transcript_before), c.passes_on ? "03 71 \r\n" : "71 \r\n");
+    EXPECT_EQ(m.dos().exits().back().code, 0);
+    EXPECT_EQ(m.transcript().substr(transcript_before), critical ? "" : c.passes_on ? "03 71 \r\n" : "71 \r\n");
     expect_no_stray_writes(m);
 }
 
 INSTANTIATE_TEST_SUITE_P(programs, dos_busy,
-                         ::testing::Values(busy_case{brkbell, false}, busy_case{brkwatch, false},
-                                           busy_case{brkbell, true}, busy_case{brkwatch, true}),
+                         ::testing::Values(busy_case{brkbell, false, busy_by::indos},
+                                           busy_case{brkwatch, false, busy_by::indos},
+                                           busy_case{brkbell, true, busy_by::indos},
+                                           busy_case{brkwatch, true, busy_by::indos},
+                                           busy_case{brkbell, false, busy_by::critical_error},
+                                           busy_case{brkwatch, false, busy_by::critical_error}),
                          [](const auto &info) {
-                             return name_of(info.param.program) + (info.param.clock_fails ? "_clock_fails" : "");
+                             return name_of(info.param.program) + (info.param.clock_fails ? "_clock_fails" : "") +
+                                    (info.param.by == busy_by::critical_error ? "_in_a_critical_error" : "");
                          });
 
 // --- A second break while the first holds the private stack ---------------
@@ -191,7 +216,8 @@ TEST_P(per_program, a_break_dos_meets_while_the_handler_prints_is_consumed) {
 
 // Installed with its output redirected: the file holds the report line and
 // is closed; a later break prints through DOS on handle 1 of whatever
-// process is current (here the shell's: the console).
+// process is current: the shell's (the console) at the prompt, a
+// foreground program's own redirected file while it runs.
 TEST_P(per_program, a_redirected_install_leaves_the_file_closed_and_the_line_goes_to_the_current_process) {
     const program_case &c = GetParam();
     pc &m = boot_break(true);
@@ -204,7 +230,62 @@ TEST_P(per_program, a_redirected_install_leaves_the_file_closed_and_the_line_goe
     EXPECT_EQ(m.transcript().substr(transcript_before), "01.01.2000\r\n");
     EXPECT_EQ(read_file("OUT.TXT"), report);
     EXPECT_NE(m.screen_text().find("01.01.2000"), std::string::npos);
+
+    ASSERT_TRUE(m.start("REGSPIN.COM > SPIN.TXT"));
+    ASSERT_EQ(m.run_ticks(2), stop::limit);
+    press_break(m, 10 * ms, 30);
+    EXPECT_EQ(read_file("SPIN.TXT"), "01.01.2000\r\n");
+    EXPECT_EQ(read_file("OUT.TXT"), report);
     expect_no_stray_writes(m);
+}
+
+// A Ctrl-Break or Ctrl-C at points all through the installation.  Once the
+// INT 1Bh vector is written the program's own handler answers the break,
+// and brkbell passes it on to DOS, which acts on it at the installer's next
+// console write.  Wherever it lands, the run ends one of two clean ways:
+// resident with its hooks (and it unloads), or ended with every vector and
+// the memory as they were.
+TEST_P(per_program, a_break_anywhere_in_the_installation_ends_it_cleanly) {
+    const program_case &c = GetParam();
+    uint64_t length = 0;
+    {
+        pc &m = boot_break();
+        const uint64_t from = m.clock();
+        run(m, c.file, exit_type::resident);
+        length = m.clock() - from;
+    }
+    ASSERT_GT(length, 0u);
+    constexpr int points = 24;
+    int resident = 0;
+    for (int k = 0; k <= points; ++k) {
+        const char *key = k % 2 ? "Ctrl-Break" : "Ctrl-C";
+        SCOPED_TRACE(std::string(key) + " at " + std::to_string(k) + "/" + std::to_string(points));
+        pc &m = boot_break(true);
+        const uint8_t numbers[] = {0x08, 0x1B, 0x23, 0x24, 0x2D};
+        uint32_t vectors[5];
+        for (int v = 0; v < 5; ++v) vectors[v] = m.vector(numbers[v]);
+        const std::string memory_before = chain_text(m);
+        m.press_at(m.clock() + length * k / points, key);
+        ASSERT_EQ(m.run_program(c.file, max_ticks), stop::program_ended);
+        ASSERT_EQ(m.run_ticks(40), stop::limit) << "any tone and line of the break are over";
+        const auto end = m.dos().exits().back();
+        if (end.type == exit_type::resident) {
+            ++resident;
+            EXPECT_EQ(m.vector(0x1B), far(end.psp, symbol(c.file, c.passes_on ? "int1Bh_hdr" : "int23h_hdr")));
+            EXPECT_EQ(m.vector(0x2D), far(end.psp, symbol(c.file, "int2dh_hdr")));
+            expect_private_stack_idle(m, c, end.psp);
+            m.type({c.passes_on ? "y" : "u"});
+            run(m, c.file, exit_type::normal);
+        } else {
+            EXPECT_EQ(end.type, exit_type::ctrl_c);
+        }
+        for (int v = 0; v < 5; ++v) EXPECT_EQ(m.vector(numbers[v]), vectors[v]) << "INT " << std::hex << int(numbers[v]);
+        EXPECT_EQ(chain_text(m), memory_before);
+        EXPECT_FALSE(!m.speaker().empty() && m.speaker().back().on) << "the speaker is silent";
+        expect_no_stray_writes(m);
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(resident, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(programs, per_program, ::testing::Values(brkbell, brkwatch),

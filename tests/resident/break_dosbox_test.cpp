@@ -11,30 +11,11 @@
 #include <string>
 
 #include "cp866.h"
+#include "tests/support/text_files.h"
 
 namespace {
 
 using resident_tests::cp866;
-
-std::string read_file(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// The "free conventional memory" line of a MEM report.
-std::string free_conventional(const std::string &mem_report) {
-    std::istringstream in(mem_report);
-    for (std::string line; std::getline(in, line);)
-        if (line.find("free conventional memory") != std::string::npos) return line;
-    return {};
-}
-
-std::string crlf(std::string s) {
-    for (size_t at = 0; (at = s.find('\n', at)) != std::string::npos; at += 2) s.replace(at, 1, "\r\n");
-    return s;
-}
 
 struct dosbox_case {
     const char *name;

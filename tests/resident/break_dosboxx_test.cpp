@@ -22,7 +22,7 @@ struct program_case {
     const char *unload_key;
     std::string prompt_and_unload;  // as the screen shows it
     unsigned hz;
-    double tone_ms, tolerance_ms;
+    double shortest_ms, longest_ms;
     unsigned counted;  // breaks that reach BRKCOUNT
 };
 
@@ -72,17 +72,19 @@ void breaks_during_a_waiting_program_then_prompt_and_unload(const program_case &
     const double hz = 1193181.0 / (1193181 / c.hz);
     for (const auto &t : tones) {
         EXPECT_NEAR(t.frequency_hz, hz, hz * 0.01);
-        EXPECT_NEAR(t.length_ms, c.tone_ms, c.tolerance_ms);
+        EXPECT_GE(t.length_ms, c.shortest_ms);
+        EXPECT_LE(t.length_ms, c.longest_ms);
     }
 }
 
 const program_case brkbell{"brkbell", "BRKBELL.COM", "ID=0, 2D=", "(y/n)", "y",
-                           cp866("ID 0 уже занят VYRD\nВыгрузить? (y/n)\nВыгружается...\nЗавершено\n"), 1700, 100, 10, 2};
-// sleep(1) ends on the DOS clock, which moves in ticks of 55 ms, and its
-// hundredths target is at most 90: it lasts from about 0.85 s to 1.05 s.
+                           cp866("ID 0 уже занят VYRD\nВыгрузить? (y/n)\nВыгружается...\nЗавершено\n"), 1700, 90, 110, 2};
+// sleep(1) ends on the DOS clock, which moves in ticks of 55 ms: once the
+// second has changed, at the starting hundredths or at 90 if they were
+// higher, read a tick late at most.
 const program_case brkwatch{"brkwatch", "BRKWATCH.COM", "Installed successfully with id ", "terminate?", "u",
                             "ID 0 is already used by QUENTAXORESIDENT\n[U]nload or terminate?\nUnloading\nSuccessfully\n",
-                            1600, 950, 150, 0};
+                            1600, 1000 - 100 - 55, 1000 + 55 + 10, 0};
 
 TEST(BreakInDosboxX, BrkbellBeepsPassesOnAndUnloads) { breaks_during_a_waiting_program_then_prompt_and_unload(brkbell); }
 TEST(BreakInDosboxX, BrkwatchSoundsKeepsTheBreakAndUnloads) {

@@ -2,6 +2,7 @@
 // its keys, the beep and the date line on Ctrl-Break and the break passed on,
 // the timer vector written back, and how it meets tickhorn.
 #include "break_bench.h"
+#include "tests/support/text_files.h"
 
 namespace resident_tests {
 namespace {
@@ -10,11 +11,6 @@ using bench::exit_type;
 
 const std::string brkbell = "BRKBELL.COM";
 const std::string prompt = cp866("ID 0 уже занят VYRD\nВыгрузить? (y/n)\n");
-
-std::string crlf(std::string s) {
-    for (size_t at = 0; (at = s.find('\n', at)) != std::string::npos; at += 2) s.replace(at, 1, "\r\n");
-    return s;
-}
 
 class brkbell_bench : public break_bench {
 protected:

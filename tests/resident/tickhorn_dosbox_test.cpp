@@ -11,23 +11,9 @@
 #include <string>
 
 #include "tonecap/tonecap.h"
+#include "tests/support/text_files.h"
 
 namespace {
-
-std::string read_file(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// The "free conventional memory" line of a MEM report.
-std::string free_conventional(const std::string &mem_report) {
-    std::istringstream in(mem_report);
-    for (std::string line; std::getline(in, line);)
-        if (line.find("free conventional memory") != std::string::npos) return line;
-    return {};
-}
 
 constexpr double tick_ms = 65536.0 * 1000.0 / 1193182.0;  // one timer tick
 

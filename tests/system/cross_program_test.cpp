@@ -12,17 +12,13 @@
 // tickhorn and brkbell can both be resident: the one started second installs
 // below the first.  The bench's date is 15.03.2024.
 #include "story.h"
+#include "tests/support/text_files.h"
 
 namespace cross_program {
 namespace {
 
 constexpr uint16_t hz(unsigned f) { return uint16_t(1193181 / f); }
 const std::string date_line = "15.03.2024\r\n";
-
-std::string crlf(std::string s) {
-    for (size_t at = 0; (at = s.find('\n', at)) != std::string::npos; at += 2) s.replace(at, 1, "\r\n");
-    return s;
-}
 std::string english_prompt(int id, const std::string &sign) {
     return "ID " + std::to_string(id) + " is already used by " + sign + "\r\n[U]nload or terminate?\r\n";
 }

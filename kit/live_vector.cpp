@@ -1,0 +1,43 @@
+#include "kit/live_vector.h"
+#include "kit/cpu.h"
+#include "kit/farmem.h"
+#include "kit/res_hdr.h"
+#include "kit/vectors.h"
+
+extern "C" {
+vector_witness prev8_witness;
+}
+
+namespace {
+
+// A memory control block: 'M' (another follows) or 'Z' (the last), then
+// the owner's PSP segment (0: free).
+constexpr uint8_t mcb_middle = 0x4D, mcb_last = 0x5A;
+
+uint16_t own_block_owner(farptr p) {
+    const uint16_t seg = far_seg(p);
+    if (seg == 0) return 0;
+    const farptr mcb = make_far((uint16_t)(seg - 1), 0);
+    const uint8_t kind = far_read<uint8_t>(mcb);
+    if (kind != mcb_middle && kind != mcb_last) return 0;
+    const uint16_t owner = far_read<uint16_t>(far_add(mcb, 1));
+    return owner == seg ? owner : 0;
+}
+
+bool starts_header(farptr p) { return far_read<uint16_t>(far_add(p, res_hdr_sign_offset)) == res_hdr_signature; }
+
+}  // namespace
+
+vector_witness witness_of(farptr p) { return {own_block_owner(p), starts_header(p)}; }
+
+bool still_live(farptr p, const vector_witness &then) {
+    if (then.owner == 0) return true;
+    if (own_block_owner(p) != then.owner) return false;
+    return !then.header || starts_header(p);
+}
+
+void write_back_prev8() {
+    if (!still_live(prev8, prev8_witness)) return;
+    irq_off guard;
+    far_write<uint32_t>(make_far(0, 4 * 0x08), prev8);
+}
