@@ -5,10 +5,9 @@
 // step (story.h): a refused unload writes nothing, every write outside a
 // program's own memory is a live header's `prev`, no vector or chain leads
 // into memory DOS has given back, and the bench meets no fault.
-//
-// Disabled while brkbell and brkwatch write back the timer vector of a
-// program unloaded since (the known faults of cross_program_test.cpp): some
-// of these seeds meet it.  With that fixed, all of them pass.
+// (Before brkbell and brkwatch checked that the timer vector they write
+// back still leads into a live program, a tenth of these seeds sent INT 08h
+// into freed memory.)
 #include <random>
 
 #include "story.h"
@@ -50,7 +49,7 @@ TEST_P(RandomOrders, EveryStepKeepsTheChainsAndTheMemorySound) {
     story s(m, steps);
 }
 
-INSTANTIATE_TEST_SUITE_P(DISABLED_until_prev8_is_fixed, RandomOrders, ::testing::Range(1, 41),
+INSTANTIATE_TEST_SUITE_P(seeds, RandomOrders, ::testing::Range(1, 41),
                          [](const auto &info) { return "seed_" + std::to_string(info.param); });
 
 }  // namespace
