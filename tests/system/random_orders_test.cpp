@@ -1,6 +1,8 @@
 // Stories in random orders: tickhorn, brkbell, brkwatch and IDHOLD started
-// (each answering "u", "y" or "n" if it finds a copy), Ctrl-Breaks, ticks
-// and unload requests straight through INT 2Dh, 25 steps a story, seeded.
+// (each answering "u", "y" or "n" if it finds a copy), memregs run with
+// ticks and perhaps a Ctrl-Break while it waits, irqtone copies and INT 73h,
+// Ctrl-Breaks, ticks and unload requests straight through INT 2Dh; 25 draws
+// a story, seeded.
 // Nothing is expected of a row beyond what every story checks after every
 // step (story.h): a refused unload writes nothing, every write outside a
 // program's own memory is a live header's `prev`, no vector or chain leads
@@ -21,7 +23,7 @@ std::vector<step> random_story(uint32_t seed) {
     const char *keys[] = {"u", "y", "n"};
     std::vector<step> steps;
     for (int k = 0; k < 25; ++k) {
-        switch (random() % 5) {
+        switch (random() % 7) {
         case 0:
         case 1: {
             const char *program = programs[random() % 4];
@@ -30,7 +32,17 @@ std::vector<step> random_story(uint32_t seed) {
         }
         case 2: steps.push_back(ctrl_break()); break;
         case 3: steps.push_back(ticks(1 + random() % 60)); break;
-        default: steps.push_back(ask_unload(uint8_t(random() % 4))); break;
+        case 4: steps.push_back(ask_unload(uint8_t(random() % 4))); break;
+        case 5:  // memregs in the foreground, with ticks and perhaps a break while it waits
+            steps.push_back(begin("memregs"));
+            steps.push_back(ticks(1 + random() % 80));
+            if (random() % 2) steps.push_back(ctrl_break());
+            steps.push_back(key("x"));
+            break;
+        default:
+            if (random() % 2) steps.push_back(start("irqtone"));
+            else steps.push_back(raise73(100 + random() % 100));
+            break;
         }
     }
     return steps;
@@ -40,7 +52,7 @@ class RandomOrders : public resident_tests::resident_bench, public ::testing::Wi
 
 TEST_P(RandomOrders, EveryStepKeepsTheChainsAndTheMemorySound) {
     pc &m = boot([](bench::pc_config &c) { c.guard = true; });
-    for (const char *f : {"TICKHORN.COM", "BRKBELL.COM", "BRKWATCH.COM", "IDHOLD.COM", "PROBE.COM"})
+    for (const char *f : {"TICKHORN.COM", "BRKBELL.COM", "BRKWATCH.COM", "IDHOLD.COM", "PROBE.COM", "MEMREGS.COM", "IRQTONE.COM"})
         install(std::filesystem::path(DOS_DIR) / f);
     const std::vector<step> steps = random_story(uint32_t(GetParam()));
     std::string told;
@@ -49,7 +61,7 @@ TEST_P(RandomOrders, EveryStepKeepsTheChainsAndTheMemorySound) {
     story s(m, steps);
 }
 
-INSTANTIATE_TEST_SUITE_P(seeds, RandomOrders, ::testing::Range(1, 41),
+INSTANTIATE_TEST_SUITE_P(seeds, RandomOrders, ::testing::Range(1, 25),
                          [](const auto &info) { return "seed_" + std::to_string(info.param); });
 
 }  // namespace

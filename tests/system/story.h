@@ -42,6 +42,7 @@ enum class act {
     answer,       // a program that finds a resident copy: the key it reads
     begin,        // a foreground program, run until it waits for a key
     key,          // the key that the waiting foreground reads; run to its end
+                  // (nothing if it has ended already)
     ticks,        // n timer ticks
     ctrl_break,   // Ctrl-Break 10 ms from now, then 30 ticks
     raise73,      // IRQ 11 (INT 73h) 1000 clocks from now, then n ticks
@@ -356,6 +357,7 @@ private:
             break;
         }
         case act::key: {
+            if (m_.at_prompt()) break;  // the foreground has ended already (a break reached its key read)
             m_.type({s.key});
             EXPECT_EQ(m_.run_until_exit(20), stop::program_ended) << what;
             break;
