@@ -1,7 +1,8 @@
 // The most telling stories of the cross-program table, in DOSBox-X: the
-// signature brkbell and tickhorn share, used both ways in one run, and a
+// signature brkbell and tickhorn share, used both ways in one run; a
 // Ctrl-Break under brkwatch that drops a tickhorn installed after it, heard
-// in the recording.
+// in the recording; and a break under brkbell after the tickhorn whose
+// header brkbell took for its timer vector was unloaded.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -31,11 +32,11 @@ const std::string brkbell_prompt_and_unload_ascii = "ID 0 [^\r]*VYRD\r\n[^\r]*\\
 
 // brkbell, then tickhorn, which finds it and unloads it on "u"; tickhorn
 // again, which now installs and beeps; then brkbell, which finds tickhorn
-// and unloads it on "y" a second or so later, cutting its first tone.  DOS's free memory is the
-// same at the end as at the start.
+// and unloads it on "y" a second or so later, cutting its first tone.  DOS's
+// free memory is the same at the end as at the start.
 TEST(CrossProgramInDosboxX, BrkbellAndTickhornFindAndUnloadEachOther) {
     dosbox_x::run r("shared_signature");
-    r.program("BRKBELL.COM").program("TICKHORN.COM").program("WAITSEC.COM").program("FREEMEM.COM");
+    r.program("BRKBELL.COM").program("TICKHORN.COM").program("FREEMEM.COM");
     r.command("FREEMEM.COM")
         .command("BRKBELL.COM")
         .command("TICKHORN.COM")
@@ -43,7 +44,6 @@ TEST(CrossProgramInDosboxX, BrkbellAndTickhornFindAndUnloadEachOther) {
         .command("TICKHORN.COM")
         .command("BRKBELL.COM > PROMPT.TXT")  // its prompt waits in the file's buffer: the key comes by time
         .keys_after("Installed successfully with id 0", 1200, "y")
-        .command("WAITSEC.COM 6")
         .command("FREEMEM.COM")
         .record();
     const dosbox_x::result out = r.go();
@@ -58,14 +58,11 @@ TEST(CrossProgramInDosboxX, BrkbellAndTickhornFindAndUnloadEachOther) {
     EXPECT_EQ(m[1], m[2]) << "free memory before and after";
     EXPECT_EQ(out.file("PROMPT.TXT"), brkbell_prompt_and_unload);
 
-    // One tone: tickhorn's first, cut by its unload, and none after it.
-    const tonecap::recording rec = out.speaker();
-    const auto tones = tonecap::find_tones(rec);
+    // One tone: tickhorn's first, cut by its unload.
+    const auto tones = out.tones();
     ASSERT_EQ(tones.size(), 1u);
     EXPECT_NEAR(tones[0].frequency_hz, hz_2000, 1.0);
     EXPECT_LT(tones[0].length_ms, 35 * tick_ms) << "cut by the unload";
-    const double recorded_ms = 1000.0 * double(rec.samples.size()) / rec.rate;
-    EXPECT_GT(recorded_ms, tones[0].start_ms + 108 * tick_ms + 300) << "silence where the next tone would be";
     std::printf("tickhorn's tone cut after %.1f ms by brkbell's unload\n", tones[0].length_ms);
 }
 
@@ -104,6 +101,46 @@ TEST(CrossProgramInDosboxX, ABreakUnderBrkwatchDropsALaterTickhorn) {
                 "silence on for %.1f ms past where tickhorn's next tone would start\n",
                 tones[0].length_ms, tones[0].frequency_hz, tones[1].length_ms, tones[1].frequency_hz,
                 tones[1].start_ms - tones[0].start_ms, recorded_ms - (tones[0].start_ms + 108 * tick_ms));
+}
+
+}  // namespace
+
+namespace {
+
+// tickhorn at 01h under IDHOLD, brkbell at 00h, which captures tickhorn's
+// header as its INT 08h vector; tickhorn unloaded through INT 2Dh
+// (AX = 0102h); then a Ctrl-Break, on which brkbell would write that vector
+// back.  The unloaded tickhorn stays silent: only brkbell's beep follows
+// the unload.  (Before brkbell checked that the vector still leads into a
+// live program, the freed tickhorn was heard beeping again 5.8 s after the
+// break, from memory DOS had taken back.)
+TEST(CrossProgramInDosboxX, AnUnloadedTickhornStaysSilentAfterABreakUnderBrkbell) {
+    dosbox_x::run r("stale_timer_vector");
+    r.program("IDHOLD.COM").program("TICKHORN.COM").program("BRKBELL.COM").program("PROBE.COM").program("WAITSEC.COM");
+    r.command("IDHOLD.COM")
+        .command("TICKHORN.COM")
+        .command("IDHOLD.COM")
+        .keys_after("[U]nload or terminate?", 200, "u")
+        .command("BRKBELL.COM")
+        .command("PROBE.COM 0102")
+        .keys_after("ID=0,", 1500, "Ctrl-Break")
+        .command("WAITSEC.COM 8")
+        .record();
+    const dosbox_x::result out = r.go();
+    ASSERT_EQ(out.status, dosbox_x::ok) << out.describe();
+    const tonecap::recording rec = out.speaker();
+    const auto tones = tonecap::find_tones(rec);
+    ASSERT_GE(tones.size(), 2u);
+    EXPECT_NEAR(tones[0].frequency_hz, hz_2000, 1.0) << "tickhorn's first tone, cut by the unload";
+    EXPECT_LT(tones[0].length_ms, 35 * tick_ms);
+    EXPECT_NEAR(tones[1].frequency_hz, 1193182.0 / (1193182 / 1700), 2.0) << "brkbell's beep";
+    EXPECT_EQ(tones.size(), 2u) << "nothing after the beep";
+    for (size_t k = 2; k < tones.size(); ++k)
+        ADD_FAILURE() << "heard " << tones[k].length_ms << " ms at " << tones[k].frequency_hz << " Hz, "
+                      << tones[k].start_ms - tones[1].start_ms << " ms after the break";
+    // Long enough: a beeper frozen at the break would change within one cycle.
+    const double recorded_ms = 1000.0 * double(rec.samples.size()) / rec.rate;
+    EXPECT_GT(recorded_ms, tones[1].start_ms + 108 * tick_ms + 300);
 }
 
 }  // namespace

@@ -394,6 +394,39 @@ const row rows[] = {
          EXPECT_TRUE(s.silent_between("break", "after"));
      }},
 
+    // --- a timer vector whose program was unloaded since ------------------
+    // prev8 captured tickhorn's header; tickhorn is unloaded; the break and
+    // the unload must not send INT 08h into the memory DOS took back.
+    {"brkbell_does_not_write_back_the_timer_vector_of_a_tickhorn_unloaded_since",
+     {start("idhold"), start("tickhorn").as("tickhorn"), answer("idhold", "u"), start("brkbell").as("brkbell"),
+      ask_unload(1).as("tickhorn unloaded"), ctrl_break().as("break"), ask_unload(0).as("brkbell unloaded")},
+     [](story &s) {
+         EXPECT_TRUE(begins(s.at("brkbell").out, brkbell_at(0)));
+         EXPECT_EQ(s.dword("brkbell", "prev8"), s.far_of("tickhorn", "int08h_hdr")) << "captured while tickhorn lived";
+         EXPECT_EQ(s.at("tickhorn unloaded").reply, 0xFF);
+         EXPECT_EQ(s.at("tickhorn unloaded").vectors[0x08], s.at("boot").vectors[0x08]);
+         EXPECT_EQ(s.at("break").vectors[0x08], s.at("boot").vectors[0x08]) << "left as it is";
+         const auto beep = s.changes("tickhorn unloaded", "break");
+         ASSERT_EQ(beep.size(), 2u);
+         EXPECT_EQ(beep[0].divisor, hz(1700));
+         EXPECT_EQ(s.at("brkbell unloaded").reply, 0xFF);
+         EXPECT_EQ(s.at("brkbell unloaded").vectors, s.at("boot").vectors);
+     }},
+    {"brkwatch_does_not_write_back_the_timer_vector_of_a_tickhorn_unloaded_since",
+     {start("tickhorn"), start("brkwatch"), ctrl_break().as("disarmed"), answer("tickhorn", "u").as("tickhorn unloaded"),
+      ctrl_break().as("break"), start("idhold"), answer("brkwatch", "u").as("brkwatch unloaded")},
+     [](story &s) {
+         EXPECT_EQ(s.at("disarmed").vectors[0x08], s.far_of("tickhorn", "int08h_hdr"));
+         EXPECT_EQ(s.at("tickhorn unloaded").out, english_prompt(0, "VYRD") + english_unloaded);
+         EXPECT_EQ(s.at("tickhorn unloaded").vectors[0x08], s.at("boot").vectors[0x08]);
+         EXPECT_EQ(s.at("break").vectors[0x08], s.at("boot").vectors[0x08]) << "left as it is";
+         const auto tone = s.changes("tickhorn unloaded", "break");
+         ASSERT_EQ(tone.size(), 2u);
+         EXPECT_EQ(tone[0].divisor, hz(1600));
+         EXPECT_EQ(s.at("brkwatch unloaded").out, english_prompt(1, "QUENTAXORESIDENT") + english_unloaded);
+         EXPECT_EQ(s.at("brkwatch unloaded").vectors[0x08], s.at("boot").vectors[0x08]);
+     }},
+
     // --- two beepers, one speaker -------------------------------------------
     {"memregs_and_tickhorn_step_in_chain_order_within_a_tick_and_memregs_end_silences_both",
      {start("tickhorn"), ticks(10), begin_on_tone_end("memregs").as("memregs"), ticks(190).as("both"),

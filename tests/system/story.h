@@ -6,12 +6,16 @@
 // the step printed, so that a row's expectation can look back at any of
 // them by the step's label.
 //
-// Wherever an unload is refused, the story itself checks that nothing was
-// written: every vector, every hook header of every resident copy and the
-// MCB chain are as before, and the memory guard saw no write.  At the end
-// of every story, every write the guard saw outside a writer's own memory
-// must be the `prev` of a genuine hook header (an unload that splices
-// itself out through a later program's header).
+// After every step the story itself checks:
+// - wherever an unload is refused (or nobody claims the number), nothing
+//   was written: every vector (but what an Armed brkwatch puts back), every
+//   hook header of every resident copy and the MCB chain are as before, and
+//   the memory guard saw no write;
+// - every write the guard saw outside a writer's own memory is the `prev` of
+//   a genuine hook header in a live program (an unload that splices itself
+//   out through a later program's header);
+// - no vector, and no link of the INT 08h, 1Bh and 2Dh chains reached
+//   through hook headers, leads into memory that DOS has given back.
 #pragma once
 #include <array>
 #include <map>
@@ -33,6 +37,7 @@ using resident_tests::far;
 enum class act {
     start,        // a program that stays resident
     run,          // a program that runs to its end by itself
+    launch,       // a program that may stay resident or find a copy and read the key
     run_with_break,  // the same, with a Ctrl-Break n ms into the first tone it starts
     answer,       // a program that finds a resident copy: the key it reads
     begin,        // a foreground program, run until it waits for a key
@@ -60,6 +65,7 @@ struct step {
 
 inline step start(const std::string &c) { return {act::start, c}; }
 inline step run(const std::string &c) { return {act::run, c}; }
+inline step launch(const std::string &c, const std::string &k) { return {act::launch, c, k}; }
 inline step run_with_break(const std::string &c, uint64_t ms_into_tone) { return {act::run_with_break, c, "", ms_into_tone}; }
 inline step answer(const std::string &c, const std::string &k) { return {act::answer, c, k}; }
 inline step begin(const std::string &c) { return {act::begin, c}; }
@@ -100,6 +106,25 @@ inline bool says_success(const std::string &out) {
     return out.find("Successfully\r\n") != std::string::npos || out.find(cp866("Завершено")) != std::string::npos;
 }
 
+// What a step does, in words.
+inline std::string describe(const step &s) {
+    switch (s.what) {
+    case act::start: return "start " + s.command;
+    case act::run: return "run " + s.command;
+    case act::launch: return "start " + s.command + " (key " + s.key + " if it asks)";
+    case act::run_with_break: return "run " + s.command + ", Ctrl-Break in its tone";
+    case act::answer: return "start " + s.command + ", key " + s.key;
+    case act::begin: return "begin " + s.command;
+    case act::begin_on_tone_end: return "begin " + s.command + " on tickhorn's tone end";
+    case act::key: return "key " + s.key;
+    case act::ticks: return "ticks " + std::to_string(s.n);
+    case act::ctrl_break: return "Ctrl-Break";
+    case act::raise73: return "INT 73h";
+    case act::ask_unload: return "unload request for " + std::to_string(s.n);
+    }
+    return "?";
+}
+
 // --- what the story keeps ----------------------------------------------------
 
 struct moment {
@@ -130,7 +155,6 @@ public:
             if (::testing::Test::HasFatalFailure() || broken_) return;
             run(steps, k);
         }
-        check_writes();
     }
 
     pc &machine() { return m_; }
@@ -197,6 +221,14 @@ public:
         return test_support::changes_between(m_, a, b);
     }
     bool silent_between(const std::string &from, const std::string &to = "") const { return changes(from, to).empty(); }
+
+    // Does a far address lead into memory that DOS has given back?
+    bool freed(uint32_t p) const {
+        const uint32_t paragraph = bench::linear(uint16_t(p >> 16), uint16_t(p)) >> 4;
+        for (const auto &b : m_.dos().memory().chain())
+            if (paragraph >= b.segment && paragraph < uint32_t(b.segment) + b.size) return b.owner == 0;
+        return false;
+    }
 
     // begin_on_tone_end: the ticks raised before the foreground's hook was in
     // place; its first tick is the next one.
@@ -278,6 +310,21 @@ private:
             run_command(s.command, exit_type::normal, what);
             break;
         case act::run: run_command(s.command, exit_type::normal, what); break;
+        case act::launch: {
+            const size_t exits = m_.dos().exits().size();
+            EXPECT_TRUE(m_.start(command_line(s.command))) << what;
+            if (m_.run_until_exit(50) != stop::program_ended) {  // waiting at the prompt
+                m_.type({s.key});
+                EXPECT_EQ(m_.run_until_exit(50), stop::program_ended) << what;
+            }
+            if (m_.dos().exits().size() != exits + 1) {
+                ADD_FAILURE() << what << ": did not end";
+                broken_ = true;
+            } else if (m_.dos().exits().back().type == exit_type::resident) {
+                copies_[program_of(s.command)].push_back({m_.dos().exits().back().psp});
+            }
+            break;
+        }
         case act::run_with_break: {
             EXPECT_TRUE(m_.start(command_line(s.command))) << what;
             const size_t events = m_.speaker().size();
@@ -343,14 +390,64 @@ private:
         const bool refused = (s.what == act::answer && says_unloading(after.out) && !says_success(after.out)) ||
                              (s.what == act::ask_unload && reply != 0xFF);
         if (refused) {
-            for (int n = 0; n < 256; ++n) EXPECT_EQ(after.vectors[n], before.vectors[n]) << what << ": INT " << n;
+            for (int n = 0; n < 256; ++n)
+                if (after.vectors[n] != before.vectors[n] && !armed_brkwatch_rewrite(uint8_t(n), after.vectors[n]))
+                    ADD_FAILURE() << what << ": refused, yet INT " << std::hex << n << "h changed from "
+                                  << resident_tests::far_text(before.vectors[n]) << " to "
+                                  << resident_tests::far_text(after.vectors[n]);
             EXPECT_EQ(after.chain, before.chain) << what;
             EXPECT_EQ(headers_now(), headers_before) << what;
             if (m_.guard())
                 for (size_t k = strays_from; k < m_.guard()->strays().size(); ++k)
                     ADD_FAILURE() << what << ": refused, yet wrote: " << m_.guard()->strays()[k].describe();
         }
+        check_links(what);
+        check_writes(strays_from, what);
         moments_.push_back(after);
+    }
+
+    // Does the chain of vector n, followed through hook headers, reach `target`?
+    bool reaches(uint8_t n, uint32_t target) const {
+        uint32_t p = m_.vector(n);
+        for (int hops = 0; hops < 64; ++hops) {
+            if (p == target) return true;
+            const uint32_t at = bench::linear(uint16_t(p >> 16), uint16_t(p));
+            if (m_.cpu().read16(at + 6) != 0x424B) return false;
+            p = m_.cpu().read32(at + 2);
+        }
+        return false;
+    }
+
+    // An Armed brkwatch puts its two headers back into INT 2Dh and INT 1Bh on
+    // every tick, whatever else happens meanwhile.
+    bool armed_brkwatch_rewrite(uint8_t n, uint32_t value) {
+        if (n != 0x2D && n != 0x1B) return false;
+        for (size_t k = 0; k < copies("brkwatch"); ++k)
+            if (!gone("brkwatch", k) && value == far_of("brkwatch", n == 0x2D ? "int2dh_hdr" : "int23h_hdr", k) &&
+                reaches(0x08, far_of("brkwatch", "int8h", k)))
+                return true;
+        return false;
+    }
+
+    // No vector, and no link that the chains of INT 08h, 1Bh and 2Dh reach
+    // through hook headers, leads into memory that DOS has given back: the
+    // next interrupt would run whatever comes to lie there.
+    void check_links(const std::string &what) {
+        for (int n = 0; n < 256; ++n)
+            if (freed(m_.vector(uint8_t(n))))
+                ADD_FAILURE() << what << ": INT " << std::hex << n << "h leads into memory DOS has given back: "
+                              << resident_tests::far_text(m_.vector(uint8_t(n)));
+        for (uint8_t v : {0x08, 0x1B, 0x2D}) {
+            uint32_t p = m_.vector(v);
+            for (int hops = 0; hops < 64; ++hops) {
+                const uint32_t at = bench::linear(uint16_t(p >> 16), uint16_t(p));
+                if (m_.cpu().read16(at + 6) != 0x424B) break;
+                p = m_.cpu().read32(at + 2);
+                if (freed(p))
+                    ADD_FAILURE() << what << ": the INT " << std::hex << int(v) << "h chain leads into memory DOS has given back: "
+                                  << resident_tests::far_text(p);
+            }
+        }
     }
 
     // How many ticks to wait, from a tick's start, before `begin` so that the
@@ -375,28 +472,15 @@ private:
         return delay;
     }
 
-    static std::string describe(const step &s) {
-        switch (s.what) {
-        case act::start: return "start " + s.command;
-        case act::run: return "run " + s.command;
-        case act::run_with_break: return "run " + s.command + ", Ctrl-Break in its tone";
-        case act::answer: return "start " + s.command + ", key " + s.key;
-        case act::begin: return "begin " + s.command;
-        case act::begin_on_tone_end: return "begin " + s.command + " on tickhorn's tone end";
-        case act::key: return "key " + s.key;
-        case act::ticks: return "ticks " + std::to_string(s.n);
-        case act::ctrl_break: return "Ctrl-Break";
-        case act::raise73: return "INT 73h";
-        case act::ask_unload: return "unload request for " + std::to_string(s.n);
-        }
-        return "?";
-    }
 
-    void check_writes() {
+    // The writes the guard saw outside a writer's own memory since `from`:
+    // each must be the `prev` of a genuine hook header in a live program.
+    void check_writes(size_t from, const std::string &what) {
         if (!m_.guard()) return;
-        for (const auto &w : m_.guard()->strays()) {
-            const bool splice = w.size == 4 && m_.cpu().read16(w.address + 4) == 0x424B;
-            if (!splice) ADD_FAILURE() << "a write through memory that is not a hook header: " << w.describe();
+        for (size_t k = from; k < m_.guard()->strays().size(); ++k) {
+            const auto &w = m_.guard()->strays()[k];
+            const bool splice = w.size == 4 && m_.cpu().read16(w.address + 4) == 0x424B && !freed(far(uint16_t(w.address >> 4), w.address & 15));
+            if (!splice) ADD_FAILURE() << what << ": a write through memory that is not a hook header: " << w.describe();
         }
     }
 
