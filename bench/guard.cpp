@@ -34,7 +34,9 @@ void write_guard::refresh_owners() {
 bool write_guard::allowed(uint32_t address, int writer) {
     if (address < bios_data_end || (address >= video_begin && address < video_end)) return true;
     const int target = address < 0x100000 ? owners_[address >> 4] : -1;
-    if (target == writer || target == pc_.dos().current_psp()) return true;
+    // Code running in a free block (a program that has been given back) owns
+    // nothing, not even the free memory it runs in.
+    if ((target == writer && writer > 0) || target == pc_.dos().current_psp()) return true;
     // The block the stack is in: a handler pushes onto the stack of whatever it interrupted.
     const uint32_t stack = pc_.cpu().stack_address();
     return target > 0 && owners_[(stack >> 4) & 0xFFFF] == target;
@@ -46,7 +48,7 @@ void write_guard::on_write(uint32_t address, int size) {
     const cpu &c = pc_.cpu();
     const uint32_t code = c.last_instruction();
     const int writer = owners_[(code >> 4) & 0xFFFF];
-    if (writer <= 0) return;  // the bench's own code (ROM, DOS area)
+    if (writer < 0) return;  // the bench's own code (ROM, DOS area); 0: code in a free block
     if (allowed(address, writer) || strays_.size() >= max_reports) return;
     const uint16_t cs = c.regs().cs;
     const int target = address < 0x100000 ? owners_[address >> 4] : -1;
@@ -56,7 +58,7 @@ void write_guard::on_write(uint32_t address, int size) {
 void write_guard::on_dos_store(uint32_t address, size_t size, uint16_t caller_cs, uint16_t caller_ip) {
     refresh_owners();
     const int writer = owners_[caller_cs];
-    if (writer <= 0) return;
+    if (writer < 0) return;
     for (uint32_t a = address; a < address + size; a = (a | 15) + 1) {  // paragraph by paragraph
         if (allowed(a, writer)) continue;
         if (strays_.size() < max_reports)

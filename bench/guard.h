@@ -2,7 +2,9 @@
 // outside what it may write.  A program's code may write the vector table,
 // the BIOS data area, video memory, its own memory blocks, the blocks of the
 // program it interrupted (the current PSP) and the block its stack is in.
-// Code outside the arena (the bench's ROM and DOS area) is not watched.
+// Code outside the arena (the bench's ROM and DOS area) is not watched; code
+// running in a free block (a program DOS has taken the memory of) owns
+// nothing.
 #pragma once
 #include <cstdint>
 #include <string>

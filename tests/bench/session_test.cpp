@@ -41,8 +41,13 @@ TEST_F(session, a_resident_program_is_found_by_a_later_program) {
 }
 
 TEST_F(session, the_guard_reports_a_stray_write_and_nothing_else) {
-    // STRAY stores the byte itself; STRAYREAD has DOS read a file there.
-    const struct { const char *program; int size; } cases[] = {{"STRAY.COM", 1}, {"STRAYREAD.COM", 16}};
+    // STRAY stores the byte itself; STRAYREAD has DOS read a file there;
+    // STRAYFREED stores into its own block after giving it back.
+    const struct {
+        const char *program;
+        int size;
+        uint16_t paragraphs_past_psp;
+    } cases[] = {{"STRAY.COM", 1, 0x200}, {"STRAYREAD.COM", 16, 0x200}, {"STRAYFREED.COM", 1, 0x20}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.program);
         pc &m = boot([](pc_config &config) { config.guard = true; });
@@ -55,7 +60,7 @@ TEST_F(session, the_guard_reports_a_stray_write_and_nothing_else) {
         const auto &strays = m.guard()->strays();
         ASSERT_EQ(strays.size(), 1u) << "the vector table, BIOS data and screen writes are allowed";
         const uint16_t psp = m.dos().exits().back().psp;
-        EXPECT_EQ(strays[0].address, linear(uint16_t(psp + 0x200), 0));
+        EXPECT_EQ(strays[0].address, linear(uint16_t(psp + c.paragraphs_past_psp), 0));
         EXPECT_EQ(strays[0].cs, psp);
         EXPECT_EQ(strays[0].target_owner, 0) << "free memory";
         EXPECT_EQ(strays[0].size, c.size);
