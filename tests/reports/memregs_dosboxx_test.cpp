@@ -19,11 +19,13 @@ TEST(MemregsInDosboxX, ACtrlCWhileHookedEndsItWithInt08BackAndTheSpeakerOff) {
     dosbox_x::run r("memregs_ctrl_c");
     r.program("MEMREGS.COM").program("EXITINFO.COM").program("WAITSEC.COM");
     // The first tone lasts 36 ticks (about 1980 ms); the key comes about
-    // 1000 ms into it (the console sees the text only at its line end),
-    // then three seconds of listening.
+    // 400 ms into it (the console sees the text only at its line end), early
+    // enough to fall inside the tone also when a loaded machine makes the
+    // emulator lag behind the clock the keys are typed by; then three
+    // seconds of listening.
     r.command("EXITINFO.COM > BEFORE.TXT")
         .command("MEMREGS.COM")
-        .keys_after("bazz (2000 hz)=2 sec", 1000, "Ctrl-C")
+        .keys_after("bazz (2000 hz)=2 sec", 400, "Ctrl-C")
         .command("EXITINFO.COM > AFTER.TXT")
         .command("WAITSEC.COM 3")
         .record();
@@ -48,7 +50,7 @@ TEST(MemregsInDosboxX, ACtrlCWhileHookedEndsItWithInt08BackAndTheSpeakerOff) {
 
     const auto tones = out.tones();
     ASSERT_EQ(tones.size(), 1u) << "no tone after the key";
-    EXPECT_GT(tones[0].length_ms, 500);
+    EXPECT_GT(tones[0].length_ms, 200);
     EXPECT_LT(tones[0].length_ms, 36 * tick_ms - 200) << "cut short by the end";
 }
 
