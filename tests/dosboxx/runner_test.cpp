@@ -60,6 +60,8 @@ TEST(DosboxXRunner, EachWayARunEndsHasItsOwnStatus) {
          dosbox_x::bad_arguments, "no such file: /nonexistent/NOPE.COM"},
         {"unknown_key", [](dosbox_x::run &r) { r.program("HELLO.COM").command("HELLO.COM").keys_at(0, "Hyper-X"); },
          dosbox_x::bad_arguments, "unknown key name \"Hyper-X\""},
+        {"unknown_cpu", [](dosbox_x::run &r) { r.program("HELLO.COM").command("HELLO.COM").cpu("z80"); },
+         dosbox_x::bad_arguments, "unknown processor type \"z80\""},
     };
     for (const auto &c : cases) {
         dosbox_x::run r(c.name);
@@ -79,7 +81,7 @@ TEST(DosboxXRunner, HelpListsTheOptionsKeyNamesAndExitStatuses) {
     std::ifstream in(text_file);
     const std::string help((std::istreambuf_iterator<char>(in)), {});
     for (const char *part : {"--drive", "--file", "--out", "--keys", "--keys-after", "--console", "--screen", "--wav",
-                             "--timeout", "Ctrl-Break", "Ctrl-A..Ctrl-Z", "124"})
+                             "--timeout", "--cpu", "Ctrl-Break", "Ctrl-A..Ctrl-Z", "124"})
         EXPECT_NE(help.find(part), std::string::npos) << part;
 }
 

@@ -72,6 +72,9 @@ public:
     // Records the speaker (result::tones()).
     run &record();
     run &timeout(unsigned seconds);  // 40 unless set
+    // The processor (dosbox-x-run --cpu: "8086", "286", ...); the runner's
+    // default unless set.
+    run &cpu(const std::string &type);
 
     // Runs the emulator and waits for it.
     result go() const;

@@ -51,6 +51,11 @@ Run:
   --timeout SECONDS      give up after this long (default 60)
   --cycles N             emulated instructions per millisecond (default
                          3000, which keeps the speaker's timing exact)
+  --cpu TYPE             the processor (DOSBox-X's [cpu] cputype): 8086,
+                         80186, 286, 386 (the default), 486old, 486,
+                         pentium, ppro_slow, pentium_ii, pentium_iii or
+                         auto; 8086 to 486 also with "_prefetch" (the
+                         prefetch queue emulated)
   --help                 this text
 
 Exit status:
@@ -67,6 +72,17 @@ Exit status:
 `;
 
 const EXIT = { ok: 0, usage: 2, no_start: 3, died: 4, keys_left: 5, timeout: 124 };
+
+// The processor types this build of DOSBox-X takes for [cpu] cputype.  A
+// value it does not know runs without a word as a processor with CPUID, so
+// the runner refuses any other.  Each was tried with a program that tells
+// the processors apart by FLAGS bits 12-15, the shift count masking, and
+// EFLAGS AC and ID: 8086 runs as an 8086, 80186 as an 80186, 286 as an
+// 80286, 386 as an 80386, 486old as an 80486 without CPUID, the rest and
+// auto with CPUID.  pentium_mmx is left out: this build warns that it runs
+// a pentium instead.
+const CPU_TYPES = ["8086", "8086_prefetch", "80186", "80186_prefetch", "286", "286_prefetch", "386", "386_prefetch",
+    "486old", "486old_prefetch", "486", "486_prefetch", "pentium", "ppro_slow", "pentium_ii", "pentium_iii", "auto"];
 
 // The emulator of this package now and then dies in the middle of a run:
 // "null function or function signature mismatch" in DOS_CloseFile when a
@@ -128,7 +144,7 @@ class UsageError extends Error {}
 
 function parseArgs(argv) {
     const o = { files: [], drive: null, out: null, console: null, screen: null, wav: null, log: null,
-        keys: [], keyGap: 40, timeout: 60, tail: 300, cycles: 3000, commands: [], help: false };
+        keys: [], keyGap: 40, timeout: 60, tail: 300, cycles: 3000, cpu: "386", commands: [], help: false };
     const number = (v, what) => {
         if (!/^[0-9]+(\.[0-9]+)?$/.test(v)) throw new UsageError(`${what} wants a number, not "${v}"`);
         return Number(v);
@@ -161,6 +177,10 @@ function parseArgs(argv) {
         else if (a === "--timeout") o.timeout = number(value(), a);
         else if (a === "--tail") o.tail = number(value(), a);
         else if (a === "--cycles") o.cycles = number(value(), a);
+        else if (a === "--cpu") {
+            o.cpu = value();
+            if (!CPU_TYPES.includes(o.cpu)) throw new UsageError(`unknown processor type "${o.cpu}" (see --help)`);
+        }
         else if (a.startsWith("-")) throw new UsageError(`unknown option ${a}`);
         else o.commands.push(a);
     }
@@ -284,7 +304,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 function config(o, markers, commands) {
     return [
         "[dosbox]", "machine=svga_s3", "memsize=16", "startbanner=false", "fastbioslogo=true",
-        "[cpu]", "core=normal", "cputype=386", `cycles=fixed ${o.cycles}`,
+        "[cpu]", "core=normal", `cputype=${o.cpu}`, `cycles=fixed ${o.cycles}`,
         "[mixer]", "rate=44100",
         "[speaker]", "pcspeaker=true", "tandy=off", "disney=false",
         "[sblaster]", "sbtype=none", "oplmode=none",
