@@ -19,7 +19,7 @@
 // tests/startup checks that by decoding each built program from its entry.
 
         .code16
-        .arch   i8086                   // up to cpu_checked: the assembler holds us to it
+        .arch   i8086                   // up to cpu_checked (GNU as checks it, clang does not)
         .section .text.start,"ax"
         .globl _start
 _start:
