@@ -421,12 +421,13 @@ private:
     }
 
     // An Armed brkwatch puts its two headers back into INT 2Dh and INT 1Bh on
-    // every tick, whatever else happens meanwhile.
+    // every tick, whatever else happens meanwhile: one whose int8h the timer
+    // chain reaches and that no break has disarmed yet.
     bool armed_brkwatch_rewrite(uint8_t n, uint32_t value) {
         if (n != 0x2D && n != 0x1B) return false;
         for (size_t k = 0; k < copies("brkwatch"); ++k)
             if (!gone("brkwatch", k) && value == far_of("brkwatch", n == 0x2D ? "int2dh_hdr" : "int23h_hdr", k) &&
-                reaches(0x08, far_of("brkwatch", "int8h", k)))
+                reaches(0x08, far_of("brkwatch", "int8h", k)) && word("brkwatch", "int8h_way", k) == symbol("brkwatch", "int8h_armed"))
                 return true;
         return false;
     }
