@@ -39,7 +39,7 @@ extern uint16_t int8h_way;
 // since (kit/live_vector.h).
 void int23h_work() {
     int8h_way = (uint16_t)(uintptr_t)int8h_pass;
-    if (still_live(prev8, prev8_witness)) write_vector(0x08, prev8);
+    if (still_live(prev8, prev8_witness)) write_vector(timer_vector, prev8);
     date_and_tone(brkwatch_date_tone, &a, fmt);
 }
 }
