@@ -45,7 +45,13 @@ uint16_t biosmemory();
 // Free near memory: stack pointer less the top of the near heap, less 544,
 // floored at 0, rounded down to 16.
 uint16_t coreleft();
-// Free far memory: bytes from the end of this program's segment to the end
-// of its memory block as the start-up left it, less 16 when above 16,
-// rounded down to 16.
+// Free far memory: bytes from the end of this program's segment (where a
+// far heap would begin; nothing is ever allocated from it) to the end of its
+// memory block as DOS gave it at load, before the start-up shrank it, less
+// 16 when above 16, rounded down to 16.
 uint32_t farcoreleft();
+// coreleft as a program with far data pointers counts it: the far heap is
+// its only heap, so the figure is farcoreleft's.
+namespace far_data {
+uint32_t coreleft();
+}

@@ -23,7 +23,6 @@ const installer_messages english_messages = {
 
 namespace {
 
-constexpr uint8_t timer_vector = 0x08;
 constexpr uint8_t multiplex_vector = 0x2D;
 constexpr uint8_t ctrl_c_vector = 0x23;
 constexpr uint8_t last_id = 0xFF;
@@ -37,11 +36,14 @@ regs multiplex_call(uint8_t id, uint8_t function) {
     return r;
 }
 
-void offer_unload(const resident_program &p) {
+// Returns the exit code.
+int offer_unload(const resident_program &p) {
     printf(p.messages->prompt, myid, p.signature);
-    if (getch() != p.unload_key) return;  // the exact key: its capital does not count
+    if (getch() != p.unload_key) return exit_answered;  // the exact key: its capital does not count
     printf(p.messages->unloading);
-    if (multiplex_call(myid, multiplex_remove).al == multiplex_yes) printf(p.messages->success);
+    if (multiplex_call(myid, multiplex_remove).al != multiplex_yes) return exit_unload_refused;
+    printf(p.messages->success);
+    return exit_answered;
 }
 
 // INT 23h while the installer goes resident: a Ctrl-C or Ctrl-Break that
@@ -97,13 +99,10 @@ int resident_main() {
         regs r = multiplex_call(myid, multiplex_check);
         if (r.al != multiplex_yes) install(p);
         s = make_far(r.dx, r.di);
-        if (_fstrcmp(s, sign) == 0) {
-            offer_unload(p);
-            return 0;
-        }
+        if (_fstrcmp(s, sign) == 0) return offer_unload(p);
         if (myid == last_id) {
             printf(p.messages->no_free_id);
-            return 1;
+            return exit_no_free_id;
         }
     }
 }

@@ -55,5 +55,12 @@ extern "C" {
 extern farptr s;                    // the signature address an installation check returned
 }
 
-// The installer.  Returns only when the program does not stay resident.
+// Exit codes of a start that does not stay resident (one that does ends
+// with 0 through keep).
+constexpr int exit_answered = 0;        // the prompt answered: unloaded, or left resident
+constexpr int exit_no_free_id = 1;
+constexpr int exit_unload_refused = 2;  // the resident copy did not confirm the unload
+
+// The installer.  Returns only when the program does not stay resident,
+// with one of those exit codes.
 int resident_main();

@@ -1,7 +1,10 @@
 #include "kit/live_vector.h"
 #include "kit/cpu.h"
+#include "kit/dos.h"
 #include "kit/farmem.h"
+#include "kit/installer.h"
 #include "kit/res_hdr.h"
+#include "kit/speaker.h"
 #include "kit/vectors.h"
 
 extern "C" {
@@ -38,6 +41,14 @@ bool still_live(farptr p, const vector_witness &then) {
 
 void write_back_prev8() {
     if (!still_live(prev8, prev8_witness)) return;
-    irq_off guard;
-    far_write<uint32_t>(make_far(0, 4 * 0x08), prev8);
+    const resident_program &p = this_program;
+    const farptr own = p.timer == timer_hook::direct ? code_address(p.timer_entry) : prev8;
+    bool drops_later;
+    {
+        irq_off guard;
+        const farptr now = read_vector(timer_vector);
+        drops_later = now != prev8 && now != own;
+        write_vector(timer_vector, prev8);
+    }
+    if (drops_later) nosound();
 }

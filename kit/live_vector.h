@@ -28,6 +28,8 @@ vector_witness witness_of(farptr p);
 // one was there then.
 bool still_live(farptr p, const vector_witness &then);
 
+constexpr uint8_t timer_vector = 0x08;  // the vector prev8 is taken from
+
 extern "C" {
 extern uint32_t prev8;                // the timer vector at installation (the program's own)
 extern vector_witness prev8_witness;  // taken by the installer with prev8
@@ -35,4 +37,9 @@ extern vector_witness prev8_witness;  // taken by the installer with prev8
 
 // The unload's last word for a program that keeps prev8: the INT 08h slot
 // := prev8 in one 32-bit store with interrupts disabled, when still_live.
+// When the slot held anything but prev8 and the program's own direct timer
+// hook, the write drops timer hooks made after the program, and a beeper
+// among them may be in its tone: it would never switch it off again, so the
+// speaker is silenced, as the program's break leaves it.  A beeper hooked
+// before the program lies behind prev8, keeps running and keeps its tone.
 void write_back_prev8();

@@ -17,14 +17,20 @@ uint16_t coreleft() {
     return (uint16_t)(free & ~15);
 }
 
+namespace {
+
+// The PSP's word at 0002h: the segment just past the memory block DOS gave
+// the program at load.  The start-up's resize leaves it as it was.
+constexpr uint16_t psp_end_segment = 0x02;
+
+}  // namespace
+
 uint32_t farcoreleft() {
-    // The block as it is now: the start-up shrank it, and PSP:0002 still
-    // names its end as it was at load.  Its memory control block, the
-    // paragraph below the PSP, holds the size in paragraphs at offset 3.
-    uint16_t paragraphs = far_read<uint16_t>(make_far((uint16_t)(_psp - 1), 3));
-    uint32_t end = ((uint32_t)_psp + paragraphs) << 4;
-    uint32_t top = ((uint32_t)_psp << 4) + (uint32_t)(uintptr_t)__stack_top;
+    uint32_t end = (uint32_t)far_read<uint16_t>(make_far(_psp, psp_end_segment)) << 4;
+    uint32_t top = ((uint32_t)_psp << 4) + (uint32_t)(uintptr_t)__stack_top;  // nothing is ever allocated
     uint32_t free = end > top ? end - top : 0;
     if (free > 16) free -= 16;
     return free & ~(uint32_t)15;
 }
+
+uint32_t far_data::coreleft() { return farcoreleft(); }

@@ -51,6 +51,10 @@ constexpr int w_table_offset = 12;
 // Entries that segs holds; a longer table is read in pieces of this many.
 constexpr uint16_t segs_room = 1000;
 
+// Exit codes: the file was read (whatever it holds), or it could not be opened.
+constexpr int exit_shown = 0;
+constexpr int exit_no_file = 1;
+
 // The entry as the far pointer that "%Fp" prints: segment and offset as
 // stored, not moved by the header size.
 farptr as_far(const fp &entry) { return make_far(entry.seg, entry.offs); }
@@ -121,7 +125,7 @@ extern "C" int main() {
     FILE *f = fopen(fname, "rb");
     if (!f) {
         printf("File %s not found\n", fname);
-        return 0;
+        return exit_no_file;
     }
     // Read as 28 single bytes, so that the count says how much of the header
     // the file holds.
@@ -138,5 +142,5 @@ extern "C" int main() {
     fclose(f);
     puts("Press any key...");
     getch();
-    return 0;
+    return exit_shown;
 }

@@ -44,8 +44,10 @@ uint16_t resident_paragraphs() {
 
 }  // namespace
 
+// irqtone's data pointers are far: both figures count the memory past its
+// segment, up to the end of the block DOS gave it, so the sum is twice that.
 extern "C" uint32_t ram_amount() {
-    uint32_t amount = coreleft();
+    uint32_t amount = far_data::coreleft();
     amount += farcoreleft();
     return amount;
 }

@@ -26,15 +26,20 @@ uint32_t prev8;                     // the INT 08h vector at installation: int8h
 date a;                             // the date line's record
 const char *fmt = date_format;
 
-void int23h();  // int23h.S
-void int8h();   // int8h.S
+void int23h();      // int23h.S
+void int8h();       // int8h.S
+void int8h_pass();  // int8h.S: the way on to prev8 and nothing else
+extern uint16_t int8h_way;
 
-// The work of int23h, on the private stack.  The write of prev8 takes int8h
-// off the timer (one 32-bit store; interrupts are disabled from the entry);
-// from now on nothing rewrites the INT 2Dh and INT 1Bh slots.  Not when the
-// program prev8 led into has been unloaded since (kit/live_vector.h).
+// The work of int23h, on the private stack.  int8h only passes the tick on
+// from now on, whoever puts it back into the INT 08h vector, so nothing
+// rewrites the INT 2Dh and INT 1Bh slots any more.  The write of prev8
+// takes int8h off the timer (one 32-bit store; interrupts are disabled from
+// the entry), but not when the program prev8 led into has been unloaded
+// since (kit/live_vector.h).
 void int23h_work() {
-    if (still_live(prev8, prev8_witness)) write_vector(0x08, prev8);
+    int8h_way = (uint16_t)(uintptr_t)int8h_pass;
+    if (still_live(prev8, prev8_witness)) write_vector(timer_vector, prev8);
     date_and_tone(brkwatch_date_tone, &a, fmt);
 }
 }

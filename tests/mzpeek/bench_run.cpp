@@ -106,6 +106,7 @@ bench_outcome run_on_bench(const fs::path &drive, const bench_setup &setup) {
         s = machine.run_until_exit(max_ticks);
     }
     out.ended = s == bench::stop::program_ended;
+    if (out.ended) out.exit_code = machine.dos().exits().back().code;
     out.transcript = machine.transcript().substr(earlier_output);
     out.screen_at_end = machine.screen_text();
     if (machine.guard())

@@ -16,6 +16,7 @@ struct bench_outcome {
     std::string screen_at_end;
     bool waited_for_key = false;     // stopped at a key wait with none queued
     bool ended = false;              // the program ended (after the key, if it waited)
+    int exit_code = -1;              // its exit code, once ended
     std::vector<std::string> stray_writes;
     std::vector<std::string> bench_failures;
 

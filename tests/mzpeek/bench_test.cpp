@@ -54,12 +54,14 @@ std::string hex4(uint16_t v) {
 class MzpeekOnBench : public ::testing::Test {
 protected:
     // One run with the memory guard on; whatever went wrong besides the text
-    // fails the test here.
+    // fails the test here, and so does the exit code: 0 for a file read,
+    // whatever it holds, 1 for a file that is not there.
     mz::bench_outcome run(const mz::bench_setup &setup) {
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
         mz::bench_outcome out =
             mz::run_on_bench(fs::path(TEST_WORK_DIR) / (std::string(info->test_suite_name()) + "." + info->name()), setup);
         EXPECT_EQ(out.problems(), "");
+        EXPECT_EQ(out.exit_code, setup.file ? 0 : 1);
         return out;
     }
     mz::bench_outcome run(const mz::bytes &file) {

@@ -3,6 +3,7 @@
 // by the request line, inside DOS, nested and through two copies.
 #include <map>
 
+#include "irqtone_memory.h"
 #include "report_bench.h"
 
 namespace report_tests {
@@ -42,31 +43,13 @@ protected:
 };
 
 // Each line holds the register the bench saw at the first instruction of
-// that line; the memory line is the sum of the two free-memory figures.
+// that line; the memory line's figure is checked against DOS's own below.
 TEST_F(irqtone_bench, report_shows_each_register_as_it_was_just_before_its_line) {
     pc &m = boot_reports(true);
     ASSERT_TRUE(m.start(irqtone));
     const uint16_t psp = m.dos().current_psp();
-
-    // The memory figure: what coreleft and farcoreleft returned.  The
-    // program's block is made 40h paragraphs larger while farcoreleft looks
-    // at it, so that its share is not 0 and a report of coreleft alone fails.
     ASSERT_EQ(m.run_until_address(psp, sym16(irqtone, "PlaceInfo"), 10), stop::address);
     const uint16_t sp_in_placeinfo = m.regs().sp();
-    ASSERT_EQ(m.run_until_address(psp, sym16(irqtone, "_Z8coreleftv"), 10), stop::address);
-    uint16_t back = near_return(m);
-    ASSERT_EQ(m.run_until_address(psp, back, 10), stop::address);
-    const uint32_t core = m.regs().ax();
-    ASSERT_EQ(m.run_until_address(psp, sym16(irqtone, "_Z11farcoreleftv"), 10), stop::address);
-    const uint32_t mcb_size = bench::linear(uint16_t(psp - 1), 3);
-    const uint16_t size = m.cpu().read16(mcb_size);
-    m.cpu().write16(mcb_size, uint16_t(size + 0x40));
-    back = near_return(m);
-    ASSERT_EQ(m.run_until_address(psp, back, 10), stop::address);
-    const uint32_t farcore = m.regs().eax;
-    m.cpu().write16(mcb_size, size);
-    EXPECT_GT(core, 0u);
-    EXPECT_GE(farcore, 0x400u - 16);
 
     struct line {
         const char *name;
@@ -86,7 +69,9 @@ TEST_F(irqtone_bench, report_shows_each_register_as_it_was_just_before_its_line)
     }
     ASSERT_EQ(m.run_until_exit(50), stop::program_ended);
 
-    const std::string ram_line = "The RAM memory ammount is " + std::to_string(core + farcore) + "\r\n";
+    const std::string &out = m.transcript();
+    const std::string ram_line = out.substr(0, out.find("\r\n") + 2);
+    EXPECT_EQ(ram_line.rfind("The RAM memory ammount is ", 0), 0u) << out;
     std::string expected = ram_line;
     for (const line &l : lines) {
         char text[32];
@@ -100,6 +85,48 @@ TEST_F(irqtone_bench, report_shows_each_register_as_it_was_just_before_its_line)
     EXPECT_EQ(lines[7].value, sp_in_placeinfo);
     for (size_t k = 8; k < 12; ++k) EXPECT_EQ(lines[k].value, psp) << lines[k].name;
     expect_no_stray_writes(m);
+}
+
+// The memory line against DOS's own figure (irqtone_memory.h): the size of
+// the block DOS gives irqtone at load, as its memory control block holds it
+// before the start-up's resize.  A block of DOS's own taken beforehand
+// leaves less and less, down to the least irqtone runs in, where each of
+// the two figures is 0.
+TEST_F(irqtone_bench, memory_line_is_twice_the_memory_past_its_segment_in_the_block_dos_gave) {
+    const uint32_t segment_bytes = symbol(irqtone, "__stack_top"), least = symbol(irqtone, "__mem_paras");
+    constexpr uint16_t dos_owner = 0x0008;
+    // What DOS gives a program at load, as its MCB chain holds it.
+    auto block_at_load = [](pc &m) -> uint32_t {
+        for (const auto &b : m.dos().memory().chain())
+            if (b.segment == m.dos().current_psp()) return b.size;
+        return 0;
+    };
+    // The environment's block and the MCBs take some of the largest free block.
+    uint32_t overhead = 0;
+    {
+        pc &m = boot_reports();
+        const uint32_t largest = m.dos().memory().largest_free();
+        ASSERT_TRUE(m.start(irqtone));
+        overhead = largest - block_at_load(m);
+    }
+    for (uint32_t wanted : {0u, 0x2000u, least + 3, least + 2, least + 1, least}) {
+        SCOPED_TRACE("block of " + (wanted ? std::to_string(wanted) : std::string("all the")) + " paragraphs");
+        pc &m = boot_reports();
+        if (wanted) {
+            bench::dos_error error{};
+            const uint32_t largest = m.dos().memory().largest_free();
+            ASSERT_TRUE(m.dos().memory().allocate(uint16_t(largest - wanted - overhead - 1), dos_owner, error));
+        }
+        ASSERT_TRUE(m.start(irqtone));
+        const uint32_t block = block_at_load(m);
+        if (wanted) ASSERT_EQ(block, wanted);
+        const size_t from = m.transcript().size();
+        ASSERT_EQ(m.run_until_exit(50), stop::program_ended);
+        EXPECT_EQ(m.dos().exits().back().type, exit_type::resident);
+        const std::string out = m.transcript().substr(from);
+        EXPECT_EQ(out.substr(0, out.find("\r\n")), irqtone_ram_line(block, segment_bytes));
+        for (const auto &f : m.failures()) ADD_FAILURE() << "bench: " << f;
+    }
 }
 
 // Resident with exit code 0, keeping only its resident part: the PSP up

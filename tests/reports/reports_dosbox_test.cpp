@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/elf_symbols.h"
 #include "bench/pc.h"
+#include "irqtone_memory.h"
 #include "tonecap/tonecap.h"
 #include "tests/support/text_files.h"
 
@@ -141,15 +143,46 @@ std::string with_segment(std::string report, unsigned seg) {
     return report;
 }
 
+uint32_t symbol_of(const std::string &program, const std::string &name) {
+    const auto v = bench::elf_symbols(dos_dir / "elf" / (program + ".elf")).find(name);
+    EXPECT_TRUE(v.has_value()) << program << " has no symbol " << name;
+    return v.value_or(0);
+}
+
+// irqtone's memory line from DOS's own figure, FREEMEM's, run just before.
+std::string ram_line(const std::string &freemem_output) {
+    const uint32_t block = report_tests::block_from_freemem(freemem_output, symbol_of("FREEMEM.COM", "__mem_paras"));
+    EXPECT_GT(block, 0u) << freemem_output;
+    return report_tests::irqtone_ram_line(block, symbol_of("IRQTONE.COM", "__stack_top"));
+}
+
+// An irqtone report with the memory line `line` and the AX line after it,
+// which holds that line's length as printed ("\n" counts one).
+std::string with_ram_line(std::string report, const std::string &line) {
+    const size_t end = report.find("\r\n");
+    if (end == std::string::npos) return report;
+    report.replace(0, end, line);
+    const std::string head = "\r\nAX = ";
+    const size_t ax = report.find(head);
+    if (ax != std::string::npos) report.replace(ax + head.size(), 8, hex4(unsigned(line.size() + 1), 8));
+    return report;
+}
+
 TEST(ReportsInDosbox, IrqtoneReportsStaysAndAnswersAnInt73FromAProgram) {
-    const fs::path drive = run_dosbox("irqtone_dosbox", {"IRQTONE.COM", "RAISE73.COM", "EXITINFO.COM"},
-                                      {"IRQTONE.COM > I.TXT", "EXITINFO.COM > E.TXT", "RAISE73.COM > R.TXT"});
+    // A second copy after the INT 73h, with less memory free.
+    const fs::path drive = run_dosbox("irqtone_dosbox", {"IRQTONE.COM", "RAISE73.COM", "EXITINFO.COM", "FREEMEM.COM"},
+                                      {"FREEMEM.COM > F.TXT", "IRQTONE.COM > I.TXT", "EXITINFO.COM > E.TXT",
+                                       "RAISE73.COM > R.TXT", "FREEMEM.COM > F2.TXT", "IRQTONE.COM > I2.TXT"});
     EXPECT_EQ(exit_of(drive), "code 0 type 3") << "resident";
     const std::string report = read_file(drive / "I.TXT");
     std::smatch cs;
     ASSERT_TRUE(std::regex_search(report, cs, std::regex("CS = ([ 0-9A-F]{8})\r\n"))) << report;
     const unsigned seg = unsigned(std::stoul(cs[1], nullptr, 16));
-    EXPECT_EQ(report, with_segment(bench_output("irqtone", "IRQTONE.COM", "I.TXT"), seg));
+    const std::string on_bench = bench_output("irqtone", "IRQTONE.COM", "I.TXT");
+    EXPECT_EQ(report, with_ram_line(with_segment(on_bench, seg), ram_line(read_file(drive / "F.TXT"))));
+    const std::string second = read_file(drive / "I2.TXT");
+    EXPECT_EQ(second.substr(0, second.find("\r\n")), ram_line(read_file(drive / "F2.TXT")));
+    EXPECT_NE(read_file(drive / "F2.TXT"), read_file(drive / "F.TXT")) << "less free for the second copy";
 
     // RAISE73 shows the screen after its INT 73h: the texts through the BIOS,
     // "...DONE" under "...RUNNiNG" in column 17; and it got control back.

@@ -51,27 +51,63 @@ TEST_F(brkwatch_bench, installs_with_three_vectors_and_reports_two) {
 // int8h runs on the interrupted stack: the interrupted program sees every
 // register as it left it, and the previous handler is entered with the
 // registers and flags of the tick (it is reached by a jump, and its IRET
-// returns to the program).
-TEST_F(brkwatch_bench, a_tick_while_armed_changes_no_register_or_flag) {
+// returns to the program).  After a break, an int8h that comes back into
+// the vector (memregs puts back the vector it saved while brkwatch was
+// Armed) only passes the tick on: it pushes nothing and leaves later hooks
+// in place.
+struct tick_case {
+    const char *name;
+    bool disarmed_and_put_back;
+};
+class brkwatch_tick : public brkwatch_bench, public ::testing::WithParamInterface<tick_case> {};
+
+TEST_P(brkwatch_tick, changes_no_register_or_flag) {
+    const bool put_back = GetParam().disarmed_and_put_back;
     pc &m = boot_break(true);
     uint16_t psp = 0;
     output_of(m, brkwatch, exit_type::resident, &psp);
+    const uint32_t int8h = hdr(psp, "int8h");
+    uint32_t later2d = 0, later1b = 0;
+    if (put_back) {
+        press_break(m, 10 * ms, 30);
+        run(m, "HOOKER.COM HDR 2D 1B", exit_type::resident);
+        later2d = m.vector(0x2D), later1b = m.vector(0x1B);
+        m.cpu().write32(4 * 0x08, int8h);
+    }
     const spinner spin = start_regspin(m);
     const bench::registers before = m.regs();
     const uint32_t bios = m.cpu().read32(var(psp, "prev8"));
-    ASSERT_EQ(m.run_until_address(uint16_t(bios >> 16), uint16_t(bios), 2), stop::address);
+    ASSERT_EQ(m.run_until_address(psp, uint16_t(int8h), 2), stop::address);
+    const uint16_t entry_sp = m.regs().sp();
+    uint16_t lowest = entry_sp;
+    for (int k = 0; k < 100 && far(m.regs().cs, m.regs().ip) != bios; ++k) {
+        ASSERT_EQ(m.run_instructions(1), stop::limit);
+        lowest = std::min(lowest, m.regs().sp());
+    }
+    ASSERT_EQ(far(m.regs().cs, m.regs().ip), bios);
     bench::registers expected = before;
     expected.esp = before.esp - 6;  // the INT frame, nothing else
     expected.eflags = before.eflags & ~0x300u;  // IF and TF clear, as the interrupt entry left them
     const bench::registers at_bios = m.regs();
     expect_registers(expected, at_bios, before.eax, before.ecx, before.edx, before.edi);
     EXPECT_EQ(at_bios.eflags & 0xFFFF, expected.eflags & 0xFFFF);
+    if (put_back) EXPECT_EQ(lowest, entry_sp) << "nothing pushed on the interrupted stack";
     ASSERT_EQ(m.run_ticks(20), stop::limit);
     ASSERT_TRUE(back_in_the_loop(m, spin));
     expect_registers(before, m.regs(), before.eax, before.ecx, before.edx, before.edi);
-    expect_armed(m, psp);
+    if (put_back) {
+        EXPECT_EQ(m.vector(0x08), int8h);
+        EXPECT_EQ(m.vector(0x2D), later2d) << "a later hook stays";
+        EXPECT_EQ(m.vector(0x1B), later1b);
+    } else {
+        expect_armed(m, psp);
+    }
     expect_no_stray_writes(m);
 }
+
+INSTANTIATE_TEST_SUITE_P(states, brkwatch_tick,
+                         ::testing::Values(tick_case{"armed", false}, tick_case{"disarmed_and_put_back", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // While Armed, a later hook on INT 2Dh or INT 1Bh is thrown out at the next
 // tick; after the first break the vectors stay as later programs set them.

@@ -37,21 +37,22 @@ TEST_F(startup, a_divide_error_stops_the_program_and_puts_the_vectors_back) {
 }
 
 // coreleft counts the near heap below the stack, farcoreleft what lies past
-// the stack in the memory block as it is after the start-up's resize (its
-// MCB's size, not the PSP's word at 0002h), biosmemory the BIOS's figure.
+// the stack up to the end of the memory block as DOS gave it at load (its
+// MCB's size before the start-up's resize), biosmemory the BIOS's figure.
 TEST_F(startup, the_memory_figures_match_what_the_machine_holds) {
     pc &m = boot();
     install(dos_dir / "MEMFIG.COM");
     elf_symbols syms(dos_dir / "elf" / "MEMFIG.COM.elf");
     const uint32_t heap = *syms.find("__heap_start"), top = *syms.find("__stack_top");
-    // The block as the bench's DOS holds it while main runs.
+    // The block as the bench's DOS gave it, before the program's first
+    // instruction; the start-up shrinks it before main.
     ASSERT_TRUE(m.start("MEMFIG.COM"));
     const uint16_t psp = m.dos().current_psp();
-    ASSERT_EQ(m.run_until_address(psp, uint16_t(*syms.find("main")), 10), stop::address);
     uint16_t block = 0;
     for (const auto &b : m.dos().memory().chain())
         if (b.segment == psp) block = b.size;
     ASSERT_GT(block, 0) << "the program's block";
+    ASSERT_EQ(m.run_until_address(psp, uint16_t(*syms.find("main")), 10), stop::address);
     ASSERT_EQ(m.run_until_exit(10), stop::program_ended);
     unsigned core = 0, bios = 0, sp = 0;
     unsigned long far_free = 0;

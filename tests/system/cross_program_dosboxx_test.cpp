@@ -1,8 +1,9 @@
 // The most telling stories of the cross-program table, in DOSBox-X: the
 // signature brkbell and tickhorn share, used both ways in one run; a
 // Ctrl-Break under brkwatch that drops a tickhorn installed after it, heard
-// in the recording; and a break under brkbell after the tickhorn whose
-// header brkbell took for its timer vector was unloaded.
+// in the recording, and brkwatch's unload that does the same; brkwatch's
+// int8h put back by memregs after a break; and a break under brkbell after
+// the tickhorn whose header brkbell took for its timer vector was unloaded.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -101,6 +102,75 @@ TEST(CrossProgramInDosboxX, ABreakUnderBrkwatchDropsALaterTickhorn) {
                 "silence on for %.1f ms past where tickhorn's next tone would start\n",
                 tones[0].length_ms, tones[0].frequency_hz, tones[1].length_ms, tones[1].frequency_hz,
                 tones[1].start_ms - tones[0].start_ms, recorded_ms - (tones[0].start_ms + 108 * tick_ms));
+}
+
+// brkwatch, Armed, then tickhorn at the next number, whose multiplex hook
+// brkwatch throws out while its timer hook stays; a second start of
+// brkwatch unloads it a second or so into tickhorn's first tone, and its
+// prev8 drops tickhorn's timer hook.  The unload silences the tone: nothing
+// is heard after it, past where tickhorn's next tone would start.
+TEST(CrossProgramInDosboxX, AnUnloadThatDropsALaterTickhornSilencesItsTone) {
+    dosbox_x::run r("unload_drops_tickhorn");
+    r.program("BRKWATCH.COM").program("TICKHORN.COM").program("WAITSEC.COM");
+    r.command("BRKWATCH.COM")
+        .command("TICKHORN.COM")
+        .command("WAITSEC.COM 1")
+        .command("BRKWATCH.COM")
+        .keys_after("[U]nload or terminate?", 200, "u")
+        .command("WAITSEC.COM 7")
+        .record();
+    const dosbox_x::result out = r.go();
+    ASSERT_EQ(out.status, dosbox_x::ok) << out.describe();
+    EXPECT_TRUE(std::regex_match(out.console, std::regex(tickhorn_report(0) + tickhorn_report(1) +
+                                                         "ID 0 is already used by QUENTAXORESIDENT\r\n"
+                                                         "\\[U\\]nload or terminate\\?\r\nUnloading\r\nSuccessfully\r\n")))
+        << out.console;
+
+    const tonecap::recording rec = out.speaker();
+    const auto tones = tonecap::find_tones(rec);
+    ASSERT_EQ(tones.size(), 1u) << "tickhorn's first tone, no more";
+    EXPECT_NEAR(tones[0].frequency_hz, hz_2000, 1.0);
+    EXPECT_LT(tones[0].length_ms, 35 * tick_ms) << "cut by the unload";
+    const double recorded_ms = 1000.0 * double(rec.samples.size()) / rec.rate;
+    EXPECT_GT(recorded_ms, tones[0].start_ms + 108 * tick_ms + 300) << "silence where the next tone would be";
+    std::printf("tickhorn's tone cut after %.1f ms by brkwatch's unload; silence on for %.1f ms after it\n",
+                tones[0].length_ms, recorded_ms - (tones[0].start_ms + tones[0].length_ms));
+}
+
+// memregs started while brkwatch is Armed saves int8h as its INT 08h
+// vector; a Ctrl-Break during its wait disarms brkwatch, and memregs puts
+// int8h back when it ends (at the break, which its key read takes for a
+// key here, or at the "x" typed after it).  KEYS then reads whatever keys
+// are left, up to a "q".  int8h only passes the ticks on now: tickhorn,
+// installed next, keeps its multiplex hook, so that its second start finds
+// it and unloads it.
+TEST(CrossProgramInDosboxX, AnInt8hPutBackAfterTheBreakLeavesLaterHooksInPlace) {
+    dosbox_x::run r("int8h_put_back");
+    r.program("BRKWATCH.COM").program("MEMREGS.COM").program("TICKHORN.COM").program("CHAINS.COM").program("KEYS.COM");
+    r.command("BRKWATCH.COM")
+        .command("MEMREGS.COM")
+        .keys_after("bazz (2000 hz)=2 sec", 1000, "Ctrl-Break")
+        .keys_after("Press any key to exit ...", 2500, "x")
+        .command("CHAINS.COM 08")
+        .command("KEYS.COM")
+        .keys_after("8: ", 2500, "q")
+        .command("TICKHORN.COM")
+        .command("TICKHORN.COM")
+        .keys_after("[U]nload or terminate?", 200, "u")
+        .command("CHAINS.COM 08 2D");
+    const dosbox_x::result out = r.go();
+    const std::string &con = out.console;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(con, m, std::regex("^Installed successfully with id 0, vector addr ([0-9A-F]{4}):")))
+        << con;
+    const std::string seg = m[1];
+    EXPECT_TRUE(std::regex_search(con, std::regex("\r\n8: " + seg + ":[0-9A-F]{4}\r\n([0-9A-F]{2} )*71 \r\n")))
+        << "memregs put int8h back\n" << con;
+    EXPECT_TRUE(std::regex_search(con, std::regex("\r\n" + tickhorn_report(1) + "ID 1 is already used by VYRD\r\n"
+                                                  "\\[U\\]nload or terminate\\?\r\nUnloading\r\nSuccessfully\r\n"
+                                                  "8: " + seg + ":[0-9A-F]{4}\r\n2D: " + seg + ":")))
+        << "one tickhorn, found and unloaded\n" << con;
+    EXPECT_EQ(out.status, dosbox_x::ok) << out.describe();
 }
 
 }  // namespace

@@ -277,9 +277,16 @@ const row rows[] = {
          EXPECT_EQ(s.at("brkwatch unloaded").vectors[0x08], s.far_of("tickhorn", "int08h_hdr"));
          EXPECT_EQ(s.at("brkwatch unloaded").vectors[0x2D], s.far_of("tickhorn", "int2dh_hdr"));
          const auto first = s.changes("tickhorn", "brkwatch unloaded");
-         ASSERT_FALSE(first.empty());
+         ASSERT_EQ(first.size(), 1u);
+         // The unload drops only int8h, which lay in front of tickhorn: the
+         // tone it came in sounds on to its own end.
+         EXPECT_TRUE(s.at("brkwatch unloaded").sounding);
+         const auto after = s.changes("brkwatch unloaded", "beeping");
+         ASSERT_FALSE(after.empty());
+         EXPECT_FALSE(after[0].on);
+         EXPECT_EQ(after[0].tick, first[0].tick + 36);
          bool next_tone = false;
-         for (const auto &c : s.changes("brkwatch unloaded", "beeping"))
+         for (const auto &c : after)
              if (c.on && c.tick == first[0].tick + 108) next_tone = true;
          EXPECT_TRUE(next_tone) << "tickhorn's next cycle, on time";
          EXPECT_EQ(s.at("tickhorn unloaded").out, english_prompt(0, "VYRD") + english_unloaded);
@@ -310,18 +317,20 @@ const row rows[] = {
          EXPECT_FALSE(s.gone("tickhorn"));
          EXPECT_EQ(s.at("brkbell unloaded").vectors[0x2D], s.far_of("tickhorn", "int2dh_hdr"));
      }},
-    {"brkbell_unload_freezes_a_later_tickhorn_with_its_tone_sounding",
+    // An unload whose prev8 drops a later tickhorn in its tone silences the
+    // speaker, as the break does: the dropped beeper would never switch it off.
+    {"brkbell_unload_drops_a_later_tickhorn_and_silences_its_tone",
      {start("idhold"), start("brkbell"), answer("idhold", "u"), start("tickhorn"), ticks(5).as("tone"),
       ask_unload(1).as("brkbell unloaded"), ticks(150).as("frozen"), answer("tickhorn", "u").as("refused")},
      [](story &s) {
+         EXPECT_TRUE(s.at("tone").sounding);
          EXPECT_EQ(s.at("brkbell unloaded").reply, 0xFF);
          EXPECT_EQ(s.at("brkbell unloaded").vectors[0x08], s.at("boot").vectors[0x08]);
-         EXPECT_TRUE(s.silent_between("tone", "refused"));
-         EXPECT_TRUE(s.at("refused").sounding) << "the tone sounds on";
-         EXPECT_EQ(s.at("refused").divisor, hz(2000));
+         EXPECT_FALSE(s.at("brkbell unloaded").sounding) << "the tone stops at the unload";
+         EXPECT_TRUE(s.silent_between("brkbell unloaded", "refused"));
          EXPECT_EQ(s.at("refused").out, english_prompt(0, "VYRD") + "Unloading\r\n");
      }},
-    {"brkwatch_unload_freezes_a_tickhorn_installed_after_the_disarm",
+    {"brkwatch_unload_drops_a_tickhorn_installed_after_the_disarm_and_silences_its_tone",
      {start("brkwatch"), ctrl_break().as("disarmed"), start("tickhorn").as("tickhorn"), ticks(5).as("tone"),
       answer("brkwatch", "u").as("brkwatch unloaded"), ticks(150).as("frozen"), start("idhold"),
       answer("tickhorn", "u").as("refused")},
@@ -331,13 +340,46 @@ const row rows[] = {
          EXPECT_EQ(s.at("brkwatch unloaded").out, english_prompt(0, "QUENTAXORESIDENT") + english_unloaded);
          EXPECT_EQ(s.at("brkwatch unloaded").vectors[0x08], s.at("boot").vectors[0x08]);
          EXPECT_EQ(s.at("brkwatch unloaded").vectors[0x2D], s.far_of("tickhorn", "int2dh_hdr"));
-         EXPECT_TRUE(s.silent_between("tone", "refused"));
-         EXPECT_TRUE(s.at("refused").sounding);
+         EXPECT_FALSE(s.at("brkwatch unloaded").sounding) << "the tone stops at the unload";
+         EXPECT_TRUE(s.silent_between("brkwatch unloaded", "refused"));
          EXPECT_EQ(s.at("refused").out, english_prompt(1, "VYRD") + "Unloading\r\n");
      }},
-    {"brkwatch_break_drops_a_waiting_memregs_beeper_and_memregs_end_arms_brkwatch_again",
+    // Armed, brkwatch threw tickhorn's INT 2Dh hook out but not its timer hook.
+    {"armed_brkwatch_unload_drops_a_later_tickhorn_and_silences_its_tone",
+     {start("brkwatch"), start("tickhorn").as("tickhorn"), ticks(5).as("tone"),
+      answer("brkwatch", "u").as("brkwatch unloaded"), ticks(150).as("frozen")},
+     [](story &s) {
+         EXPECT_TRUE(begins(s.at("tickhorn").out, installed_at(1)));
+         EXPECT_TRUE(s.at("tone").sounding);
+         EXPECT_EQ(s.at("brkwatch unloaded").out, english_prompt(0, "QUENTAXORESIDENT") + english_unloaded);
+         EXPECT_EQ(s.at("brkwatch unloaded").vectors[0x08], s.at("boot").vectors[0x08]);
+         EXPECT_FALSE(s.at("brkwatch unloaded").sounding) << "the tone stops at the unload";
+         EXPECT_TRUE(s.silent_between("brkwatch unloaded", "frozen"));
+     }},
+    // A tickhorn installed before brkbell lies behind its prev8: the unload
+    // drops nothing, and the tone runs its full 36 ticks.
+    {"brkbell_unload_keeps_an_earlier_tickhorn_in_its_tone",
+     {start("idhold"), start("tickhorn").as("tickhorn"), answer("idhold", "u"), start("brkbell"), ticks(3).as("tone"),
+      ask_unload(0).as("brkbell unloaded"), ticks(120).as("after")},
+     [](story &s) {
+         EXPECT_EQ(s.at("brkbell unloaded").reply, 0xFF);
+         EXPECT_EQ(s.at("brkbell unloaded").vectors[0x08], s.far_of("tickhorn", "int08h_hdr"));
+         EXPECT_TRUE(s.at("brkbell unloaded").sounding) << "the tone sounds on";
+         const auto first = s.changes("tickhorn", "tone");
+         ASSERT_FALSE(first.empty());
+         const auto after = s.changes("tone", "after");
+         ASSERT_GE(after.size(), 2u);
+         EXPECT_FALSE(after[0].on);
+         EXPECT_EQ(after[0].tick, first[0].tick + 36) << "the tone's own end";
+         EXPECT_TRUE(after[1].on);
+         EXPECT_EQ(after[1].tick, first[0].tick + 108);
+     }},
+    // memregs saved int8h before the break and puts it back at its end; int8h
+    // only passes the ticks on from the first break on.
+    {"brkwatch_break_drops_a_waiting_memregs_beeper_and_the_int8h_memregs_puts_back_leaves_later_hooks",
      {start("brkwatch"), begin("memregs").as("memregs"), ticks(5).as("tone"), ctrl_break().as("break"),
-      ticks(150).as("waiting"), key("x").as("ended"), start("hooker HDR 2D 1B"), ticks(2).as("thrown out")},
+      ticks(150).as("waiting"), key("x").as("ended"), start("hooker HDR 2D 1B"), ticks(2).as("kept"),
+      start("tickhorn").as("tickhorn"), ticks(2), answer("tickhorn", "u").as("tickhorn unloaded")},
      [](story &s) {
          EXPECT_EQ(s.at("memregs").vectors[0x08], s.far_of("memregs", "Int08new"));
          EXPECT_TRUE(s.at("tone").sounding);
@@ -348,9 +390,17 @@ const row rows[] = {
          EXPECT_EQ(s.at("break").vectors[0x08], s.at("boot").vectors[0x08]);
          EXPECT_TRUE(s.silent_between("break", "waiting")) << "memregs's beeper is gone while it waits";
          EXPECT_EQ(s.machine().dos().exits().at(s.machine().dos().exits().size() - 2).code, 0);
-         EXPECT_EQ(s.at("ended").vectors[0x08], s.far_of("brkwatch", "int8h")) << "Armed again";
-         EXPECT_EQ(s.at("thrown out").vectors[0x2D], s.far_of("brkwatch", "int2dh_hdr"));
-         EXPECT_EQ(s.at("thrown out").vectors[0x1B], s.far_of("brkwatch", "int23h_hdr"));
+         EXPECT_EQ(s.at("ended").vectors[0x08], s.far_of("brkwatch", "int8h")) << "put back";
+         const uint32_t headers = s.far_of("hooker", "headers");
+         EXPECT_EQ(s.at("kept").vectors[0x2D], headers);
+         EXPECT_EQ(s.at("kept").vectors[0x1B], headers + 17);
+         EXPECT_EQ(s.at("kept").bios_ticks - s.at("ended").bios_ticks, s.at("kept").tick - s.at("ended").tick)
+             << "every tick goes on through int8h";
+         // A later tickhorn keeps its multiplex hook: the next start finds it.
+         EXPECT_TRUE(begins(s.at("tickhorn").out, installed_at(1))) << s.at("tickhorn").out;
+         EXPECT_EQ(s.at("tickhorn unloaded").out, english_prompt(1, "VYRD") + english_unloaded);
+         EXPECT_EQ(s.copies("tickhorn"), 1u);
+         EXPECT_EQ(s.at("tickhorn unloaded").vectors[0x08], s.far_of("brkwatch", "int8h"));
      }},
     {"brkbell_break_reaches_a_waiting_memregs_as_its_key_and_memregs_end_puts_tickhorn_back",
      {start("idhold"), start("brkbell"), answer("idhold", "u"), start("tickhorn").as("tickhorn"), ticks(50),

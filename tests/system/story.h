@@ -7,6 +7,8 @@
 // them by the step's label.
 //
 // After every step the story itself checks:
+// - a start that finds a resident copy ends with 2 when the copy refuses
+//   the unload, with 0 otherwise;
 // - wherever an unload is refused (or nobody claims the number), nothing
 //   was written: every vector (but what an Armed brkwatch puts back), every
 //   hook header of every resident copy and the MCB chain are as before, and
@@ -297,6 +299,7 @@ private:
         const std::string what = "step " + std::to_string(index) + " " + describe(s);
         SCOPED_TRACE(what);
         const size_t from = m_.transcript().size(), strays_from = m_.guard() ? m_.guard()->strays().size() : 0;
+        const size_t exits_before = m_.dos().exits().size();
         const std::string headers_before = headers_now();
         const moment before = take("");
         int reply = -1;
@@ -391,6 +394,13 @@ private:
         // (An unload request that nobody claims changes nothing either.)
         const bool refused = (s.what == act::answer && says_unloading(after.out) && !says_success(after.out)) ||
                              (s.what == act::ask_unload && reply != 0xFF);
+        // A start that found a copy ends with 2 when the copy refused the
+        // unload, with 0 when it went through or was not asked for.
+        if ((s.what == act::answer || s.what == act::launch) && m_.dos().exits().size() > exits_before &&
+            m_.dos().exits().back().type == exit_type::normal) {
+            const bool unload_refused = says_unloading(after.out) && !says_success(after.out);
+            EXPECT_EQ(m_.dos().exits().back().code, unload_refused ? 2 : 0) << what << ": the exit code";
+        }
         if (refused) {
             for (int n = 0; n < 256; ++n)
                 if (after.vectors[n] != before.vectors[n] && !armed_brkwatch_rewrite(uint8_t(n), after.vectors[n]))
@@ -421,12 +431,13 @@ private:
     }
 
     // An Armed brkwatch puts its two headers back into INT 2Dh and INT 1Bh on
-    // every tick, whatever else happens meanwhile.
+    // every tick, whatever else happens meanwhile: one whose int8h the timer
+    // chain reaches and that no break has disarmed yet.
     bool armed_brkwatch_rewrite(uint8_t n, uint32_t value) {
         if (n != 0x2D && n != 0x1B) return false;
         for (size_t k = 0; k < copies("brkwatch"); ++k)
             if (!gone("brkwatch", k) && value == far_of("brkwatch", n == 0x2D ? "int2dh_hdr" : "int23h_hdr", k) &&
-                reaches(0x08, far_of("brkwatch", "int8h", k)))
+                reaches(0x08, far_of("brkwatch", "int8h", k)) && word("brkwatch", "int8h_way", k) == symbol("brkwatch", "int8h_armed"))
                 return true;
         return false;
     }

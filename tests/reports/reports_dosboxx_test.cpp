@@ -1,7 +1,8 @@
-// memregs in DOSBox-X, with a real Ctrl-C typed while its timer handler is
-// hooked and the tone sounds: the key read takes it as an ordinary key, the
-// program ends normally with code 0, INT 08h is as it was and the speaker
-// falls silent at once, with no tone after.
+// The report programs in DOSBox-X.  memregs with a real Ctrl-C typed while
+// its timer handler is hooked and the tone sounds: the key read takes it as
+// an ordinary key, the program ends normally with code 0, INT 08h is as it
+// was and the speaker falls silent at once, with no tone after.  irqtone's
+// memory line against DOS's own figure, with two copies.
 //
 // DOSBox-X also acts on that Ctrl-C at the next console write, whoever
 // makes it: EXITINFO therefore writes into a file.
@@ -9,7 +10,9 @@
 
 #include <regex>
 
+#include "bench/elf_symbols.h"
 #include "dosbox-x/dosbox_x.h"
+#include "irqtone_memory.h"
 
 namespace {
 
@@ -52,6 +55,34 @@ TEST(MemregsInDosboxX, ACtrlCWhileHookedEndsItWithInt08BackAndTheSpeakerOff) {
     ASSERT_EQ(tones.size(), 1u) << "no tone after the key";
     EXPECT_GT(tones[0].length_ms, 200);
     EXPECT_LT(tones[0].length_ms, 36 * tick_ms - 200) << "cut short by the end";
+}
+
+uint32_t symbol_of(const std::string &program, const std::string &name) {
+    const auto v = bench::elf_symbols(std::filesystem::path(DOS_DIR) / "elf" / (program + ".elf")).find(name);
+    EXPECT_TRUE(v.has_value()) << program << " has no symbol " << name;
+    return v.value_or(0);
+}
+
+// FREEMEM before each copy gives DOS's figure for the block the copy gets
+// (irqtone_memory.h); the second copy gets what the first left.
+TEST(IrqtoneInDosboxX, TheMemoryLineIsTwiceWhatLiesPastItsSegmentInTheBlockDosGave) {
+    dosbox_x::run r("irqtone_memory");
+    r.program("IRQTONE.COM").program("FREEMEM.COM");
+    r.command("FREEMEM.COM").command("IRQTONE.COM").command("FREEMEM.COM").command("IRQTONE.COM");
+    const dosbox_x::result out = r.go();
+    ASSERT_EQ(out.status, dosbox_x::ok) << out.describe();
+    const std::regex pair("(largest free block: [0-9]+ paragraphs)\r\n(The RAM memory ammount is [0-9]+)\r\n");
+    std::vector<std::pair<std::string, std::string>> runs;
+    for (auto it = std::sregex_iterator(out.console.begin(), out.console.end(), pair); it != std::sregex_iterator(); ++it)
+        runs.push_back({(*it)[1], (*it)[2]});
+    ASSERT_EQ(runs.size(), 2u) << out.console;
+    EXPECT_NE(runs[0].first, runs[1].first) << "less free for the second copy";
+    const uint32_t freemem = symbol_of("FREEMEM.COM", "__mem_paras"), segment = symbol_of("IRQTONE.COM", "__stack_top");
+    for (const auto &[free, line] : runs) {
+        const uint32_t block = report_tests::block_from_freemem(free, freemem);
+        EXPECT_GT(block, 0u) << free;
+        EXPECT_EQ(line, report_tests::irqtone_ram_line(block, segment)) << free;
+    }
 }
 
 }  // namespace
