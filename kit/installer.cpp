@@ -50,7 +50,7 @@ void offer_unload(const resident_program &p) {
 // was in; DOS puts the old INT 23h back from the PSP when it keeps us.
 extern "C" void installer_ignore_break();
 asm(".pushsection .text.installer_ignore_break,\"ax\"\n"
-    "installer_ignore_break: iret\n"
+    "installer_ignore_break: iretw\n"  // IRET spelt 16-bit: compiled code is .code16gcc
     ".popsection\n");
 
 [[noreturn]] void install(const resident_program &p) {

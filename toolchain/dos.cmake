@@ -13,11 +13,14 @@ set(DOS_OUTPUT_DIR ${CMAKE_BINARY_DIR}/dos CACHE PATH "Where the DOS programs ar
 find_program(DOS_LD NAMES ld.bfd ld REQUIRED)
 find_program(DOS_OBJCOPY NAMES objcopy REQUIRED)
 
+# An assembler warning stops the build: in compiled code's .code16gcc it
+# marks an instruction whose width the source left to the assembler (an
+# interrupt return in an asm() block is written `iretw`).
 set(DOS_COMPILE_OPTIONS
   -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic
   -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-stack-protector
   -fomit-frame-pointer -ffunction-sections -fdata-sections -fno-common
-  -Wall -Wextra)
+  -Wall -Wextra -Wa,--fatal-warnings)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND DOS_COMPILE_OPTIONS -mpreferred-stack-boundary=2 --param=min-pagesize=0)
 else()
@@ -29,7 +32,7 @@ function(dos_objects target)
   add_library(${target} OBJECT ${ARGN})
   target_compile_options(${target} PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:${DOS_COMPILE_OPTIONS}>
-    $<$<COMPILE_LANGUAGE:ASM>:-m16>)
+    $<$<COMPILE_LANGUAGE:ASM>:-m16 -Wa,--fatal-warnings>)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
 endfunction()
 
