@@ -6,6 +6,7 @@
 #include "kit/multiplex.h"
 #include "kit/private_stack.h"
 #include "kit/regs.h"
+#include "kit/stdout.h"
 #include "kit/vectors.h"
 
 extern "C" {
@@ -41,6 +42,7 @@ void offer_unload(const resident_program &p) {
     printf(p.messages->prompt, myid, p.signature);
     if (getch() != p.unload_key) return;  // the exact key: its capital does not count
     printf(p.messages->unloading);
+    stdout_flush();  // out before whatever the resident copy prints as it goes
     if (multiplex_call(myid, multiplex_remove).al == multiplex_yes) printf(p.messages->success);
 }
 
