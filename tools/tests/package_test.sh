@@ -6,9 +6,13 @@
 # the runs print (with the numbers left out: addresses and counts follow the
 # kit's size).
 #
-#   package_test.sh SOURCE_DIR BUILD_DIR DOS_DIR COMPILER_ID
+#   package_test.sh SOURCE_DIR BUILD_DIR DOS_DIR COMPILER_ID CXX ASM
+#
+# The copies are built with the tree's compilers (CXX and ASM), so that
+# their programs can be compared with the tree's.
 set -uo pipefail
 src=$1 build=$2 dos=$3 compiler=$4
+export CXX=$5 ASM=$6
 work=$(mktemp -d "${TMPDIR:-/tmp}/package_test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failed=0
