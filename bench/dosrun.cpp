@@ -60,10 +60,15 @@ Exit status: 0 when every program ended, the bench met nothing it refuses
 otherwise; 2 for bad arguments.
 )";
 
-[[noreturn]] void usage(const std::string &why) {
+// A bad argument: the reason and where the options are explained.  Returns
+// the exit status 2, for a caller that must return from main so that the
+// temporary drive is removed.
+int refuse(const std::string &why) {
     std::cerr << "dosrun: " << why << "\n(dosrun --help for the options)\n";
-    std::exit(2);
+    return 2;
 }
+
+[[noreturn]] void usage(const std::string &why) { std::exit(refuse(why)); }
 
 // The temporary drive C: of a run without --drive, removed at the end.
 struct temporary_drive {
@@ -163,19 +168,13 @@ int main(int argc, char **argv) {
         const fs::path to = fs::path(drive) / (eq == std::string::npos ? from.filename().string() : f.substr(eq + 1));
         std::error_code ec;
         fs::create_directories(to.parent_path(), ec);
-        if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec)) usage("cannot copy " + from.string());
+        if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec)) return refuse("cannot copy " + from.string());
     }
 
     pc m(config);
-    if (!m.type(keys)) {
-        std::cerr << "dosrun: " << m.failures().back() << "\n";
-        return 2;
-    }
+    if (!m.type(keys)) return refuse(m.failures().back());
     for (const auto &[tick, key] : keys_at)
-        if (!m.press_at(tick * pc::clocks_per_tick, key)) {
-            std::cerr << "dosrun: " << m.failures().back() << "\n";
-            return 2;
-        }
+        if (!m.press_at(tick * pc::clocks_per_tick, key)) return refuse(m.failures().back());
 
     bool ok = true;
     size_t failures_told = 0;

@@ -1,6 +1,7 @@
 #include "bench/speaker_svg.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -10,6 +11,11 @@ namespace {
 
 constexpr double ticks_of(uint64_t clock) { return double(clock) / 65536.0; }
 constexpr double ticks_per_second = double(pit_hz) / 65536.0;
+
+// Every place in the picture is a whole pixel: a few instructions more or
+// less before an event move it by a tiny fraction of a tick, and the
+// picture stays byte for byte the same.
+long px(double x) { return std::lround(x); }
 
 double axis_step(double span) {
     for (double magnitude = 1;; magnitude *= 10)
@@ -58,7 +64,7 @@ std::string speaker_svg(const std::vector<speaker_event> &events, uint64_t end_c
     // 12 of them, each with its time in seconds below.
     const double step = axis_step(span);
     for (double t = 0; t <= span; t += step) {
-        const double x = left + t * scale;
+        const long x = px(left + t * scale);
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%.1f s", t / ticks_per_second);
         svg << "<line x1=\"" << x << "\" y1=\"" << axis_y << "\" x2=\"" << x << "\" y2=\"" << axis_y + 5
@@ -71,8 +77,8 @@ std::string speaker_svg(const std::vector<speaker_event> &events, uint64_t end_c
     for (size_t i = 0; i < events.size(); ++i) {
         if (!events[i].on) continue;
         const uint64_t until = i + 1 < events.size() ? events[i + 1].clock : end_clock;
-        const double x = left + ticks_of(events[i].clock) * scale;
-        const double w = std::max(1.0, ticks_of(until - events[i].clock) * scale);
+        const long x = px(left + ticks_of(events[i].clock) * scale);
+        const long w = std::max(1L, px(left + ticks_of(until) * scale) - x);
         char label[32];
         std::snprintf(label, sizeof label, "%.0f Hz", events[i].hz());
         svg << "<rect x=\"" << x << "\" y=\"" << bar_y << "\" width=\"" << w << "\" height=\"" << bar_h

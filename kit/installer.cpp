@@ -6,6 +6,7 @@
 #include "kit/multiplex.h"
 #include "kit/private_stack.h"
 #include "kit/regs.h"
+#include "kit/stdout.h"
 #include "kit/vectors.h"
 
 extern "C" {
@@ -41,6 +42,7 @@ int offer_unload(const resident_program &p) {
     printf(p.messages->prompt, myid, p.signature);
     if (getch() != p.unload_key) return exit_answered;  // the exact key: its capital does not count
     printf(p.messages->unloading);
+    stdout_flush();  // out before whatever the resident copy prints as it goes
     if (multiplex_call(myid, multiplex_remove).al != multiplex_yes) return exit_unload_refused;
     printf(p.messages->success);
     return exit_answered;
@@ -52,7 +54,7 @@ int offer_unload(const resident_program &p) {
 // was in; DOS puts the old INT 23h back from the PSP when it keeps us.
 extern "C" void installer_ignore_break();
 asm(".pushsection .text.installer_ignore_break,\"ax\"\n"
-    "installer_ignore_break: iret\n"
+    "installer_ignore_break: iretw\n"  // IRET spelt 16-bit: compiled code is .code16gcc
     ".popsection\n");
 
 [[noreturn]] void install(const resident_program &p) {

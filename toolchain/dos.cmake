@@ -9,15 +9,24 @@
 # and objcopy flattens it into the DOS file.
 
 set(DOS_TOOLCHAIN_DIR ${CMAKE_CURRENT_LIST_DIR})
+# The kit the programs link, whose include folder (where "kit/....h" lies)
+# they compile with: in this tree the archive that kit/ builds, in an
+# installed package the imported doskit::kit (doskit-config.cmake).
+if(NOT DEFINED DOS_KIT)
+  set(DOS_KIT kit_archive)
+endif()
 set(DOS_OUTPUT_DIR ${CMAKE_BINARY_DIR}/dos CACHE PATH "Where the DOS programs are written")
 find_program(DOS_LD NAMES ld.bfd ld REQUIRED)
 find_program(DOS_OBJCOPY NAMES objcopy REQUIRED)
 
+# An assembler warning stops the build: in compiled code's .code16gcc it
+# marks an instruction whose width the source left to the assembler (an
+# interrupt return in an asm() block is written `iretw`).
 set(DOS_COMPILE_OPTIONS
   -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic
   -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-stack-protector
   -fomit-frame-pointer -ffunction-sections -fdata-sections -fno-common
-  -Wall -Wextra)
+  -Wall -Wextra -Wa,--fatal-warnings)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND DOS_COMPILE_OPTIONS -mpreferred-stack-boundary=2 --param=min-pagesize=0)
 else()
@@ -26,11 +35,19 @@ endif()
 
 # Compile options for one object library of DOS code.
 function(dos_objects target)
+  get_property(languages GLOBAL PROPERTY ENABLED_LANGUAGES)
+  foreach(source ${ARGN})
+    if(source MATCHES "\\.S$" AND NOT ASM IN_LIST languages)
+      message(FATAL_ERROR "${target}: ${source} is assembly: name ASM among the project's languages "
+                          "(project(<name> LANGUAGES CXX ASM))")
+    endif()
+  endforeach()
   add_library(${target} OBJECT ${ARGN})
   target_compile_options(${target} PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:${DOS_COMPILE_OPTIONS}>
-    $<$<COMPILE_LANGUAGE:ASM>:-m16>)
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+    $<$<COMPILE_LANGUAGE:ASM>:-m16 -Wa,--fatal-warnings>)
+  set_target_properties(${target} PROPERTIES CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON)
+  target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${DOS_KIT},INTERFACE_INCLUDE_DIRECTORIES>)
 endfunction()
 
 # dos_program(<target> FILE <NAME.COM|NAME.EXE> SOURCES <src>...
@@ -74,6 +91,12 @@ function(dos_program target)
   if(P_OPTIONS)
     target_compile_options(${target}_objects PRIVATE ${P_OPTIONS})
   endif()
+  # The kit's archive, and in this tree the target that builds it.
+  set(kit $<TARGET_FILE:${DOS_KIT}>)
+  get_target_property(imported ${DOS_KIT} IMPORTED)
+  if(NOT imported)
+    list(APPEND kit ${DOS_KIT})
+  endif()
   set(out ${DOS_OUTPUT_DIR}/${P_FILE})
   set(elf ${DOS_OUTPUT_DIR}/elf/${P_FILE}.elf)
   add_custom_command(
@@ -82,9 +105,9 @@ function(dos_program target)
     COMMAND ${DOS_LD} -m elf_i386 --gc-sections --emit-relocs -z noexecstack --no-warn-rwx-segments
             -L ${DOS_TOOLCHAIN_DIR} -T ${script}
             -Map ${DOS_OUTPUT_DIR}/elf/${P_FILE}.map -o ${elf}
-            -u _start $<TARGET_OBJECTS:${target}_objects> $<TARGET_FILE:kit_archive>
+            -u _start $<TARGET_OBJECTS:${target}_objects> $<TARGET_FILE:${DOS_KIT}>
     COMMAND ${DOS_OBJCOPY} -O binary ${elf} ${out}
-    DEPENDS ${target}_objects kit_archive $<TARGET_OBJECTS:${target}_objects> $<TARGET_FILE:kit_archive>
+    DEPENDS ${target}_objects $<TARGET_OBJECTS:${target}_objects> ${kit}
             ${script} ${DOS_TOOLCHAIN_DIR}/segment.ld ${DOS_TOOLCHAIN_DIR}/resident.ld.in
     COMMAND_EXPAND_LISTS
     COMMENT "Linking DOS program ${P_FILE}")

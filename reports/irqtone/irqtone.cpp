@@ -31,7 +31,7 @@ inline uint16_t es_value() {
 // call it was in; keep gives INT 23h its value from the PSP again.
 extern "C" void irqtone_ignore_break();
 asm(".pushsection .text.irqtone_ignore_break,\"ax\"\n"
-    "irqtone_ignore_break: iret\n"
+    "irqtone_ignore_break: iretw\n"  // IRET spelt 16-bit: compiled code is .code16gcc
     ".popsection\n");
 
 // The resident part ends with the private stack (the handler never uses

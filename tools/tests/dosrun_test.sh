@@ -32,6 +32,21 @@ done
 run bad --ticks many HELLO.COM
 [ "$status" = 2 ] && grep -q "dosrun --help" <<<"$err" || fail "bad --ticks: status $status, $err"
 
+# More bad arguments, each found only once the temporary drive is there: the
+# reason, the same pointer to --help, exit 2, and no drive left behind.
+while IFS='|' read -r name reason args; do
+  read -ra argv <<<"$args"
+  run "$name" "${argv[@]}"
+  [ "$status" = 2 ] || fail "$name: exit status $status, not 2: $err"
+  grep -qF "$reason" <<<"$err" || fail "$name: the reason \"$reason\" is not said: $err"
+  [ "$(tail -n1 <<<"$err")" = "(dosrun --help for the options)" ] || fail "$name: no pointer to --help last: $err"
+  [ -z "$(ls -A "$work/$name/tmp")" ] || fail "$name: left in TMPDIR: $(ls "$work/$name/tmp")"
+done <<EOF
+bad_key|unknown key name "Ctrl-Q9"|--file $dos/HELLO.COM --keys a,Ctrl-Q9 HELLO.COM
+bad_key_at|unknown key name "Shift"|--file $dos/HELLO.COM --key-at 5:Shift HELLO.COM
+missing_file|cannot copy $work/NOPE.COM|--file $work/NOPE.COM HELLO.COM
+EOF
+
 # A missing program: the reason first, then the stop, exit 1.
 run missing NOPE.COM
 [ "$status" = 1 ] || fail "missing program: exit status $status"

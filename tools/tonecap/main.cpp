@@ -3,16 +3,33 @@
 // line each: start and length in
 // milliseconds and frequency in hertz.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "tonecap/tonecap.h"
 
+namespace {
+
+void usage(std::FILE *to) {
+    std::fprintf(to, "usage: tonecap CAPTURE\n"
+                     "  Prints each tone in CAPTURE, one line each: its start and length in\n"
+                     "  milliseconds and its frequency in hertz.\n"
+                     "  CAPTURE: a 16-bit PCM WAVE file, or raw signed 16-bit little-endian\n"
+                     "  stereo at %u Hz\n"
+                     "Exit status: 0 when the capture was read, 1 when it could not be, 2 for\n"
+                     "bad arguments.\n",
+                 tonecap::capture_rate);
+}
+
+}  // namespace
+
 int main(int argc, char **argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        usage(stdout);
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: tonecap CAPTURE\n"
-                             "  CAPTURE: a 16-bit PCM WAVE file, or raw signed 16-bit little-endian\n"
-                             "  stereo at %u Hz\n",
-                     tonecap::capture_rate);
+        usage(stderr);
         return 2;
     }
     tonecap::recording rec;

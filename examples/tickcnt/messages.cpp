@@ -1,0 +1,12 @@
+// TICKCNT's installer texts.  Only the installer prints them, so this file
+// is not in the RESIDENT list: its memory goes back to DOS with the
+// installer's.
+#include "kit/installer.h"
+
+extern const installer_messages tickcnt_messages = {
+    "TICKCNT is resident already (id %d, signature %s).\nPress q to unload it, any other key to keep it.\n",
+    "Unloading\n",
+    "Unloaded\n",
+    "No free multiplex id: TICKCNT is not installed\n",
+    "TICKCNT installed with id %d: INT 2Dh at %Fp, INT 1Ch at %Fp; before them %Fp, %Fp\n",
+};

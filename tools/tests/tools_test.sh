@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# dosbox-run and tonecap as a new user meets them: --help, bad arguments,
+# what a headless run prints and what it leaves in $TMPDIR.
+#
+#   tools_test.sh DOSBOX_RUN TONECAP DOS_DIR
+set -uo pipefail
+dosbox_run=$1 tonecap=$2 dos=$3
+work=$(mktemp -d "${TMPDIR:-/tmp}/tools_test.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failed=0
+fail() { echo "FAILED: $*"; failed=1; }
+# run NAME COMMAND ARG...: with TMPDIR at a folder of its own; sets status,
+# out, err and left (what stayed in that TMPDIR).
+run() {
+  local name=$1; shift
+  mkdir -p "$work/$name/tmp"
+  TMPDIR="$work/$name/tmp" "$@" >"$work/$name/out" 2>"$work/$name/err"
+  status=$?
+  out=$(cat "$work/$name/out") err=$(cat "$work/$name/err") left=$(ls -A "$work/$name/tmp")
+}
+
+# --help and -h: the usage on standard output, exit 0, nothing on stderr.
+while read -r name tool flag; do
+  run "$name" "$tool" "$flag"
+  [ "$status" = 0 ] && [ -z "$err" ] || fail "$name $flag: exit status $status, stderr: $err"
+  head -n1 <<<"$out" | grep -q "^usage: $name " || fail "$name $flag: no usage line first: $out"
+done <<EOF
+dosbox-run $dosbox_run --help
+dosbox-run $dosbox_run -h
+tonecap $tonecap --help
+tonecap $tonecap -h
+EOF
+grep -qF -- "--out DIR" "$work/dosbox-run/out" && grep -qF "Exit status" "$work/dosbox-run/out" ||
+  fail "dosbox-run --help names neither --out nor the exit statuses: $(cat "$work/dosbox-run/out")"
+grep -qF "frequency" "$work/tonecap/out" && grep -qF "WAVE" "$work/tonecap/out" ||
+  fail "tonecap --help does not say what it reads and prints: $(cat "$work/tonecap/out")"
+
+# Bad arguments: exit 2, the reason and the usage or a pointer to it on stderr.
+run tonecap_none "$tonecap"
+[ "$status" = 2 ] && grep -q "^usage: tonecap" <<<"$err" || fail "tonecap without a file: status $status, $err"
+run tonecap_missing "$tonecap" "$work/no-such.wav"
+[ "$status" = 1 ] && grep -q "^tonecap: " <<<"$err" || fail "tonecap on a missing file: status $status, $err"
+while IFS='|' read -r name reason args; do
+  read -ra argv <<<"$args"
+  run "$name" "$dosbox_run" "${argv[@]}"
+  [ "$status" = 2 ] || fail "$name: exit status $status, not 2: $err"
+  grep -qF "dosbox-run: $reason" <<<"$err" && grep -qF "(dosbox-run --help for the options)" <<<"$err" ||
+    fail "$name: not \"$reason\" and the pointer to --help: $err"
+  [ -z "$left" ] || fail "$name: left in TMPDIR: $left"
+done <<EOF
+dosbox_unknown|unknown option --nope|--nope HELLO.COM
+dosbox_no_value|--file needs a value|--file
+dosbox_no_command|no command given|--file $dos/HELLO.COM
+EOF
+
+# Headless without --out: what each command wrote, under its command line,
+# and nothing left in TMPDIR.  A command that redirects its output itself
+# keeps it.
+run headless "$dosbox_run" --file "$dos/HELLO.COM" HELLO.COM 'HELLO.COM > OUT.TXT' HELLO.COM
+[ "$status" = 0 ] || fail "headless run: exit status $status: $err"
+expected=$'C:\\> HELLO.COM\nhello\nworld\nC:\\> HELLO.COM > OUT.TXT\nC:\\> HELLO.COM\nhello\nworld'
+[ "$out" = "$expected" ] || fail "headless run printed:
+$out
+not:
+$expected"
+[ -z "$left" ] || fail "headless run left in TMPDIR: $left"
+
+# With --out the commands run as given: nothing printed, the drive kept with
+# only what the programs wrote.
+run kept "$dosbox_run" --out "$work/kept/c" --file "$dos/HELLO.COM" 'HELLO.COM > OUT.TXT' HELLO.COM
+[ "$status" = 0 ] && [ -z "$out" ] || fail "--out run: exit status $status, printed: $out"
+[ "$(ls "$work/kept/c" | tr '\n' ' ')" = "HELLO.COM OUT.TXT " ] || fail "--out run left on C: $(ls "$work/kept/c")"
+[ -z "$left" ] || fail "--out run left in TMPDIR: $left"
+
+[ "$failed" = 0 ] && echo "dosbox-run and tonecap: all checks passed"
+exit "$failed"
