@@ -59,7 +59,10 @@ protected:
 
 // The foreground that holds DOS busy: KEYS waits for a key inside function
 // 07h (InDOS set); CRITWAIT's INT 24h handler waits with the critical-error
-// flag set (and InDOS down, as DOS leaves it while INT 24h runs).
+// flag set (and InDOS down, as DOS leaves it while INT 24h runs).  A DOS
+// that holds InDOS through a key read is one that hears of a Ctrl-Break
+// through INT 1Bh (pc_config::break_through_int1bh): DOSBox-X, whose BIOS
+// tells its DOS of the break itself, shows InDOS 0 while a key read waits.
 enum class busy_by : uint8_t { indos, critical_error };
 
 struct busy_case {
@@ -78,6 +81,7 @@ TEST_P(dos_busy, the_handler_calls_no_dos_shows_the_line_on_screen_and_the_call_
         cfg.guard = true;
         cfg.date = {2000, 1, 1};
         cfg.rtc_fails = GetParam().clock_fails;
+        cfg.break_through_int1bh = true;
     });
     for (const char *f : {"BRKBELL.COM", "BRKWATCH.COM", "BRKCOUNT.COM", "KEYS.COM", "CRITWAIT.COM"})
         resident_bench::install(std::filesystem::path(DOS_DIR) / f);
@@ -145,12 +149,13 @@ INSTANTIATE_TEST_SUITE_P(programs, dos_busy,
 class per_program : public break_cases, public ::testing::WithParamInterface<program_case> {};
 
 // brkbell's first break waits in the earlier handler (BRKCOUNT, armed to take
-// its time with interrupts enabled); brkwatch's in its one-second sleep.  The
-// second break enters the handler again, which must not use the private
-// stack: brkbell passes it straight on, brkwatch drops it.
+// its time with interrupts enabled); brkwatch's in its one-second sleep.  On
+// a BIOS that sends the EOI before it raises INT 1Bh, the second break
+// enters the handler again, which must not use the private stack: brkbell
+// passes it straight on, brkwatch drops it.
 TEST_P(per_program, a_nested_break_leaves_the_first_one_and_the_private_stack_alone) {
     const program_case &c = GetParam();
-    pc &m = boot_break(true);
+    pc &m = boot_break(true, {2000, 1, 1}, [](bench::pc_config &cfg) { cfg.eoi_before_break = true; });
     const installed i = install(m, c);
     m.cpu().write8(at(i.count_psp, "BRKCOUNT.COM", "brkcount_slow"), 1);
     const spinner spin = start_regspin(m);
@@ -182,36 +187,44 @@ TEST_P(per_program, a_nested_break_leaves_the_first_one_and_the_private_stack_al
 // A break that DOS has pending when the handler's console write checks for
 // one: DOS raises INT 23h there and then.  The handler's own INT 23h lets
 // the write go on; the foreground is not ended from inside the keyboard
-// interrupt, and INT 23h is DOS's again afterwards.  BRKCOUNT, hooked in
-// front of the program, hands each break to DOS's own break handler first.
+// interrupt, and INT 23h is DOS's again afterwards.  DOS holds every break
+// the BIOS told it of; a DOS that hears of a break only through INT 1Bh
+// holds it because BRKCOUNT, hooked in front of the program, hands each
+// break to DOS's own break handler first (and that DOS shows "^C").
 // (brkwatch is disarmed by a break at the prompt before, or it would throw
 // BRKCOUNT's hook out.)
 TEST_P(per_program, a_break_dos_meets_while_the_handler_prints_is_consumed) {
     const program_case &c = GetParam();
-    pc &m = boot_break(true);
-    const uint32_t old23 = m.vector(0x23), dos_break = m.vector(0x1B);
-    uint16_t psp = 0, count = 0;
-    output_of(m, c.file, exit_type::resident, &psp);
-    if (!c.passes_on) press_break(m, 10 * ms, 30);
-    output_of(m, "BRKCOUNT.COM", exit_type::resident, &count);
-    m.cpu().write32(at(count, "BRKCOUNT.COM", "brkcount_first"), dos_break);
-    const spinner spin = start_regspin(m);
-    const bench::registers before = m.regs();
-    const size_t transcript_before = m.transcript().size(), exits_before = m.dos().exits().size();
+    for (const bool through_int1bh : {false, true}) {
+        SCOPED_TRACE(through_int1bh ? "DOS hears of the break through INT 1Bh" : "the BIOS tells DOS");
+        pc &m = boot_break(true, {2000, 1, 1}, [&](bench::pc_config &cfg) { cfg.break_through_int1bh = through_int1bh; });
+        const uint32_t old23 = m.vector(0x23), dos_break = m.vector(0x1B);
+        uint16_t psp = 0, count = 0;
+        output_of(m, c.file, exit_type::resident, &psp);
+        if (!c.passes_on) press_break(m, 10 * ms, 30);
+        output_of(m, "BRKCOUNT.COM", exit_type::resident, &count);
+        m.cpu().write32(at(count, "BRKCOUNT.COM", "brkcount_first"), dos_break);
+        const spinner spin = start_regspin(m);
+        const bench::registers before = m.regs();
+        const size_t transcript_before = m.transcript().size(), exits_before = m.dos().exits().size();
+        const uint64_t raised_before = m.dos().ctrl_c_raised();
 
-    press_break(m, 10 * ms, 30);
-    ASSERT_TRUE(back_in_the_loop(m, spin)) << "the foreground runs on";
-    EXPECT_EQ(m.dos().exits().size(), exits_before);
-    EXPECT_NE(m.screen_text().find("^C"), std::string::npos) << "DOS did act on the break";
-    EXPECT_EQ(m.transcript().substr(transcript_before), "01.01.2000\r\n");
-    EXPECT_EQ(m.vector(0x23), old23);
-    EXPECT_EQ(m.vector(0x24), far(bench::rom_segment, m.rom().critical_error));
-    expect_registers(before, m.regs(), before.eax, before.ecx, before.edx, before.edi);
-    expect_private_stack_idle(m, c, psp);
-    // And the next break is answered as ever.
-    press_break(m, 10 * ms, 30);
-    EXPECT_EQ(m.transcript().substr(transcript_before), "01.01.2000\r\n01.01.2000\r\n");
-    expect_no_stray_writes(m);
+        press_break(m, 10 * ms, 30);
+        ASSERT_TRUE(back_in_the_loop(m, spin)) << "the foreground runs on";
+        EXPECT_EQ(m.dos().exits().size(), exits_before);
+        EXPECT_EQ(m.dos().ctrl_c_raised() - raised_before, 1u) << "DOS did act on the break";
+        EXPECT_EQ(m.screen_text().find("^C") != std::string::npos, through_int1bh);
+        EXPECT_EQ(m.transcript().substr(transcript_before), "01.01.2000\r\n");
+        EXPECT_EQ(m.vector(0x23), old23);
+        EXPECT_EQ(m.vector(0x24), far(bench::rom_segment, m.rom().critical_error));
+        expect_registers(before, m.regs(), before.eax, before.ecx, before.edx, before.edi);
+        expect_private_stack_idle(m, c, psp);
+        // And the next break is answered as ever.
+        press_break(m, 10 * ms, 30);
+        EXPECT_EQ(m.transcript().substr(transcript_before), "01.01.2000\r\n01.01.2000\r\n");
+        expect_no_stray_writes(m);
+        if (HasFailure()) break;
+    }
 }
 
 // Installed with its output redirected: the file holds the report line and
