@@ -14,6 +14,8 @@
 //   s  waits 18 ticks with interrupts enabled
 //   h  waits with interrupts disabled (45 x 65536 loops)
 //   x  (INT 09h) drops every key itself: the BIOS never sees one
+//   n  no recorder on INT 1Bh: the vector stays as it is, for a resident
+//      break handler to answer the breaks
 // Then it runs STEPS, one letter each, and notes after each what it
 // returned, the INT 23h count, the break flag and the key buffer:
 //   p  INT 16h 01h (is a key there?)       g  INT 16h 00h, when one is there
@@ -25,7 +27,7 @@
 //   2  DOS 02h, DL = "."                   6  DOS 06h, DL = "."
 //   9  DOS 09h, "."                        w  DOS 40h, "." to handle 1
 //   0  DOS 40h, no bytes, to handle 1      P  DOS 05h, DL = 00h (to PRN)
-//   t  DOS 2Ch                             O  DOS 44h 07h, handle 1
+//   t  DOS 2Ch (its time not shown)        O  DOS 44h 07h, handle 1
 //   I  DOS 44h 06h, handle 0
 //   b  DOS 44h: handle 1 to binary mode    a  back to text mode
 //   o  calls the handler that had INT 1Bh before, as an interrupt
@@ -93,7 +95,7 @@ void print_keys(const snapshot &s) {
 struct step_record {
     char step;
     bool got;        // the call returned a key or a value
-    uint16_t value;  // AX (INT 16h), AL (DOS), DX (2Ch)
+    uint16_t value;  // AX (INT 16h), AL or AX (DOS)
     uint8_t int23;
     snapshot buffer;
 };
@@ -156,7 +158,7 @@ void run_step(char s) {
         rec.value = r.ax;
         break;
     case 'P': r.ah = 0x05; r.dl = 0; dos_call(r); rec.value = r.al; break;
-    case 't': r.ah = 0x2C; dos_call(r); rec.value = r.dx; break;
+    case 't': r.ah = 0x2C; dos_call(r); rec.got = false; break;
     case 'O':
     case 'I':
         r.ax = s == 'O' ? 0x4407 : 0x4406;
@@ -208,7 +210,11 @@ uint8_t option_bit(char c) {
 extern "C" int main() {
     cmdline args;
     const char *handler = args.word(), *script = args.word(), *secs = args.word();
-    for (const char *h = handler; h && *h; ++h) brkstep_options |= option_bit(*h);
+    bool record_breaks = true;
+    for (const char *h = handler; h && *h; ++h) {
+        brkstep_options |= option_bit(*h);
+        if (*h == 'n') record_breaks = false;
+    }
     unsigned seconds = secs ? 0 : 4;
     for (const char *d = secs; d && *d >= '0' && *d <= '9'; ++d) seconds = seconds * 10 + (unsigned)(*d - '0');
 
@@ -217,7 +223,7 @@ extern "C" int main() {
     brkstep_old09 = read_vector(0x09);
     const uint8_t flag_before = bda_byte(0x71);
     cli();
-    write_vector(0x1B, code_address(brkstep_int1b));
+    if (record_breaks) write_vector(0x1B, code_address(brkstep_int1b));
     write_vector(0x09, code_address(brkstep_int09));
     write_vector(0x23, code_address(brkstep_int23h));
     sti();
@@ -228,7 +234,7 @@ extern "C" int main() {
     const uint8_t int23_at_wait_end = brkstep_int23;
     for (const char *s = script; s && *s && step_count < sizeof steps / sizeof steps[0]; ++s) run_step(*s);
     cli();
-    write_vector(0x1B, brkstep_old1b);
+    if (record_breaks) write_vector(0x1B, brkstep_old1b);
     write_vector(0x09, brkstep_old09);
     sti();
     const uint8_t int23_at_steps_end = brkstep_int23;
