@@ -41,7 +41,7 @@ protected:
             adjust(c);
         });
         for (const char *f : {"BRKBELL.COM", "BRKWATCH.COM", "TICKHORN.COM", "BRKCOUNT.COM", "TICKEAT.COM",
-                              "HOOKER.COM", "MUXCLAIM.COM", "PROBE.COM", "REGSPIN.COM", "KEYS.COM"})
+                              "HOOKER.COM", "MUXCLAIM.COM", "PROBE.COM", "REGSPIN.COM", "KEYS.COM", "BRKSTEP.COM"})
             install(std::filesystem::path(DOS_DIR) / f);
         return m;
     }

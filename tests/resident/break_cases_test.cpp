@@ -304,6 +304,114 @@ TEST_P(per_program, a_break_anywhere_in_the_installation_ends_it_cleanly) {
 INSTANTIATE_TEST_SUITE_P(programs, per_program, ::testing::Values(brkbell, brkwatch),
                          [](const auto &info) { return name_of(info.param); });
 
+// --- What a break leaves behind -------------------------------------------
+
+// Eight Ctrl-Breaks typed in a row, 50 ms apart: IRQ 1 stays in service
+// while each one's handler runs, so the rest wait and each gets the handler
+// to itself, one after another: eight tones and eight lines, none nested.
+TEST_P(per_program, eight_breaks_in_a_row_are_answered_one_after_another) {
+    const program_case &c = GetParam();
+    constexpr unsigned breaks = 8;
+    pc &m = boot_break(true);
+    const installed i = install(m, c);
+    const spinner spin = start_regspin(m);
+    const bench::registers before = m.regs();
+    const size_t transcript_before = m.transcript().size();
+    const uint64_t from = m.clock();
+    for (unsigned k = 0; k < breaks; ++k) m.press_at(from + (10 + 50 * k) * ms, "Ctrl-Break");
+    ASSERT_EQ(m.run_ticks(c.passes_on ? 40 : 170), stop::limit);
+    ASSERT_TRUE(back_in_the_loop(m, spin));
+
+    std::string lines;
+    for (unsigned k = 0; k < breaks; ++k) lines += "01.01.2000\r\n";
+    EXPECT_EQ(m.transcript().substr(transcript_before), lines);
+    const auto tones = tones_since(m, from);
+    ASSERT_EQ(tones.size(), breaks);
+    for (unsigned k = 0; k < breaks; ++k) {
+        SCOPED_TRACE("tone " + std::to_string(k + 1));
+        EXPECT_EQ(tones[k].divisor, divisor_of(c.hz));
+        if (c.passes_on) EXPECT_NEAR(tones[k].ms(), 100, 1);
+        else EXPECT_NEAR(tones[k].ms(), 1000, 100);
+    }
+    EXPECT_EQ(counted(m, i), c.passes_on ? breaks : 0u);
+    expect_registers(before, m.regs(), before.eax, before.ecx, before.edx, before.edi);
+    expect_private_stack_idle(m, c, i.psp);
+    expect_no_stray_writes(m);
+}
+
+// What a program that runs while the break comes reads afterwards, and
+// whether DOS still holds a break for it.  BRKSTEP (tests/dosboxx) leaves
+// INT 1Bh to the resident program, follows the tick count for two seconds
+// while the break comes and the keys "a" and "q" are typed, then reads two
+// keys with function 07h and prints, its INT 23h counting what DOS raises.
+// With nothing installed it reads the break's word as 03h, and DOS acts on
+// the break at its first line; brkbell passes the break on and leaves the
+// word as it is (DOS's pending break its own line has taken:
+// kit/break_guard.h); brkwatch keeps the break: the reader gets the typed
+// keys only and DOS holds nothing.
+struct leftover_case {
+    const char *name;
+    const char *resident;  // the program installed first, or nullptr
+    bool disarmed;         // brkwatch met a break before
+    const char *reads;     // what BRKSTEP's two reads returned
+    int int23;             // what its INT 23h saw once it printed; -1: not compared
+};
+
+class leftovers : public break_cases, public ::testing::WithParamInterface<leftover_case> {};
+
+TEST_P(leftovers, the_next_reader_gets_what_the_break_left) {
+    const leftover_case &c = GetParam();
+    pc &m = boot_break(true);
+    if (c.resident) output_of(m, c.resident, exit_type::resident);
+    if (c.disarmed) press_break(m, 10 * ms, 30);
+    ASSERT_TRUE(m.start("BRKSTEP.COM n rr 2"));
+    ASSERT_EQ(m.run_ticks(2), stop::limit);
+    ASSERT_NE(m.transcript().find("BRKSTEP: waiting"), std::string::npos);
+    const uint64_t from = m.clock();
+    m.press_at(from + 300 * ms, "Ctrl-Break");
+    m.press_at(from + 1500 * ms, "a");
+    m.press_at(from + 1600 * ms, "q");
+    ASSERT_EQ(m.run_until_exit(60), stop::program_ended);
+    const std::string &out = m.transcript();
+    std::string reads;
+    for (size_t at = out.find("step r: "); at != std::string::npos; at = out.find("step r: ", at + 1))
+        reads += (reads.empty() ? "" : " ") + out.substr(at + 8, 4);
+    EXPECT_EQ(reads, c.reads) << out;
+    if (c.int23 >= 0)
+        EXPECT_NE(out.find(", " + std::to_string(c.int23) + " after printing"), std::string::npos) << out;
+    expect_no_stray_writes(m);
+}
+
+INSTANTIATE_TEST_SUITE_P(programs, leftovers,
+                         ::testing::Values(leftover_case{"nothing_installed", nullptr, false, "0003 0061", 1},
+                                           leftover_case{"brkbell", "BRKBELL.COM", false, "0003 0061", -1},
+                                           leftover_case{"brkwatch", "BRKWATCH.COM", false, "0061 0071", 0},
+                                           leftover_case{"brkwatch_disarmed", "BRKWATCH.COM", true, "0061 0071", 0}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A break while a second start of brkwatch is on its way to the prompt: the
+// resident copy keeps it, and the prompt waits for the key typed, which
+// unloads it (the break's word would answer it at once).
+TEST_F(break_cases, brkwatch_next_prompt_waits_for_its_key_after_a_break) {
+    pc &m = boot_break(true);
+    uint16_t psp = 0;
+    const uint32_t int1b = m.vector(0x1B);
+    output_of(m, brkwatch.file, exit_type::resident, &psp);
+    const size_t transcript_before = m.transcript().size();
+    ASSERT_TRUE(m.start(brkwatch.file));
+    const uint16_t second = m.dos().current_psp();
+    m.press_at(m.clock() + 1 * ms, "Ctrl-Break");
+    ASSERT_TRUE(m.type({"u"}));
+    ASSERT_EQ(m.run_until_exit(60), stop::program_ended);
+    EXPECT_EQ(m.dos().exits().back().psp, second);
+    EXPECT_EQ(m.dos().calls_of(0x07), 1u) << "the prompt read one key";
+    const std::string out = m.transcript().substr(transcript_before);
+    EXPECT_NE(out.find("01.01.2000\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("[U]nload or terminate?\r\nUnloading\r\nSuccessfully\r\n"), std::string::npos) << out;
+    EXPECT_EQ(m.vector(0x1B), int1b) << "unloaded";
+    expect_no_stray_writes(m);
+}
+
 // --- brkwatch alone --------------------------------------------------------
 
 // With the DOS time standing still (every tick swallowed before the BIOS
