@@ -2,6 +2,7 @@
 // in the INT 2Dh and INT 1Bh chains on every timer tick until the first
 // break.  A second start finds the resident copy through INT 2Dh and offers
 // to unload it ("u").  Its main is the kit's installer (kit/installer.cpp).
+#include "kit/break_guard.h"
 #include "kit/date_tone.h"
 #include "kit/dos.h"
 #include "kit/dos_busy.h"
@@ -29,11 +30,15 @@ const char *fmt = date_format;
 void int23h();  // int23h.S
 void int8h();   // int8h.S
 
-// The work of int23h, on the private stack.  The write of prev8 takes int8h
-// off the timer (one 32-bit store; interrupts are disabled from the entry);
-// from now on nothing rewrites the INT 2Dh and INT 1Bh slots.  Not when the
-// program prev8 led into has been unloaded since (kit/live_vector.h).
+// The work of int23h, on the private stack.  The break goes no further: the
+// word the BIOS left for it comes off the key buffer at once, and the
+// pending break DOS holds is taken by the date line's write, under the
+// guard (kit/break_guard.h).  The write of prev8 takes int8h off the timer
+// (one 32-bit store; interrupts are disabled from the entry); from now on
+// nothing rewrites the INT 2Dh and INT 1Bh slots.  Not when the program
+// prev8 led into has been unloaded since (kit/live_vector.h).
 void int23h_work() {
+    take_break_word();
     if (still_live(prev8, prev8_witness)) write_vector(0x08, prev8);
     date_and_tone(brkwatch_date_tone, &a, fmt);
 }
