@@ -15,21 +15,26 @@
 //     one-second tones, one after another).  The INT 1Bh the system starts
 //     with only clears the break flag.
 //  3. DOS acts on its pending break at the next output to the console
-//     (functions 02h, 06h, 09h, and 40h with bytes for the console device),
-//     also with BREAK OFF: INT 23h there, with no "^C" shown; the default
-//     handler shows "^C" and ends the program.  Reads, function 0Bh, the time
-//     and date, output to a file and a write of no bytes leave it pending,
-//     past the end of the program too.  No other call takes it back, and
-//     nothing a program can write arms it again.
+//     (functions 02h, 06h, 09h, and 40h with bytes for the console device):
+//     INT 23h there, with no "^C" shown; the default handler shows "^C" and
+//     ends the program.  Reads, functions 0Bh, 0Ch and 2Ch, output to a file
+//     and a write of no bytes leave it pending, past the end of the program
+//     too.  Nothing takes it but that output, and nothing gives it back:
+//     neither a Ctrl-C or 0000h word put into the buffer, nor the break
+//     flag set and the system's INT 1Bh called.
 //  4. The word 0000h stays in the buffer until read: DOS's functions 01h,
 //     06h, 07h and 08h give it as 03h, and 01h and 08h take it for a Ctrl-C
 //     ("^C" shown, INT 23h).
 // So a break handler that calls DOS meets the pending break at its first
 // console write and, under the guard below, takes it: DOS will not act on
 // it any more.  A handler that keeps the break (brkwatch) also takes the
-// word off the buffer (take_break_word below); one that passes it on
-// (brkbell) leaves the word as it is.  With DOS busy the handler calls no
-// DOS, and the break stays pending for the next console output.
+// word off the buffer (take_break_word below).  One that passes it on
+// (brkbell) leaves the word as it is, but its date line has taken DOS's
+// pending break all the same: the program it interrupted is not ended at
+// its next console output, as it is with no break handler installed.  With
+// DOS busy the handler calls no DOS, and the break stays pending for the
+// next console output; so it does when the line goes to a file (the
+// interrupted program's output redirected).
 //
 // A break handler runs inside the keyboard interrupt, in the middle of
 // whatever program the user is running.  When one of its DOS calls meets a
