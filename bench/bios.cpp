@@ -29,7 +29,7 @@ void bios::power_on(uint32_t ticks) {
     for (uint8_t n : {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x1C, 0x1D, 0x1E, 0x1F})
         pc_.set_vector(n, rom_segment, r.iret_only);
     pc_.set_vector(0x08, rom_segment, r.timer_tick);
-    pc_.set_vector(0x09, rom_segment, r.keyboard);
+    pc_.set_vector(0x09, rom_segment, pc_.config().eoi_before_break ? r.keyboard_eoi_first : r.keyboard);
     pc_.set_vector(0x10, rom_segment, r.video);
     pc_.set_vector(0x12, rom_segment, r.memory_size);
     pc_.set_vector(0x16, rom_segment, r.keyboard_service);
@@ -72,11 +72,17 @@ void bios::keyboard_interrupt() {
     else if (scan == scan_right_shift) modifier(shift_right);
     else if (scan == scan_alt) modifier(shift_alt);
     else if (!released && scan == scan_scroll_lock && (shift & shift_ctrl)) {
-        // Ctrl-Break: the buffer is emptied, the break flag set, a 0000 word
-        // stored, and INT 1Bh raised on the way out.
+        // Ctrl-Break, in the order measured in DOSBox-X with BRKSTEP
+        // (tests/dosboxx/brkstep.cpp): the buffer is emptied, the break flag
+        // set, the 0000h word stored, and DOS told of the break itself, so
+        // that DOS has a break pending whatever the INT 1Bh chain does; then
+        // INT 1Bh is raised with IRQ 1 still in service (bench/rom.cpp).
+        // What DOS then does with the word and the pending break is in
+        // bench/dos_console.cpp.
         clear_keys();
         c.write8(bda::break_flag, uint8_t(c.read8(bda::break_flag) | 0x80));
         put_key(0x0000);
+        pc_.dos().ctrl_break();
         brk = true;
     } else if (!released) {
         if (const auto key = translate_make_code(scan, shift)) put_key(uint16_t(key->scan << 8 | key->ascii));

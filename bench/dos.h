@@ -74,7 +74,10 @@ public:
     // Trap handlers.
     void int21();
     void int20();
-    void break_pressed() { break_pending_ = true; }  // DOS's INT 1Bh handler
+    // The BIOS's keyboard interrupt tells DOS of a Ctrl-Break before it
+    // raises INT 1Bh: DOS holds a break pending (bench/dos_console.cpp).
+    void ctrl_break();
+    void int1b();  // the INT 1Bh the system starts with
     void divide_error();
     void after_ctrl_c();
     void after_critical_error();
@@ -87,6 +90,8 @@ public:
     uint16_t shell_psp() const { return shell_psp_; }
     uint8_t indos() const;
     uint8_t critical_error_flag() const;
+    // How often DOS raised INT 23h for a Ctrl-C or a Ctrl-Break.
+    uint64_t ctrl_c_raised() const { return ctrl_c_raised_; }
     // Every INT 21h call, with the clock at its start (the first million are
     // logged; the counts by function go on).
     const std::vector<dos_call_record> &calls() const { return call_log_; }
@@ -129,7 +134,8 @@ private:
     // Reads one byte of standard input; false when the call has to wait.
     bool read_input(call &c, uint8_t &byte, bool check_break);
     bool check_ctrl_c(call &c);
-    void raise_ctrl_c(call &c);
+    bool output_meets_break(call &c);
+    void raise_ctrl_c(call &c, bool echo);
 
     // Critical errors: INT 24h is raised for the call, which is issued again
     // (retry, or with the answer for the function to act on) when the
@@ -156,7 +162,9 @@ private:
     uint16_t shell_psp_ = 0, current_psp_ = 0;
     uint16_t shell_stack_top_ = 0;
     bool at_prompt_ = true;
-    bool break_pending_ = false;     // Ctrl-Break seen by DOS's INT 1Bh handler
+    bool break_pending_ = false;     // a Ctrl-Break the BIOS told of, not yet acted on
+    bool ctrl_c_echoed_ = false;     // "^C" shown for the INT 23h in progress
+    uint64_t ctrl_c_raised_ = 0;
     bool break_checking_ = false;    // function 33h: BREAK ON
     uint16_t ctrl_c_sp_ = 0;         // SP before INT 23h was raised
     void set_indos(uint8_t v);

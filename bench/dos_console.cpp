@@ -3,6 +3,8 @@
 // and the functions on the console and on handles.
 #include "bench/dos.h"
 
+#include "bench/bios_data.h"
+
 #include "bench/hex.h"
 #include "bench/pc.h"
 #include "bench/psp.h"
@@ -47,23 +49,77 @@ void dos::write_out(uint16_t handle, const std::vector<uint8_t> &bytes) {
     }
 }
 
+// Ctrl-C and Ctrl-Break, as measured in DOSBox-X with BRKSTEP
+// (tests/dosboxx/brkstep.cpp):
+//
+// - A Ctrl-Break: the BIOS empties the key buffer, sets the break flag,
+//   stores the word 0000h and tells DOS, which from then on holds a break
+//   pending, whatever the INT 1Bh chain does (bench/bios.cpp); the INT 1Bh
+//   the system starts with only clears the break flag again.
+// - DOS acts on the pending break at the next output to the console:
+//   functions 02h, 06h with a character, 09h, and 40h with bytes for the
+//   console device.  It raises INT 23h there, showing nothing; a handler
+//   that returns lets the call go on, one that asks to end the program gets
+//   "^C" shown and the program ended.  Reads, 0Bh, 2Ch, output to a file
+//   and a write of no bytes leave the break pending, past the end of the
+//   program too (here the shell takes it at its prompt, dos_process.cpp).
+// - The word 0000h is read by functions 01h, 06h, 07h and 08h as 03h,
+//   which 01h and 08h, the checking reads, take for a Ctrl-C: "^C" shown
+//   and INT 23h raised.  (There the echo of 01h is an output that meets a
+//   pending break first; the bench leaves that out.)
+// - A Ctrl-C key (03h) at the head of the buffer is taken and acted on, with
+//   "^C" shown, by each call that checks: the output calls, 0Bh, 01h, 08h.
+//
+// With pc_config::break_through_int1bh, DOS hears of a Ctrl-Break only
+// when INT 1Bh reaches its own handler; the next console read gives it as
+// 03h, the next call that checks acts on it with "^C" shown, and the word
+// 0000h is skipped.
+
+namespace {
+constexpr uint16_t break_word = 0x0000;  // what the BIOS stores for a Ctrl-Break
+constexpr uint8_t ctrl_c = 0x03;
+}  // namespace
+
+void dos::ctrl_break() {
+    if (!pc_.config().break_through_int1bh) break_pending_ = true;
+}
+
+void dos::int1b() {
+    if (pc_.config().break_through_int1bh) {
+        break_pending_ = true;
+        return;
+    }
+    cpu &c = pc_.cpu();
+    c.write8(bda::break_flag, uint8_t(c.read8(bda::break_flag) & 0x7F));
+}
+
 bool dos::check_ctrl_c(call &c) {
     bios &b = pc_.bios();
-    bool hit = break_pending_;
-    if (!hit) {
-        const auto key = b.peek_key();
-        if (key && (*key & 0xFF) == 0x03) { b.take_key(); hit = true; }
+    if (pc_.config().break_through_int1bh && break_pending_) {
+        break_pending_ = false;
+        raise_ctrl_c(c, true);
+        return true;
     }
-    if (!hit) return false;
-    break_pending_ = false;
-    raise_ctrl_c(c);
+    const auto key = b.peek_key();
+    if (!key || (*key & 0xFF) != ctrl_c) return false;
+    b.take_key();
+    raise_ctrl_c(c, true);
     return true;
 }
 
-void dos::raise_ctrl_c(call &c) {
-    // DOS echoes ^C, then raises INT 23h with the registers of the call and the
-    // caller's stack; a handler that returns with IRET gets the call again.
-    for (char ch : std::string("^C\r\n")) console_out(uint8_t(ch));
+bool dos::output_meets_break(call &c) {
+    if (pc_.config().break_through_int1bh || !break_pending_) return false;
+    break_pending_ = false;
+    raise_ctrl_c(c, false);
+    return true;
+}
+
+void dos::raise_ctrl_c(call &c, bool echo) {
+    // DOS raises INT 23h with the registers of the call and the caller's
+    // stack; a handler that returns with IRET gets the call again.
+    if (echo) for (char ch : std::string("^C\r\n")) console_out(uint8_t(ch));
+    ctrl_c_echoed_ = echo;
+    ++ctrl_c_raised_;
     cpu &cp = pc_.cpu();
     set_indos(uint8_t(indos() - 1));  // DOS is left while the handler runs
     registers r = c.r;
@@ -82,6 +138,7 @@ void dos::after_ctrl_c() {
         // RETF: the flags are still on the stack; carry set asks to end the program.
         cp.pop16();
         if (r.eflags & flag_carry) {
+            if (!ctrl_c_echoed_) for (char ch : std::string("^C\r\n")) console_out(uint8_t(ch));
             terminate(0, exit_type::ctrl_c, 0);
             return;
         }
@@ -104,6 +161,7 @@ bool dos::read_input(call &c, uint8_t &byte, bool check_break) {
     }
     if (check_break && check_ctrl_c(c)) return false;
     bios &b = pc_.bios();
+    const bool through_int1bh = pc_.config().break_through_int1bh;
     for (;;) {
         if (last_read_extended_) {
             // The second half of an extended key: its scan code.
@@ -111,11 +169,10 @@ bool dos::read_input(call &c, uint8_t &byte, bool check_break) {
             byte = pending_scan_;
             return true;
         }
-        if (break_pending_) {
-            // The console reads a Ctrl-Break as Ctrl-C.
+        if (through_int1bh && break_pending_) {
+            // The console reads the break its INT 1Bh handler noted as Ctrl-C.
             break_pending_ = false;
-            if (check_break) { raise_ctrl_c(c); return false; }
-            byte = 0x03;
+            byte = ctrl_c;
             return true;
         }
         const auto key = b.take_key();
@@ -126,18 +183,21 @@ bool dos::read_input(call &c, uint8_t &byte, bool check_break) {
             c.waiting = true;
             return false;
         }
-        if (*key == 0x0000) continue;  // the BIOS's Ctrl-Break marker
-        byte = uint8_t(*key);
-        if (byte == 0x03 && check_break) { raise_ctrl_c(c); return false; }
-        if (byte == 0 || byte == 0xE0) {
-            byte = 0;
-            pending_scan_ = uint8_t(*key >> 8);
-            last_read_extended_ = true;
+        if (*key == break_word) {
+            if (through_int1bh) continue;  // that DOS skips the BIOS's word
+            byte = ctrl_c;                 // this one reads it as Ctrl-C
+        } else {
+            byte = uint8_t(*key);
+            if (byte == 0 || byte == 0xE0) {
+                byte = 0;
+                pending_scan_ = uint8_t(*key >> 8);
+                last_read_extended_ = true;
+            }
         }
+        if (byte == ctrl_c && check_break) { raise_ctrl_c(c, true); return false; }
         return true;
     }
 }
-
 
 void dos::console_call(call &c) {
     cpu &cp = pc_.cpu();
@@ -152,12 +212,17 @@ void dos::console_call(call &c) {
         return;
     }
     case 0x02:  // write the character in DL
-        if (check_ctrl_c(c)) return;
+        if (output_meets_break(c) || check_ctrl_c(c)) return;
         write_out(1, {uint8_t(r.edx)});
         r.set_al(uint8_t(r.edx));
         return;
     case 0x06: {  // direct console I/O: DL = FFh reads a key if there is one
-        if (uint8_t(r.edx) != 0xFF) { write_out(1, {uint8_t(r.edx)}); r.set_al(uint8_t(r.edx)); return; }
+        if (uint8_t(r.edx) != 0xFF) {
+            if (output_meets_break(c)) return;
+            write_out(1, {uint8_t(r.edx)});
+            r.set_al(uint8_t(r.edx));
+            return;
+        }
         const uint16_t flags = cp.read16(c.flags_at);
         if (!stdin_is_console() || pc_.bios().peek_key() || last_read_extended_) {
             uint8_t b;
@@ -179,7 +244,7 @@ void dos::console_call(call &c) {
         return;
     }
     case 0x09: {  // write the string at DS:DX up to '$'
-        if (check_ctrl_c(c)) return;
+        if (output_meets_break(c) || check_ctrl_c(c)) return;
         std::vector<uint8_t> s;
         for (uint32_t a = ds_dx; cp.read8(a) != '$' && s.size() < 0x10000; ++a) s.push_back(cp.read8(a));
         write_out(1, s);
@@ -231,7 +296,7 @@ void dos::console_call(call &c) {
     case 0x40: {  // write CX bytes from DS:DX to handle BX
         const auto entry = sft_of(r.bx());
         if (!entry) return fail_with(c, dos_error::invalid_handle);
-        if (files_.entry(*entry).console && check_ctrl_c(c)) return;
+        if (files_.entry(*entry).console && r.cx() > 0 && (output_meets_break(c) || check_ctrl_c(c))) return;
         std::vector<uint8_t> buf(r.cx());
         cp.read(ds_dx, buf.data(), buf.size());
         write_out(r.bx(), buf);

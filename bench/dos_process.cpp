@@ -192,7 +192,8 @@ bool dos::exec(const std::string &program, const std::string &stdin_file, const 
     if (!exe) c.push16(0);  // a RET from the .COM's top level reaches the INT 20h at PSP:0000
 
     // The shell read its command line: keys typed at the prompt, a Ctrl-C
-    // or Ctrl-Break among them, were its own.
+    // or Ctrl-Break among them, were its own, and so is a break DOS still
+    // held (the shell's prompt acted on it).
     pc_.bios().clear_keys();
     break_pending_ = false;
     current_psp_ = *psp;

@@ -40,6 +40,15 @@ Options:
                       open it in a web browser)
   --date YYYY-MM-DD   the DOS date at power-on (default 2024-03-15)
   --time HH:MM:SS     the time of day at power-on (default 10:00:00)
+  --eoi-first         a BIOS that sends the EOI first: on Ctrl-Break IRQ 1 is
+                      acknowledged before INT 1Bh, so keys and breaks typed
+                      while a break handler runs with interrupts enabled
+                      enter at once, nested in it (by default they wait
+                      until the handler returns)
+  --break-through-int1bh
+                      a DOS that hears of a Ctrl-Break only when INT 1Bh
+                      reaches its own handler (by default the BIOS tells it
+                      before INT 1Bh, whatever the chain does)
   --guard             report stray memory writes
   --trace             print the trace of interrupts and DOS calls
   --help, -h          this text
@@ -144,7 +153,9 @@ int main(int argc, char **argv) {
             if (std::sscanf(value().c_str(), "%u:%u:%u", &h, &m, &s) != 3 || h > 23 || m > 59 || s > 59)
                 usage("--time wants HH:MM:SS");
             config.time = dos_clock{uint8_t(h), uint8_t(m), uint8_t(s)};
-        } else if (a == "--guard") config.guard = true;
+        } else if (a == "--eoi-first") config.eoi_before_break = true;
+        else if (a == "--break-through-int1bh") config.break_through_int1bh = true;
+        else if (a == "--guard") config.guard = true;
         else if (a == "--trace") config.trace = true;
         else if (a[0] == '-') usage("unknown option " + a);
         else commands.push_back(a);

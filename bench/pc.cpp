@@ -159,7 +159,7 @@ void pc::handle_trap(trap t) {
     case trap::time_of_day: bios_.time_of_day_service(); break;
     case trap::dos: dos_.int21(); break;
     case trap::terminate: dos_.int20(); break;
-    case trap::dos_break: dos_.break_pressed(); break;
+    case trap::dos_break: dos_.int1b(); break;
     case trap::divide_error: dos_.divide_error(); break;
     case trap::after_ctrl_c: dos_.after_ctrl_c(); break;
     case trap::after_critical_error: dos_.after_critical_error(); break;

@@ -34,6 +34,17 @@ struct pc_config {
     bool guard = false;                   // report stray writes (costs speed)
     bool trace = false;                   // keep a trace of interrupts and DOS calls
     bool rtc_fails = false;               // the real-time clock does not answer (INT 1Ah 02h and 04h set CF)
+    // A BIOS that sends the EOI first: its keyboard interrupt acknowledges
+    // IRQ 1 before it raises INT 1Bh, so that keys and further breaks typed
+    // while a break handler runs with interrupts enabled enter at once,
+    // nested in it (bench/rom.cpp).
+    bool eoi_before_break = false;
+    // A DOS that hears of a Ctrl-Break only through INT 1Bh: its own handler
+    // at the end of the chain notes the break, which the next console read
+    // gives as 03h and the next console call that checks acts on, with "^C"
+    // shown; the BIOS's 0000h word is skipped.  By default, instead, the BIOS
+    // tells DOS itself, as measured in DOSBox-X (bench/dos_console.cpp).
+    bool break_through_int1bh = false;
 };
 
 enum class stop {

@@ -21,17 +21,33 @@ rom::rom(cpu &c) : cpu_(c) {
                         0x58, IRET},                 // pop ax; iret
                        {trap::timer_tick});
     // BIOS keyboard interrupt: read the scan code from the controller, let the
-    // host put the key in the buffer (it sets AH = 1 for Ctrl-Break), send
-    // the EOI, and raise INT 1Bh on Ctrl-Break.
+    // host put the key in the buffer (on Ctrl-Break it empties the buffer,
+    // sets the break flag, stores the 0000h word, tells DOS and sets AH = 1),
+    // raise INT 1Bh on Ctrl-Break, and only then send the EOI: IRQ 1 is in
+    // service while INT 1Bh runs, so keys and breaks typed meanwhile wait in
+    // the controller until the handler has returned, and each later break
+    // gets a handler of its own, one after another.
     keyboard = place({0x50,                          // push ax
                       0xE4, 0x60,                    // in al,60h
                       HLT,                           // trap: key into the buffer
-                      0xB0, 0x20, 0xE6, 0x20,        // mov al,20h; out 20h,al  (EOI)
                       0x84, 0xE4,                    // test ah,ah
                       0x74, 0x02,                    // jz +2
                       0xCD, 0x1B,                    // int 1Bh
+                      0xB0, 0x20, 0xE6, 0x20,        // mov al,20h; out 20h,al  (EOI)
                       0x58, IRET},                   // pop ax; iret
                      {trap::keyboard});
+    // The same for a BIOS that sends the EOI first (pc_config::eoi_before_break):
+    // a key or a break typed while INT 1Bh runs with interrupts enabled
+    // enters at once, nested in it.
+    keyboard_eoi_first = place({0x50,                // push ax
+                                0xE4, 0x60,          // in al,60h
+                                HLT,                 // trap: key into the buffer
+                                0xB0, 0x20, 0xE6, 0x20,  // mov al,20h; out 20h,al  (EOI)
+                                0x84, 0xE4,          // test ah,ah
+                                0x74, 0x02,          // jz +2
+                                0xCD, 0x1B,          // int 1Bh
+                                0x58, IRET},         // pop ax; iret
+                               {trap::keyboard});
     video = place({HLT, IRET}, {trap::video});
     memory_size = place({HLT, IRET}, {trap::memory_size});
     // Keyboard and DOS services may wait for a key: they run with interrupts

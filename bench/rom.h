@@ -25,7 +25,7 @@ enum class trap : uint16_t {
     time_of_day,       // INT 1Ah
     dos,               // INT 21h
     terminate,         // INT 20h
-    dos_break,         // INT 1Bh as DOS sets it: note the Ctrl-Break for the console
+    dos_break,         // INT 1Bh as the system starts with it: clears the break flag
     divide_error,      // INT 00h as DOS sets it
     after_ctrl_c,      // back from INT 23h, raised by DOS on Ctrl-C
     after_critical_error,  // back from INT 24h, raised by DOS on a critical error
@@ -39,7 +39,7 @@ public:
     // Writes the routines into memory.
     explicit rom(cpu &c);
     // Offset (in segment F000h) of each routine that a vector or the shell uses.
-    uint16_t iret_only, timer_tick, keyboard, video, memory_size, keyboard_service, time_of_day;
+    uint16_t iret_only, timer_tick, keyboard, keyboard_eoi_first, video, memory_size, keyboard_service, time_of_day;
     uint16_t dos, terminate, dos_break, ctrl_c_default, critical_error, divide_error;
     uint16_t ctrl_c_raise, critical_raise, program_return, prompt, master_irq_default, slave_irq_default;
     uint16_t unassigned(uint8_t n) const { return uint16_t(unassigned_base_ + 2 * n); }

@@ -2,6 +2,7 @@
 // in the INT 2Dh and INT 1Bh chains on every timer tick until the first
 // break.  A second start finds the resident copy through INT 2Dh and offers
 // to unload it ("u").  Its main is the kit's installer (kit/installer.cpp).
+#include "kit/break_guard.h"
 #include "kit/date_tone.h"
 #include "kit/dos.h"
 #include "kit/dos_busy.h"
@@ -31,13 +32,17 @@ void int8h();       // int8h.S
 void int8h_pass();  // int8h.S: the way on to prev8 and nothing else
 extern uint16_t int8h_way;
 
-// The work of int23h, on the private stack.  int8h only passes the tick on
-// from now on, whoever puts it back into the INT 08h vector, so nothing
-// rewrites the INT 2Dh and INT 1Bh slots any more.  The write of prev8
-// takes int8h off the timer (one 32-bit store; interrupts are disabled from
-// the entry), but not when the program prev8 led into has been unloaded
-// since (kit/live_vector.h).
+// The work of int23h, on the private stack.  The break goes no further: the
+// word the BIOS left for it comes off the key buffer at once, and the
+// pending break DOS holds is taken by the date line's write, under the
+// guard (kit/break_guard.h).  int8h only passes the tick on from now on,
+// whoever puts it back into the INT 08h vector, so nothing rewrites the
+// INT 2Dh and INT 1Bh slots any more.  The write of prev8 takes int8h off
+// the timer (one 32-bit store; interrupts are disabled from the entry), but
+// not when the program prev8 led into has been unloaded since
+// (kit/live_vector.h).
 void int23h_work() {
+    take_break_word();
     int8h_way = (uint16_t)(uintptr_t)int8h_pass;
     if (still_live(prev8, prev8_witness)) write_vector(timer_vector, prev8);
     date_and_tone(brkwatch_date_tone, &a, fmt);

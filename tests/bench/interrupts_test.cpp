@@ -117,12 +117,13 @@ TEST_F(interrupts, a_handler_calls_dos_while_the_program_waits_in_dos) {
 // InDOS as handlers see it: 0 while the program runs outside DOS, 1 while
 // it waits in a key read (01h, 07h, 08h).  A Ctrl-Break that comes during
 // the wait reaches a program's INT 1Bh through the BIOS's INT 09h with InDOS
-// still 1; the handler does not pass it on, so DOS never hears of it, and
-// the read goes on to return the next key.
+// still 1; the handler does not pass it on, so a DOS that hears of a break
+// only through INT 1Bh never hears of it, and the read goes on to return
+// the next key.
 TEST_F(interrupts, indos_and_a_ctrl_break_while_a_key_read_waits_in_dos) {
     for (const char *program : {"INDOS1.COM", "INDOS7.COM", "INDOS8.COM"}) {
         SCOPED_TRACE(program);
-        pc &m = boot();
+        pc &m = boot([](pc_config &c) { c.break_through_int1bh = true; });
         install(dos_dir / program);
         ASSERT_TRUE(m.start(program));
         const uint16_t psp = m.dos().current_psp();

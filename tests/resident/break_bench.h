@@ -31,13 +31,17 @@ class break_bench : public resident_bench {
 protected:
     static constexpr uint64_t ms = bench::pit_hz / 1000;  // clocks
 
-    pc &boot_break(bool guard = false, bench::dos_date date = {2000, 1, 1}) {
+    // `adjust` may change more of the configuration (a BIOS that sends the
+    // EOI first, ...).
+    template <class F = void (*)(bench::pc_config &)>
+    pc &boot_break(bool guard = false, bench::dos_date date = {2000, 1, 1}, F adjust = [](bench::pc_config &) {}) {
         pc &m = boot([&](bench::pc_config &c) {
             c.guard = guard;
             c.date = date;
+            adjust(c);
         });
         for (const char *f : {"BRKBELL.COM", "BRKWATCH.COM", "TICKHORN.COM", "BRKCOUNT.COM", "TICKEAT.COM",
-                              "HOOKER.COM", "MUXCLAIM.COM", "PROBE.COM", "REGSPIN.COM", "KEYS.COM"})
+                              "HOOKER.COM", "MUXCLAIM.COM", "PROBE.COM", "REGSPIN.COM", "KEYS.COM", "BRKSTEP.COM"})
             install(std::filesystem::path(DOS_DIR) / f);
         return m;
     }

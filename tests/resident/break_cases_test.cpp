@@ -59,7 +59,10 @@ protected:
 
 // The foreground that holds DOS busy: KEYS waits for a key inside function
 // 07h (InDOS set); CRITWAIT's INT 24h handler waits with the critical-error
-// flag set (and InDOS down, as DOS leaves it while INT 24h runs).
+// flag set (and InDOS down, as DOS leaves it while INT 24h runs).  A DOS
+// that holds InDOS through a key read is one that hears of a Ctrl-Break
+// through INT 1Bh (pc_config::break_through_int1bh): DOSBox-X, whose BIOS
+// tells its DOS of the break itself, shows InDOS 0 while a key read waits.
 enum class busy_by : uint8_t { indos, critical_error };
 
 struct busy_case {
@@ -78,6 +81,7 @@ TEST_P(dos_busy, the_handler_calls_no_dos_shows_the_line_on_screen_and_the_call_
         cfg.guard = true;
         cfg.date = {2000, 1, 1};
         cfg.rtc_fails = GetParam().clock_fails;
+        cfg.break_through_int1bh = true;
     });
     for (const char *f : {"BRKBELL.COM", "BRKWATCH.COM", "BRKCOUNT.COM", "KEYS.COM", "CRITWAIT.COM"})
         resident_bench::install(std::filesystem::path(DOS_DIR) / f);
@@ -145,12 +149,13 @@ INSTANTIATE_TEST_SUITE_P(programs, dos_busy,
 class per_program : public break_cases, public ::testing::WithParamInterface<program_case> {};
 
 // brkbell's first break waits in the earlier handler (BRKCOUNT, armed to take
-// its time with interrupts enabled); brkwatch's in its one-second sleep.  The
-// second break enters the handler again, which must not use the private
-// stack: brkbell passes it straight on, brkwatch drops it.
+// its time with interrupts enabled); brkwatch's in its one-second sleep.  On
+// a BIOS that sends the EOI before it raises INT 1Bh, the second break
+// enters the handler again, which must not use the private stack: brkbell
+// passes it straight on, brkwatch drops it.
 TEST_P(per_program, a_nested_break_leaves_the_first_one_and_the_private_stack_alone) {
     const program_case &c = GetParam();
-    pc &m = boot_break(true);
+    pc &m = boot_break(true, {2000, 1, 1}, [](bench::pc_config &cfg) { cfg.eoi_before_break = true; });
     const installed i = install(m, c);
     m.cpu().write8(at(i.count_psp, "BRKCOUNT.COM", "brkcount_slow"), 1);
     const spinner spin = start_regspin(m);
@@ -182,36 +187,44 @@ TEST_P(per_program, a_nested_break_leaves_the_first_one_and_the_private_stack_al
 // A break that DOS has pending when the handler's console write checks for
 // one: DOS raises INT 23h there and then.  The handler's own INT 23h lets
 // the write go on; the foreground is not ended from inside the keyboard
-// interrupt, and INT 23h is DOS's again afterwards.  BRKCOUNT, hooked in
-// front of the program, hands each break to DOS's own break handler first.
+// interrupt, and INT 23h is DOS's again afterwards.  DOS holds every break
+// the BIOS told it of; a DOS that hears of a break only through INT 1Bh
+// holds it because BRKCOUNT, hooked in front of the program, hands each
+// break to DOS's own break handler first (and that DOS shows "^C").
 // (brkwatch is disarmed by a break at the prompt before, or it would throw
 // BRKCOUNT's hook out.)
 TEST_P(per_program, a_break_dos_meets_while_the_handler_prints_is_consumed) {
     const program_case &c = GetParam();
-    pc &m = boot_break(true);
-    const uint32_t old23 = m.vector(0x23), dos_break = m.vector(0x1B);
-    uint16_t psp = 0, count = 0;
-    output_of(m, c.file, exit_type::resident, &psp);
-    if (!c.passes_on) press_break(m, 10 * ms, 30);
-    output_of(m, "BRKCOUNT.COM", exit_type::resident, &count);
-    m.cpu().write32(at(count, "BRKCOUNT.COM", "brkcount_first"), dos_break);
-    const spinner spin = start_regspin(m);
-    const bench::registers before = m.regs();
-    const size_t transcript_before = m.transcript().size(), exits_before = m.dos().exits().size();
+    for (const bool through_int1bh : {false, true}) {
+        SCOPED_TRACE(through_int1bh ? "DOS hears of the break through INT 1Bh" : "the BIOS tells DOS");
+        pc &m = boot_break(true, {2000, 1, 1}, [&](bench::pc_config &cfg) { cfg.break_through_int1bh = through_int1bh; });
+        const uint32_t old23 = m.vector(0x23), dos_break = m.vector(0x1B);
+        uint16_t psp = 0, count = 0;
+        output_of(m, c.file, exit_type::resident, &psp);
+        if (!c.passes_on) press_break(m, 10 * ms, 30);
+        output_of(m, "BRKCOUNT.COM", exit_type::resident, &count);
+        m.cpu().write32(at(count, "BRKCOUNT.COM", "brkcount_first"), dos_break);
+        const spinner spin = start_regspin(m);
+        const bench::registers before = m.regs();
+        const size_t transcript_before = m.transcript().size(), exits_before = m.dos().exits().size();
+        const uint64_t raised_before = m.dos().ctrl_c_raised();
 
-    press_break(m, 10 * ms, 30);
-    ASSERT_TRUE(back_in_the_loop(m, spin)) << "the foreground runs on";
-    EXPECT_EQ(m.dos().exits().size(), exits_before);
-    EXPECT_NE(m.screen_text().find("^C"), std::string::npos) << "DOS did act on the break";
-    EXPECT_EQ(m.transcript().substr(transcript_before), "01.01.2000\r\n");
-    EXPECT_EQ(m.vector(0x23), old23);
-    EXPECT_EQ(m.vector(0x24), far(bench::rom_segment, m.rom().critical_error));
-    expect_registers(before, m.regs(), before.eax, before.ecx, before.edx, before.edi);
-    expect_private_stack_idle(m, c, psp);
-    // And the next break is answered as ever.
-    press_break(m, 10 * ms, 30);
-    EXPECT_EQ(m.transcript().substr(transcript_before), "01.01.2000\r\n01.01.2000\r\n");
-    expect_no_stray_writes(m);
+        press_break(m, 10 * ms, 30);
+        ASSERT_TRUE(back_in_the_loop(m, spin)) << "the foreground runs on";
+        EXPECT_EQ(m.dos().exits().size(), exits_before);
+        EXPECT_EQ(m.dos().ctrl_c_raised() - raised_before, 1u) << "DOS did act on the break";
+        EXPECT_EQ(m.screen_text().find("^C") != std::string::npos, through_int1bh);
+        EXPECT_EQ(m.transcript().substr(transcript_before), "01.01.2000\r\n");
+        EXPECT_EQ(m.vector(0x23), old23);
+        EXPECT_EQ(m.vector(0x24), far(bench::rom_segment, m.rom().critical_error));
+        expect_registers(before, m.regs(), before.eax, before.ecx, before.edx, before.edi);
+        expect_private_stack_idle(m, c, psp);
+        // And the next break is answered as ever.
+        press_break(m, 10 * ms, 30);
+        EXPECT_EQ(m.transcript().substr(transcript_before), "01.01.2000\r\n01.01.2000\r\n");
+        expect_no_stray_writes(m);
+        if (HasFailure()) break;
+    }
 }
 
 // Installed with its output redirected: the file holds the report line and
@@ -290,6 +303,114 @@ TEST_P(per_program, a_break_anywhere_in_the_installation_ends_it_cleanly) {
 
 INSTANTIATE_TEST_SUITE_P(programs, per_program, ::testing::Values(brkbell, brkwatch),
                          [](const auto &info) { return name_of(info.param); });
+
+// --- What a break leaves behind -------------------------------------------
+
+// Eight Ctrl-Breaks typed in a row, 50 ms apart: IRQ 1 stays in service
+// while each one's handler runs, so the rest wait and each gets the handler
+// to itself, one after another: eight tones and eight lines, none nested.
+TEST_P(per_program, eight_breaks_in_a_row_are_answered_one_after_another) {
+    const program_case &c = GetParam();
+    constexpr unsigned breaks = 8;
+    pc &m = boot_break(true);
+    const installed i = install(m, c);
+    const spinner spin = start_regspin(m);
+    const bench::registers before = m.regs();
+    const size_t transcript_before = m.transcript().size();
+    const uint64_t from = m.clock();
+    for (unsigned k = 0; k < breaks; ++k) m.press_at(from + (10 + 50 * k) * ms, "Ctrl-Break");
+    ASSERT_EQ(m.run_ticks(c.passes_on ? 40 : 170), stop::limit);
+    ASSERT_TRUE(back_in_the_loop(m, spin));
+
+    std::string lines;
+    for (unsigned k = 0; k < breaks; ++k) lines += "01.01.2000\r\n";
+    EXPECT_EQ(m.transcript().substr(transcript_before), lines);
+    const auto tones = tones_since(m, from);
+    ASSERT_EQ(tones.size(), breaks);
+    for (unsigned k = 0; k < breaks; ++k) {
+        SCOPED_TRACE("tone " + std::to_string(k + 1));
+        EXPECT_EQ(tones[k].divisor, divisor_of(c.hz));
+        if (c.passes_on) EXPECT_NEAR(tones[k].ms(), 100, 1);
+        else EXPECT_NEAR(tones[k].ms(), 1000, 100);
+    }
+    EXPECT_EQ(counted(m, i), c.passes_on ? breaks : 0u);
+    expect_registers(before, m.regs(), before.eax, before.ecx, before.edx, before.edi);
+    expect_private_stack_idle(m, c, i.psp);
+    expect_no_stray_writes(m);
+}
+
+// What a program that runs while the break comes reads afterwards, and
+// whether DOS still holds a break for it.  BRKSTEP (tests/dosboxx) leaves
+// INT 1Bh to the resident program, follows the tick count for two seconds
+// while the break comes and the keys "a" and "q" are typed, then reads two
+// keys with function 07h and prints, its INT 23h counting what DOS raises.
+// With nothing installed it reads the break's word as 03h, and DOS acts on
+// the break at its first line; brkbell passes the break on and leaves the
+// word as it is (DOS's pending break its own line has taken:
+// kit/break_guard.h); brkwatch keeps the break: the reader gets the typed
+// keys only and DOS holds nothing.
+struct leftover_case {
+    const char *name;
+    const char *resident;  // the program installed first, or nullptr
+    bool disarmed;         // brkwatch met a break before
+    const char *reads;     // what BRKSTEP's two reads returned
+    int int23;             // what its INT 23h saw once it printed; -1: not compared
+};
+
+class leftovers : public break_cases, public ::testing::WithParamInterface<leftover_case> {};
+
+TEST_P(leftovers, the_next_reader_gets_what_the_break_left) {
+    const leftover_case &c = GetParam();
+    pc &m = boot_break(true);
+    if (c.resident) output_of(m, c.resident, exit_type::resident);
+    if (c.disarmed) press_break(m, 10 * ms, 30);
+    ASSERT_TRUE(m.start("BRKSTEP.COM n rr 2"));
+    ASSERT_EQ(m.run_ticks(2), stop::limit);
+    ASSERT_NE(m.transcript().find("BRKSTEP: waiting"), std::string::npos);
+    const uint64_t from = m.clock();
+    m.press_at(from + 300 * ms, "Ctrl-Break");
+    m.press_at(from + 1500 * ms, "a");
+    m.press_at(from + 1600 * ms, "q");
+    ASSERT_EQ(m.run_until_exit(60), stop::program_ended);
+    const std::string &out = m.transcript();
+    std::string reads;
+    for (size_t at = out.find("step r: "); at != std::string::npos; at = out.find("step r: ", at + 1))
+        reads += (reads.empty() ? "" : " ") + out.substr(at + 8, 4);
+    EXPECT_EQ(reads, c.reads) << out;
+    if (c.int23 >= 0)
+        EXPECT_NE(out.find(", " + std::to_string(c.int23) + " after printing"), std::string::npos) << out;
+    expect_no_stray_writes(m);
+}
+
+INSTANTIATE_TEST_SUITE_P(programs, leftovers,
+                         ::testing::Values(leftover_case{"nothing_installed", nullptr, false, "0003 0061", 1},
+                                           leftover_case{"brkbell", "BRKBELL.COM", false, "0003 0061", -1},
+                                           leftover_case{"brkwatch", "BRKWATCH.COM", false, "0061 0071", 0},
+                                           leftover_case{"brkwatch_disarmed", "BRKWATCH.COM", true, "0061 0071", 0}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A break while a second start of brkwatch is on its way to the prompt: the
+// resident copy keeps it, and the prompt waits for the key typed, which
+// unloads it (the break's word would answer it at once).
+TEST_F(break_cases, brkwatch_next_prompt_waits_for_its_key_after_a_break) {
+    pc &m = boot_break(true);
+    uint16_t psp = 0;
+    const uint32_t int1b = m.vector(0x1B);
+    output_of(m, brkwatch.file, exit_type::resident, &psp);
+    const size_t transcript_before = m.transcript().size();
+    ASSERT_TRUE(m.start(brkwatch.file));
+    const uint16_t second = m.dos().current_psp();
+    m.press_at(m.clock() + 1 * ms, "Ctrl-Break");
+    ASSERT_TRUE(m.type({"u"}));
+    ASSERT_EQ(m.run_until_exit(60), stop::program_ended);
+    EXPECT_EQ(m.dos().exits().back().psp, second);
+    EXPECT_EQ(m.dos().calls_of(0x07), 1u) << "the prompt read one key";
+    const std::string out = m.transcript().substr(transcript_before);
+    EXPECT_NE(out.find("01.01.2000\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("[U]nload or terminate?\r\nUnloading\r\nSuccessfully\r\n"), std::string::npos) << out;
+    EXPECT_EQ(m.vector(0x1B), int1b) << "unloaded";
+    expect_no_stray_writes(m);
+}
 
 // --- brkwatch alone --------------------------------------------------------
 

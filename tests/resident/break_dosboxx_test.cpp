@@ -87,6 +87,37 @@ const program_case brkwatch{"brkwatch", "BRKWATCH.COM", "Installed successfully 
                             1600, 1000 - 100 - 55, 1000 + 55 + 10, 0};
 
 TEST(BreakInDosboxX, BrkbellBeepsPassesOnAndUnloads) { breaks_during_a_waiting_program_then_prompt_and_unload(brkbell); }
+
+// A break that brkwatch keeps leaves nothing for the programs after it:
+// DOSBox-X's BIOS stores its 0000h word, which DOS reads as 03h, and holds
+// a break pending for the next console output, whatever the INT 1Bh chain
+// does.  Each break comes a second into a three-second wait, and then: a
+// reader gets only the keys typed ("61 71", not "03 61 71"); the next
+// start's prompt waits for its key and unloads on "u"; memregs, waiting
+// for its key, reads the key typed after the break, not the break.
+TEST(BreakInDosboxX, BrkwatchLeavesNothingForTheProgramsAfterTheBreak) {
+    dosbox_x::run r("brkwatch_leaves_nothing");
+    r.program("BRKWATCH.COM").program("WAITSEC.COM").program("KEYS.COM").program("MEMREGS.COM");
+    r.program("HELLO.COM").program("SETDATE.COM");
+    r.command("SETDATE.COM 01-01-2000").command("BRKWATCH.COM");
+    r.command("WAITSEC.COM 3").keys_after("Installed successfully", 1000, "Ctrl-Break");
+    r.command("KEYS.COM").keys_after("01.01.2000", 2500, "a,q");
+    r.command("WAITSEC.COM 3").keys_after("71 ", 1000, "Ctrl-Break");
+    r.command("BRKWATCH.COM").keys_after("terminate?", 300, "u");
+    r.command("BRKWATCH.COM").command("MEMREGS.COM").keys_after("bazz (2000 hz)=2 sec", 1000, "Ctrl-Break");
+    r.keys_after("01.01.2000", 1500, "x").command("HELLO.COM").timeout(60);
+    const dosbox_x::result out = r.go();
+    ASSERT_EQ(out.status, dosbox_x::ok) << out.describe();
+    const std::string &con = out.console;
+    EXPECT_NE(con.find("01.01.2000\r\n61 71 \r\n"), std::string::npos) << con;
+    EXPECT_NE(con.find("01.01.2000\r\nID 0 is already used by QUENTAXORESIDENT\r\n[U]nload or terminate?\r\n"
+                       "Unloading\r\nSuccessfully\r\n"),
+              std::string::npos)
+        << con;
+    const size_t wait = con.find("bazz (2000 hz)=2 sec");
+    ASSERT_NE(wait, std::string::npos) << con;
+    EXPECT_EQ(con.substr(wait), "bazz (2000 hz)=2 sec\r\nPress any key to exit ...01.01.2000\r\nhello\r\nworld\r\n");
+}
 TEST(BreakInDosboxX, BrkwatchSoundsKeepsTheBreakAndUnloads) {
     breaks_during_a_waiting_program_then_prompt_and_unload(brkwatch);
 }

@@ -23,7 +23,7 @@ run() {
 for flag in --help -h; do
   run help "$flag"
   [ "$status" = 0 ] || fail "dosrun $flag: exit status $status"
-  for part in --file --drive --keys --key-at --ticks --idle --svg Ctrl-Break "(limit)" "(failure)" "Exit status"; do
+  for part in --file --drive --keys --key-at --ticks --idle --svg --eoi-first --break-through-int1bh Ctrl-Break "(limit)" "(failure)" "Exit status"; do
     grep -qF -- "$part" <<<"$out" || fail "dosrun $flag does not mention $part"
   done
 done
