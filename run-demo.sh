@@ -23,7 +23,7 @@ ticks (about 2 seconds), then 72 ticks (about 4 seconds) of silence, over and \
 over. Here it is installed, beeps for 7 seconds, and is started a second time; \
 the demo answers its question with the key u, which unloads it. The speaker \
 is recorded into a file, not played aloud. What the two starts print:"
-tools/dosbox-x/dosbox-x-run --file build/dos/TICKHORN.COM --file build/dos/WAITSEC.COM \
+tools/dosbox-x/dosbox-x-run --file build/dos/TICKHORN.COM --file build/dos-tests/WAITSEC.COM \
   --wav "$out_dir/tickhorn.wav" --keys-after "[U]nload or terminate?" 500:u \
   TICKHORN.COM "WAITSEC.COM 7" TICKHORN.COM "WAITSEC.COM 1" | tr -d '\r'
 say "The first line: tickhorn took the multiplex id 0 (its number on INT 2Dh). \

@@ -114,6 +114,7 @@ function(dos_program target)
   add_custom_target(${target} ALL DEPENDS ${out})
   set_property(TARGET ${target} PROPERTY DOS_FILE ${out})
   set_property(TARGET ${target} PROPERTY DOS_ELF ${elf})
+  set_property(GLOBAL APPEND PROPERTY DOS_PROGRAM_TARGETS ${target})
   if(P_RESIDENT)
     # Every program with a resident part, for the check that its resident
     # code reaches only resident memory (tests/resident).
