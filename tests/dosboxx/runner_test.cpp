@@ -44,6 +44,24 @@ TEST(DosboxXRunner, KeysTypedAtATimeArriveAsNamed) {
     EXPECT_EQ(out.console, "61 5A 37 3F 2C 0D 1B 20 09 08 00 3B 01 71 \r\n");
 }
 
+// The DOS date is the one asked for, or the bench's default, not the
+// emulator's own clock (which gives 24.07.1998 on every run).  TDATE.COM
+// prints it as DD.MM.YYYY; DATE runs in the same machine after it.
+TEST(DosboxXRunner, TheDosDateIsTheOneAskedForOrTheBenchsDefault) {
+    const struct {
+        const char *asked;  // null: the default
+        const char *shown;
+    } cases[] = {{nullptr, "15.03.2024"}, {"2000-02-29", "29.02.2000"}};
+    for (const auto &c : cases) {
+        dosbox_x::run r(c.asked ? c.asked : "default_date");
+        r.program("TDATE.COM").command("TDATE.COM");
+        if (c.asked) r.date(c.asked);
+        const dosbox_x::result out = r.go();
+        ASSERT_EQ(out.status, dosbox_x::ok) << out.describe();
+        EXPECT_EQ(out.console, std::string(c.shown) + "\r\n") << (c.asked ? c.asked : "default");
+    }
+}
+
 TEST(DosboxXRunner, EachWayARunEndsHasItsOwnStatus) {
     const struct {
         const char *name;
@@ -60,6 +78,8 @@ TEST(DosboxXRunner, EachWayARunEndsHasItsOwnStatus) {
          dosbox_x::bad_arguments, "no such file: /nonexistent/NOPE.COM"},
         {"unknown_key", [](dosbox_x::run &r) { r.program("HELLO.COM").command("HELLO.COM").keys_at(0, "Hyper-X"); },
          dosbox_x::bad_arguments, "unknown key name \"Hyper-X\""},
+        {"impossible_date", [](dosbox_x::run &r) { r.program("HELLO.COM").command("HELLO.COM").date("2001-02-29"); },
+         dosbox_x::bad_arguments, "--date wants a date YYYY-MM-DD from 1980 to 2099"},
         {"unknown_cpu", [](dosbox_x::run &r) { r.program("HELLO.COM").command("HELLO.COM").cpu("z80"); },
          dosbox_x::bad_arguments, "unknown processor type \"z80\""},
     };
@@ -81,7 +101,7 @@ TEST(DosboxXRunner, HelpListsTheOptionsKeyNamesAndExitStatuses) {
     std::ifstream in(text_file);
     const std::string help((std::istreambuf_iterator<char>(in)), {});
     for (const char *part : {"--drive", "--file", "--out", "--keys", "--keys-after", "--console", "--screen", "--wav",
-                             "--timeout", "--cpu", "Ctrl-Break", "Ctrl-A..Ctrl-Z", "124"})
+                             "--timeout", "--cpu", "--date", "Ctrl-Break", "Ctrl-A..Ctrl-Z", "124"})
         EXPECT_NE(help.find(part), std::string::npos) << part;
 }
 

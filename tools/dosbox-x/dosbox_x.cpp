@@ -92,6 +92,11 @@ run &run::timeout(unsigned seconds) {
     return *this;
 }
 
+run &run::date(const std::string &iso) {
+    args_.insert(args_.end(), {"--date", iso});
+    return *this;
+}
+
 run &run::cpu(const std::string &type) {
     args_.insert(args_.end(), {"--cpu", type});
     return *this;

@@ -75,6 +75,9 @@ public:
     // The processor (dosbox-x-run --cpu: "8086", "286", ...); the runner's
     // default unless set.
     run &cpu(const std::string &type);
+    // The DOS date, YYYY-MM-DD (dosbox-x-run --date); 2024-03-15 unless set,
+    // as on the PC bench.
+    run &date(const std::string &iso);
 
     // Runs the emulator and waits for it.
     result go() const;

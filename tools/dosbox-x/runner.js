@@ -51,6 +51,10 @@ Run:
   --timeout SECONDS      give up after this long (default 60)
   --cycles N             emulated instructions per millisecond (default
                          3000, which keeps the speaker's timing exact)
+  --date YYYY-MM-DD      the DOS date, set by the DOS's own DATE command
+                         before the first command (default 2024-03-15, as
+                         on the PC bench; the emulator's own clock, not
+                         the host's, would give 24.07.1998 on every run)
   --cpu TYPE             the processor (DOSBox-X's [cpu] cputype): 8086,
                          80186, 286, 386 (the default), 486old, 486,
                          pentium, ppro_slow, pentium_ii, pentium_iii or
@@ -144,7 +148,7 @@ class UsageError extends Error {}
 
 function parseArgs(argv) {
     const o = { files: [], drive: null, out: null, console: null, screen: null, wav: null, log: null,
-        keys: [], keyGap: 40, timeout: 60, tail: 300, cycles: 3000, cpu: "386", commands: [], help: false };
+        keys: [], keyGap: 40, timeout: 60, tail: 300, cycles: 3000, cpu: "386", date: "2024-03-15", commands: [], help: false };
     const number = (v, what) => {
         if (!/^[0-9]+(\.[0-9]+)?$/.test(v)) throw new UsageError(`${what} wants a number, not "${v}"`);
         return Number(v);
@@ -177,6 +181,14 @@ function parseArgs(argv) {
         else if (a === "--timeout") o.timeout = number(value(), a);
         else if (a === "--tail") o.tail = number(value(), a);
         else if (a === "--cycles") o.cycles = number(value(), a);
+        else if (a === "--date") {
+            o.date = value();
+            const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(o.date);
+            const [y, mo, d] = m ? [Number(m[1]), Number(m[2]), Number(m[3])] : [0, 0, 0];
+            const real = new Date(Date.UTC(y, mo - 1, d));
+            if (!m || y < 1980 || y > 2099 || real.getUTCMonth() !== mo - 1 || real.getUTCDate() !== d)
+                throw new UsageError(`--date wants a date YYYY-MM-DD from 1980 to 2099, not "${o.date}"`);
+        }
         else if (a === "--cpu") {
             o.cpu = value();
             if (!CPU_TYPES.includes(o.cpu)) throw new UsageError(`unknown processor type "${o.cpu}" (see --help)`);
@@ -301,6 +313,10 @@ function wavFile(chunks, rate) {
 // --- one run ---------------------------------------------------------------
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// YYYY-MM-DD as the DATE command takes it: MM/DD/YYYY (with dashes it only
+// shows the date).
+const dosDate = (iso) => { const [y, m, d] = iso.split("-"); return `${m}/${d}/${y}`; };
+
 function config(o, markers, commands) {
     return [
         "[dosbox]", "machine=svga_s3", "memsize=16", "startbanner=false", "fastbioslogo=true",
@@ -311,6 +327,7 @@ function config(o, markers, commands) {
         "[gus]", "gus=false",
         "[autoexec]",
         "@echo off", "mount c .", "c:",
+        `date ${dosDate(o.date)}`,
         `echo ${markers.start}`, "cls",
         ...commands,
         ...(o.screen ? [SCREEN_DUMP] : []),
