@@ -294,16 +294,17 @@ function wavFile(chunks, rate) {
 // most CLOCK_STEP_MS between two looks: a hold-up makes emulated time wait
 // instead of jump.  Keys, and the listening after the last command, go by
 // this clock too; time-outs by the host's.
-const CLOCK_STEP_MS = 5;
+const CLOCK_STEP_MS = 2;
 function holdUpsWaitTheClock() {
     const host = performance.now.bind(performance);
     let seen = host(), now = seen;
-    performance.now = () => {
+    // Defined, not assigned: Node 18 has performance.now read-only.
+    Object.defineProperty(performance, "now", { configurable: true, writable: true, value: () => {
         const t = host();
         now += Math.min(t - seen, CLOCK_STEP_MS);
         seen = t;
         return now;
-    };
+    } });
 }
 const clock = () => performance.now();
 
