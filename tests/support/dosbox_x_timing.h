@@ -10,17 +10,23 @@
 // the Node that runs the emulator (Debian 12's 18.20 and 20.20 were
 // measured) and the load beside it change how long a run takes on the host,
 // not what the machine inside sees.  Measured under both, idle and with
-// three busy processes for every core:
+// every core busy:
 //   - a tone timed by the timer (ticks or channel 0) is as long in the
-//     recording as the timer made it to within 0.2 ms, and its frequency is
+//     recording as the timer made it to within 1 ms, and its frequency is
 //     within 0.1 Hz of what its divisor plays;
-//   - a key typed MS after a text came MS after the program wrote the text,
-//     by the program's own timer, from 10 ms early to 20 ms late;
-//   - the DOS time starts on a whole second as the emulator starts, so where
-//     within a second a wait begins depends on everything that ran before
-//     it, and sleep() is as long as that makes it (sleep_shortest_ms).  One
-//     run's one-second tone measured 887 ms under one Node and 1044 ms under
-//     another only because their keys came tens of milliseconds apart.
+//   - a key typed MS after a text came 0 to 10 ms later than MS after the
+//     program wrote the text, by the program's own timer.
+// (With three busy processes for every core keys came up to 15 ms either
+// way, and under Node 18 the first tone of a run now and then came out in
+// pieces: more than these bounds allow for.)
+//
+// The DOS time starts on a whole second as the emulator starts, so where
+// within a second a wait begins depends on everything that ran before it,
+// and sleep() is as long as that makes it (sleep_shortest_ms).  The same
+// run's one-second tone (brkwatch's, on a Ctrl-Break) measured 883 to 890 ms
+// in some runs and 1044 ms in others, under either Node: the break came at
+// another point of the DOS second.  Moving the break in 50 ms steps across a
+// second gave 920 to 1041 ms.
 #pragma once
 #include "kit/dostime.h"
 #include "kit/pit.h"
