@@ -26,7 +26,7 @@
 // run's one-second tone (brkwatch's, on a Ctrl-Break) measured 883 to 890 ms
 // in some runs and 1044 ms in others, under either Node: the break came at
 // another point of the DOS second.  Moving the break in 50 ms steps across a
-// second gave 920 to 1041 ms.
+// second gave 920 to 1044 ms.
 #pragma once
 #include "kit/dostime.h"
 #include "kit/pit.h"
