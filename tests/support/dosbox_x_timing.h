@@ -20,13 +20,13 @@
 // way, and under Node 18 the first tone of a run now and then came out in
 // pieces: more than these bounds allow for.)
 //
-// The DOS time starts on a whole second as the emulator starts, so where
-// within a second a wait begins depends on everything that ran before it,
-// and sleep() is as long as that makes it (sleep_shortest_ms).  The same
-// run's one-second tone (brkwatch's, on a Ctrl-Break) measured 883 to 890 ms
-// in some runs and 1044 ms in others, under either Node: the break came at
-// another point of the DOS second.  Moving the break in 50 ms steps across a
-// second gave 920 to 1044 ms.
+// The DOS time starts from the host's time of day as the emulator starts,
+// so where within a DOS second a wait begins varies from run to run, and
+// sleep() is as long as that makes it (sleep_shortest_ms).  The same run's
+// one-second tone (brkwatch's, on a Ctrl-Break) measured from 883 to
+// 1044 ms, under either Node: the break came at another point of the DOS
+// second.  Moving the break in 50 ms steps across a second gave 920 to
+// 1044 ms.
 #pragma once
 #include "kit/dostime.h"
 #include "kit/pit.h"
