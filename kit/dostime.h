@@ -21,6 +21,9 @@ struct dos_time {
 // counted, so minute, hour and midnight rollovers need no special case.
 class sleep_watch {
 public:
+    // The highest hundredths the last stretch waits for.
+    static constexpr uint8_t max_target = 90;
+
     sleep_watch(dos_time start, unsigned seconds)
         : changes_left_(seconds),
           second_(start.second),
@@ -43,7 +46,6 @@ public:
     }
 
 private:
-    static constexpr uint8_t max_target = 90;
     unsigned changes_left_;
     uint8_t second_;
     uint8_t target_;

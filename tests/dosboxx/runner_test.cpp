@@ -6,11 +6,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sys/wait.h>
 
 #include "dosbox-x/dosbox_x.h"
+#include "tests/support/dosbox_x_timing.h"
 
 namespace {
+
+using namespace dosbox_x_timing;
 
 // BIOSTEXT.COM: "through DOS" with DOS function 40h, then "through the
 // BIOS" with INT 10h function 0Eh.
@@ -59,6 +63,43 @@ TEST(DosboxXRunner, TheDosDateIsTheOneAskedForOrTheBenchsDefault) {
         const dosbox_x::result out = r.go();
         ASSERT_EQ(out.status, dosbox_x::ok) << out.describe();
         EXPECT_EQ(out.console, std::string(c.shown) + "\r\n") << (c.asked ? c.asked : "default");
+    }
+}
+
+// Keys typed MS after a text reach the program MS after it wrote the text,
+// by the program's own timer, also when the text came while the group
+// before was still being typed; and the tone that sounds while each key is
+// awaited is recorded as long as the program timed it.  Also on a machine
+// that holds the emulator back now and then (DOSBOX_X_RUN_HOLDUPS): its
+// clock waits, instead of jumping ahead and tearing the sound.  KEYTIME.COM
+// times four keys, each while a tone sounds.
+TEST(DosboxXRunner, KeysComeOnTimeAndTonesAreWholeAlsoWhenTheHostHoldsTheEmulatorBack) {
+    constexpr unsigned rounds = 4, key_ms = 300;
+    for (const char *holdups : {"", "40"}) {
+        dosbox_x::run r(std::string("key_time") + holdups);
+        r.program("KEYTIME.COM").command("KEYTIME.COM").record();
+        for (unsigned n = 1; n <= rounds; ++n) r.keys_after("mark " + std::to_string(n), key_ms, "a");
+        setenv("DOSBOX_X_RUN_HOLDUPS", holdups, 1);
+        const dosbox_x::result out = r.go();
+        unsetenv("DOSBOX_X_RUN_HOLDUPS");
+        ASSERT_EQ(out.status, dosbox_x::ok) << holdups << "\n" << out.describe();
+
+        std::vector<double> waited;
+        const std::regex key_line("key [0-9] after ([0-9]+) ms\r\n");
+        for (auto it = std::sregex_iterator(out.console.begin(), out.console.end(), key_line);
+             it != std::sregex_iterator(); ++it)
+            waited.push_back(std::stod((*it)[1]));
+        ASSERT_EQ(waited.size(), rounds) << holdups << "\n" << out.console;
+        const auto tones = out.tones();
+        ASSERT_EQ(tones.size(), rounds) << holdups << ": one whole tone a key";
+        for (unsigned k = 0; k < rounds; ++k) {
+            EXPECT_NEAR(waited[k], key_ms, key_error_ms) << holdups << ": key " << k + 1;
+            EXPECT_NEAR(tones[k].length_ms, waited[k], timer_error_ms) << holdups << ": tone " << k + 1;
+            EXPECT_NEAR(tones[k].frequency_hz, played_hz(1000), hz_error) << holdups << ": tone " << k + 1;
+        }
+        std::printf("%s: keys after %.0f, %.0f, %.0f, %.0f ms; tones %.1f, %.1f, %.1f, %.1f ms\n",
+                    *holdups ? "held back 40 ms in 100" : "as it runs", waited[0], waited[1], waited[2], waited[3],
+                    tones[0].length_ms, tones[1].length_ms, tones[2].length_ms, tones[3].length_ms);
     }
 }
 

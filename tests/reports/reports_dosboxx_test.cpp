@@ -13,22 +13,23 @@
 #include "bench/elf_symbols.h"
 #include "dosbox-x/dosbox_x.h"
 #include "irqtone_memory.h"
+#include "tests/support/dosbox_x_timing.h"
 
 namespace {
 
-constexpr double tick_ms = 65536.0 * 1000.0 / 1193182.0;
+using namespace dosbox_x_timing;
 
 TEST(MemregsInDosboxX, ACtrlCWhileHookedEndsItWithInt08BackAndTheSpeakerOff) {
     dosbox_x::run r("memregs_ctrl_c");
     r.program("MEMREGS.COM").program("EXITINFO.COM").program("WAITSEC.COM");
-    // The first tone lasts 36 ticks (about 1980 ms); the key comes about
-    // 400 ms into it (the console sees the text only at its line end), early
-    // enough to fall inside the tone also when a loaded machine makes the
-    // emulator lag behind the clock the keys are typed by; then three
-    // seconds of listening.
+    // The first tone lasts 36 ticks (about 1980 ms) and begins on the first
+    // tick after the hook, just before the line the key follows; the key
+    // comes 400 ms after that line (the console sees the text only at its
+    // line end), well inside the tone; then three seconds of listening.
+    constexpr unsigned key_ms = 400;
     r.command("EXITINFO.COM > BEFORE.TXT")
         .command("MEMREGS.COM")
-        .keys_after("bazz (2000 hz)=2 sec", 400, "Ctrl-C")
+        .keys_after("bazz (2000 hz)=2 sec", key_ms, "Ctrl-C")
         .command("EXITINFO.COM > AFTER.TXT")
         .command("WAITSEC.COM 3")
         .record();
@@ -53,8 +54,8 @@ TEST(MemregsInDosboxX, ACtrlCWhileHookedEndsItWithInt08BackAndTheSpeakerOff) {
 
     const auto tones = out.tones();
     ASSERT_EQ(tones.size(), 1u) << "no tone after the key";
-    EXPECT_GT(tones[0].length_ms, 200);
-    EXPECT_LT(tones[0].length_ms, 36 * tick_ms - 200) << "cut short by the end";
+    EXPECT_GT(tones[0].length_ms, key_ms - tick_ms - key_error_ms);
+    EXPECT_LT(tones[0].length_ms, key_ms + key_error_ms) << "silent as the key comes";
 }
 
 uint32_t symbol_of(const std::string &program, const std::string &name) {

@@ -10,9 +10,11 @@
 
 #include "cp866.h"
 #include "dosbox-x/dosbox_x.h"
+#include "tests/support/dosbox_x_timing.h"
 
 namespace {
 
+using namespace dosbox_x_timing;
 using resident_tests::cp866;
 
 struct program_case {
@@ -69,22 +71,19 @@ void breaks_during_a_waiting_program_then_prompt_and_unload(const program_case &
 
     const auto tones = out.tones();
     ASSERT_EQ(tones.size(), 2u);
-    const double hz = 1193181.0 / (1193181 / c.hz);
     for (const auto &t : tones) {
-        EXPECT_NEAR(t.frequency_hz, hz, hz * 0.01);
+        EXPECT_NEAR(t.frequency_hz, played_hz(c.hz), hz_error);
         EXPECT_GE(t.length_ms, c.shortest_ms);
         EXPECT_LE(t.length_ms, c.longest_ms);
     }
 }
 
 const program_case brkbell{"brkbell", "BRKBELL.COM", "ID=0, 2D=", "(y/n)", "y",
-                           cp866("ID 0 уже занят VYRD\nВыгрузить? (y/n)\nВыгружается...\nЗавершено\n"), 1700, 90, 110, 2};
-// sleep(1) ends on the DOS clock, which moves in ticks of 55 ms: once the
-// second has changed, at the starting hundredths or at 90 if they were
-// higher, read a tick late at most.
+                           cp866("ID 0 уже занят VYRD\nВыгрузить? (y/n)\nВыгружается...\nЗавершено\n"), 1700,
+                           100 - timer_error_ms, 100 + timer_error_ms, 2};  // delay(100)
 const program_case brkwatch{"brkwatch", "BRKWATCH.COM", "Installed successfully with id ", "terminate?", "u",
                             "ID 0 is already used by QUENTAXORESIDENT\n[U]nload or terminate?\nUnloading\nSuccessfully\n",
-                            1600, 1000 - 100 - 55, 1000 + 55 + 10, 0};
+                            1600, sleep_shortest_ms(1), sleep_longest_ms(1), 0};
 
 TEST(BreakInDosboxX, BrkbellBeepsPassesOnAndUnloads) { breaks_during_a_waiting_program_then_prompt_and_unload(brkbell); }
 

@@ -8,11 +8,11 @@
 #include <regex>
 
 #include "dosbox-x/dosbox_x.h"
+#include "tests/support/dosbox_x_timing.h"
 
 namespace {
 
-constexpr double tick_ms = 65536.0 * 1000.0 / 1193182.0;  // one timer tick
-constexpr double pattern_ms = 15;                          // a quarter of a tick
+using namespace dosbox_x_timing;
 
 TEST(TickhornInDosboxX, BeepsThePatternUnloadsOnUAndLeavesTheMemoryAsItWas) {
     dosbox_x::run r("tickhorn");
@@ -43,11 +43,10 @@ TEST(TickhornInDosboxX, BeepsThePatternUnloadsOnUAndLeavesTheMemoryAsItWas) {
     const tonecap::recording rec = out.speaker();
     const auto tones = tonecap::find_tones(rec);
     ASSERT_EQ(tones.size(), 2u);
-    const double divisor_hz = 1193182.0 / (1193182 / 2000);
-    for (const auto &t : tones) EXPECT_NEAR(t.frequency_hz, divisor_hz, 1.0);
-    EXPECT_NEAR(tones[0].length_ms, 36 * tick_ms, pattern_ms);
-    EXPECT_NEAR(tones[1].start_ms - (tones[0].start_ms + tones[0].length_ms), 72 * tick_ms, pattern_ms);
-    EXPECT_LT(tones[1].length_ms, 35 * tick_ms) << "the unload silences the tone it finds";
+    for (const auto &t : tones) EXPECT_NEAR(t.frequency_hz, played_hz(2000), hz_error);
+    EXPECT_NEAR(tones[0].length_ms, 36 * tick_ms, timer_error_ms);
+    EXPECT_NEAR(tones[1].start_ms - (tones[0].start_ms + tones[0].length_ms), 72 * tick_ms, timer_error_ms);
+    EXPECT_LT(tones[1].length_ms, 36 * tick_ms - timer_error_ms) << "the unload silences the tone it finds";
     // Silence after it, past where the third tone would have begun.
     const double recorded_ms = 1000.0 * double(rec.samples.size()) / rec.rate;
     EXPECT_GT(recorded_ms, tones[1].start_ms + 108 * tick_ms + 300);

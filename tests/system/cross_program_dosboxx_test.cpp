@@ -9,13 +9,11 @@
 #include <regex>
 
 #include "dosbox-x/dosbox_x.h"
+#include "tests/support/dosbox_x_timing.h"
 
 namespace {
 
-constexpr double tick_ms = 65536.0 * 1000.0 / 1193182.0;  // one timer tick
-constexpr double pattern_ms = 15;                          // a quarter of a tick
-const double hz_2000 = 1193182.0 / (1193182 / 2000);       // what the divisor plays
-const double hz_1600 = 1193182.0 / (1193182 / 1600);
+using namespace dosbox_x_timing;
 
 const std::string far_re = "[0-9A-F]{4}:[0-9A-F]{4}";
 std::string tickhorn_report(int id) {
@@ -62,8 +60,8 @@ TEST(CrossProgramInDosboxX, BrkbellAndTickhornFindAndUnloadEachOther) {
     // One tone: tickhorn's first, cut by its unload.
     const auto tones = out.tones();
     ASSERT_EQ(tones.size(), 1u);
-    EXPECT_NEAR(tones[0].frequency_hz, hz_2000, 1.0);
-    EXPECT_LT(tones[0].length_ms, 35 * tick_ms) << "cut by the unload";
+    EXPECT_NEAR(tones[0].frequency_hz, played_hz(2000), hz_error);
+    EXPECT_LT(tones[0].length_ms, 36 * tick_ms - timer_error_ms) << "cut by the unload";
     std::printf("tickhorn's tone cut after %.1f ms by brkbell's unload\n", tones[0].length_ms);
 }
 
@@ -90,11 +88,11 @@ TEST(CrossProgramInDosboxX, ABreakUnderBrkwatchDropsALaterTickhorn) {
     const tonecap::recording rec = out.speaker();
     const auto tones = tonecap::find_tones(rec);
     ASSERT_EQ(tones.size(), 2u) << "tickhorn's first tone and brkwatch's, no more";
-    EXPECT_NEAR(tones[0].frequency_hz, hz_2000, 1.0);
-    EXPECT_NEAR(tones[0].length_ms, 36 * tick_ms, pattern_ms);
-    EXPECT_NEAR(tones[1].frequency_hz, hz_1600, 1.0);
-    EXPECT_GT(tones[1].length_ms, 900);
-    EXPECT_LT(tones[1].length_ms, 1100);
+    EXPECT_NEAR(tones[0].frequency_hz, played_hz(2000), hz_error);
+    EXPECT_NEAR(tones[0].length_ms, 36 * tick_ms, timer_error_ms);
+    EXPECT_NEAR(tones[1].frequency_hz, played_hz(1600), hz_error);
+    EXPECT_GT(tones[1].length_ms, sleep_shortest_ms(1)) << "brkwatch's sleep(1)";
+    EXPECT_LT(tones[1].length_ms, sleep_longest_ms(1)) << "brkwatch's sleep(1)";
     EXPECT_LT(tones[1].start_ms, tones[0].start_ms + 108 * tick_ms) << "the break came in tickhorn's silence";
     const double recorded_ms = 1000.0 * double(rec.samples.size()) / rec.rate;
     EXPECT_GT(recorded_ms, tones[0].start_ms + 108 * tick_ms + 300) << "silence where the next tone would be";
@@ -129,8 +127,8 @@ TEST(CrossProgramInDosboxX, AnUnloadThatDropsALaterTickhornSilencesItsTone) {
     const tonecap::recording rec = out.speaker();
     const auto tones = tonecap::find_tones(rec);
     ASSERT_EQ(tones.size(), 1u) << "tickhorn's first tone, no more";
-    EXPECT_NEAR(tones[0].frequency_hz, hz_2000, 1.0);
-    EXPECT_LT(tones[0].length_ms, 35 * tick_ms) << "cut by the unload";
+    EXPECT_NEAR(tones[0].frequency_hz, played_hz(2000), hz_error);
+    EXPECT_LT(tones[0].length_ms, 36 * tick_ms - timer_error_ms) << "cut by the unload";
     const double recorded_ms = 1000.0 * double(rec.samples.size()) / rec.rate;
     EXPECT_GT(recorded_ms, tones[0].start_ms + 108 * tick_ms + 300) << "silence where the next tone would be";
     std::printf("tickhorn's tone cut after %.1f ms by brkwatch's unload; silence on for %.1f ms after it\n",
@@ -201,9 +199,9 @@ TEST(CrossProgramInDosboxX, AnUnloadedTickhornStaysSilentAfterABreakUnderBrkbell
     const tonecap::recording rec = out.speaker();
     const auto tones = tonecap::find_tones(rec);
     ASSERT_GE(tones.size(), 2u);
-    EXPECT_NEAR(tones[0].frequency_hz, hz_2000, 1.0) << "tickhorn's first tone, cut by the unload";
-    EXPECT_LT(tones[0].length_ms, 35 * tick_ms);
-    EXPECT_NEAR(tones[1].frequency_hz, 1193182.0 / (1193182 / 1700), 2.0) << "brkbell's beep";
+    EXPECT_NEAR(tones[0].frequency_hz, played_hz(2000), hz_error) << "tickhorn's first tone, cut by the unload";
+    EXPECT_LT(tones[0].length_ms, 36 * tick_ms - timer_error_ms);
+    EXPECT_NEAR(tones[1].frequency_hz, played_hz(1700), hz_error) << "brkbell's beep";
     EXPECT_EQ(tones.size(), 2u) << "nothing after the beep";
     for (size_t k = 2; k < tones.size(); ++k)
         ADD_FAILURE() << "heard " << tones[k].length_ms << " ms at " << tones[k].frequency_hz << " Hz, "

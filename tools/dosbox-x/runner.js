@@ -29,6 +29,8 @@ each program starts):
                          --keys-after text was found
   --key-gap MS           time between key events (default 40: down, 40 ms,
                          up, 40 ms; a burst jams the key queue)
+  Times are on the emulator's clock: the host's, which waits while the host
+  holds the emulator back.
   Key groups are typed in the order given.  KEYS is a comma-separated list
   of key names: a character (a, U, 7, ?, ...), Enter, Esc, Space, Tab,
   Backspace, Comma, F1..F12, Up, Down, Left, Right, Home, End, PgUp, PgDn,
@@ -310,8 +312,46 @@ function wavFile(chunks, rate) {
     return out;
 }
 
+// --- the emulator's clock --------------------------------------------------
+// The emulator keeps time by performance.now(): it runs as many emulated
+// milliseconds as that clock has moved since it last looked, which it does
+// every millisecond or two.  Everything in the machine follows: the timer,
+// the BIOS tick, the DOS time and the sound (with a clock running twice as
+// fast, all of them ran twice as fast).  It needs about half of a core.  A
+// machine too busy to give it that holds the process back for tens of
+// milliseconds at a time; the emulator then finds the clock far ahead, and
+// catching up tears its sound (tones recorded in pieces, a recording longer
+// than the run) and lets less emulated time pass between keys than they were
+// typed apart.  So it gets a clock that moves as the host's does but by at
+// most CLOCK_STEP_MS between two looks: a hold-up makes emulated time wait
+// instead of jump.  Keys, and the listening after the last command, go by
+// this clock too; time-outs by the host's.
+const CLOCK_STEP_MS = 2;
+function holdUpsWaitTheClock() {
+    const host = performance.now.bind(performance);
+    let seen = host(), now = seen;
+    // Defined, not assigned: Node 18 has performance.now read-only.
+    Object.defineProperty(performance, "now", { configurable: true, writable: true, value: () => {
+        const t = host();
+        now += Math.min(t - seen, CLOCK_STEP_MS);
+        seen = t;
+        return now;
+    } });
+}
+const clock = () => performance.now();
+
 // --- one run ---------------------------------------------------------------
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// Resolves once the emulator's clock has moved on by `ms`.
+const sleepOnClock = (ms) => new Promise((resolve) => {
+    const until = clock() + ms;
+    const check = () => {
+        const left = until - clock();
+        if (left <= 0) resolve();
+        else setTimeout(check, Math.max(1, left));
+    };
+    check();
+});
 
 // YYYY-MM-DD as the DATE command takes it: MM/DD/YYYY (with dashes it only
 // shows the date).
@@ -346,12 +386,18 @@ async function runOnce(o, modules) {
     const tag = `${process.pid}-${Date.now() % 100000}`;
     const markers = { start: `[dosbox-x-run ${tag} start]`, end: `[dosbox-x-run ${tag} end]` };
 
+    holdUpsWaitTheClock();
+    // For the runner's own tests: DOSBOX_X_RUN_HOLDUPS=N holds the process
+    // back N ms in every 100, as a machine too busy to run it would.
+    const holdup = Number(process.env.DOSBOX_X_RUN_HOLDUPS || 0);
+    if (holdup > 0) setInterval(() => { const until = Date.now() + holdup; while (Date.now() < until) {} }, 100).unref();
     require(path.join(modules, "node_modules", "emulators"));
     const emulators = global.emulators;
     emulators.pathPrefix = path.join(modules, "node_modules", "emulators", "dist") + "/";
 
     const log = [];
     let raw = "";             // everything the console got
+    const arrivals = [];      // [raw.length after a piece of console text, clock() as it came]
     let begin = -1, end = -1; // where the commands' text starts and ends in `raw`
     let startedAt = 0;
     const sound = [];
@@ -360,12 +406,12 @@ async function runOnce(o, modules) {
     const wakers = new Set();
     const wake = () => { for (const w of [...wakers]) w(); };
     // Resolves with pred() once it holds, the emulator died or `until` (a
-    // Date.now() time) has come.  A timer may fire a millisecond before
-    // Date.now() reaches its time: then it is set again.
-    const waitFor = (pred, until) => new Promise((resolve) => {
+    // time of `now`: the host's Date.now() or the emulator's clock) has come.
+    // A timer may fire a little before its time: then it is set again.
+    const waitFor = (pred, until, now = Date.now) => new Promise((resolve) => {
         let timer = null;
         const check = () => {
-            if (pred() || died || Date.now() >= until) {
+            if (pred() || died || now() >= until) {
                 wakers.delete(check);
                 clearTimeout(timer);
                 resolve(pred());
@@ -373,7 +419,7 @@ async function runOnce(o, modules) {
             }
             return false;
         };
-        const arm = () => { timer = setTimeout(() => { if (!check()) arm(); }, Math.max(1, until - Date.now())); };
+        const arm = () => { timer = setTimeout(() => { if (!check()) arm(); }, Math.max(1, until - now())); };
         wakers.add(check);
         if (!check()) arm();
     });
@@ -405,9 +451,10 @@ async function runOnce(o, modules) {
     let printed = 0;
     ci.events().onStdout((text) => {
         raw += text;
+        arrivals.push([raw.length, clock()]);
         if (begin < 0) {
             const at = raw.indexOf(markers.start + "\r\n");
-            if (at >= 0) { begin = at + markers.start.length + 2; startedAt = Date.now(); }
+            if (at >= 0) { begin = at + markers.start.length + 2; startedAt = clock(); }
         }
         if (begin >= 0 && end < 0) {
             const at = raw.indexOf(markers.end + "\r\n", begin);
@@ -438,7 +485,14 @@ async function runOnce(o, modules) {
         onDeath(new Error("a test's fault"));
     }
 
-    // The keys, group after group.
+    // When the console had the text up to `upto`.
+    const shownAt = (upto) => {
+        for (const [length, at] of arrivals) if (length >= upto) return at;
+        return clock();
+    };
+
+    // The keys, group after group.  A group's time counts from when its text
+    // came, which may be while the group before was still being typed.
     let typedGroups = 0, searchFrom = -1;
     const typing = (async () => {
         for (const g of o.keys) {
@@ -450,9 +504,9 @@ async function runOnce(o, modules) {
                 }, deadline);
                 if (!seen || found < 0) return;
                 searchFrom = found + g.after.length;
-                await sleep(g.ms);
+                await sleepOnClock(shownAt(searchFrom) + g.ms - clock());
             } else {
-                await waitFor(() => end >= 0, startedAt + g.ms);
+                await waitFor(() => end >= 0, startedAt + g.ms, clock);
             }
             if (end >= 0 || died || Date.now() >= deadline) return;
             // Typed from its first key on: a program may well end on a key
@@ -460,8 +514,8 @@ async function runOnce(o, modules) {
             ++typedGroups;
             for (const name of g.names) {
                 const codes = keyCodes(name);
-                for (const c of codes) { ci.sendKeyEvent(c, true); await sleep(o.keyGap); }
-                for (const c of [...codes].reverse()) { ci.sendKeyEvent(c, false); await sleep(o.keyGap); }
+                for (const c of codes) { ci.sendKeyEvent(c, true); await sleepOnClock(o.keyGap); }
+                for (const c of [...codes].reverse()) { ci.sendKeyEvent(c, false); await sleepOnClock(o.keyGap); }
             }
         }
     })();
@@ -469,7 +523,7 @@ async function runOnce(o, modules) {
     await waitFor(() => end >= 0, deadline);
     trace("end or deadline");
     const finished = end >= 0 && !died;
-    if (finished && o.wav) await sleep(o.tail);
+    if (finished && o.wav) await sleepOnClock(o.tail);
     await Promise.race([typing, sleep(50)]);
 
     const result = { status: EXIT.ok, message: "" };

@@ -7,7 +7,6 @@ set -uo pipefail
 src=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/setup_test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-chmod 755 "$work"  # the user "nobody" below goes in too
 failed=0
 fail() { echo "FAILED: $*"; failed=1; }
 
@@ -24,12 +23,22 @@ out=$("$src/tools/dosbox-x/install" 2>&1); status=$?
 
 # -- install-deps: no root and no sudo -> the exact apt-get line to run as root --
 # A PATH of the few commands the script uses, without sudo; a user that is
-# not root (nobody, when the test runs as root).
-mkdir -p "$work/bin"
-for tool in bash dirname dpkg-query grep id cat; do ln -s "$(command -v "$tool")" "$work/bin/$tool"; done
-as_user=()
-if [ "$(id -u)" = 0 ]; then as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups); fi
-out=$(cd "$work" && "${as_user[@]}" env -i PATH="$work/bin" "$work/bin/bash" "$src/tools/install-deps" \
+# not root (nobody, when the test runs as root).  Nobody may not enter the
+# checkout nor $TMPDIR (root's home is mode 700, and so is a folder made by
+# mktemp -d), so it gets a copy of the script in a folder of its own in /tmp,
+# which every user can enter.
+as_user=() user_dir=$work
+if [ "$(id -u)" = 0 ]; then
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  user_dir=$(mktemp -d /tmp/setup_test_nobody.XXXXXX)
+  trap 'rm -rf "$work" "$user_dir"' EXIT
+  chmod 755 "$user_dir"
+fi
+mkdir -p "$user_dir/bin" "$user_dir/tools"
+cp "$src/tools/install-deps" "$user_dir/tools/install-deps"
+chmod -R a+rX "$user_dir"
+for tool in bash dirname dpkg-query grep id cat; do ln -s "$(command -v "$tool")" "$user_dir/bin/$tool"; done
+out=$(cd "$user_dir" && "${as_user[@]}" env -i PATH="$user_dir/bin" "$user_dir/bin/bash" "$user_dir/tools/install-deps" \
       make no-such-package-for-this-test 2>&1); status=$?
 [ "$status" = 1 ] || fail "install-deps without root or sudo: exit status $status, not 1: $out"
 grep -qF "apt-get update && apt-get install -y --no-install-recommends no-such-package-for-this-test" <<<"$out" ||

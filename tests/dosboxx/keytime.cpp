@@ -1,0 +1,49 @@
+// KEYTIME: how long each of four keys took to come, by the timer, with a
+// tone sounding while it is awaited.  Each round writes "mark N", starts
+// timer channel 0's count and the speaker (1000 Hz), follows the BIOS key
+// buffer until a key is there, silences the speaker, takes the key and
+// writes "key N after MS ms".
+#include "kit/clock.h"
+#include "kit/memory.h"
+#include "kit/pit.h"
+#include "kit/print.h"
+#include "kit/regs.h"
+#include "kit/speaker.h"
+
+KIT_MEMORY(0, 1024);
+
+namespace {
+
+constexpr unsigned rounds = 4;
+constexpr unsigned tone_hz = 1000;
+
+bool key_waiting() {
+    regs r{};
+    r.ah = 0x01;
+    intcall_16(&r);
+    return !(r.flags & 0x40);  // ZF: no key waiting
+}
+
+void take_key() {
+    regs r{};
+    r.ah = 0x00;
+    intcall_16(&r);
+}
+
+}  // namespace
+
+extern "C" int main() {
+    for (unsigned n = 1; n <= rounds; ++n) {
+        printf("mark %u\n", n);
+        timer_watch watch;
+        sound(tone_hz);
+        uint32_t clocks = 0;
+        // Each pass reads the channel, far more often than once a pass of it.
+        do clocks = watch.elapsed_clocks();
+        while (!key_waiting());
+        nosound();
+        take_key();
+        printf("key %u after %u ms\n", n, (unsigned)(clocks / pit::clocks_per_ms));
+    }
+    return 0;
+}

@@ -1,0 +1,63 @@
+// What a run in DOSBox-X can be held to in time: one bound for each quantity
+// the tests read from the speaker recording or get from keys typed by time,
+// shared by every DOSBox-X test, and why these bounds.
+//
+// One clock drives the whole emulated machine.  Timer channels 0 and 2, the
+// BIOS tick, the DOS time (function 2Ch follows the tick) and the recorded
+// sound all follow emulated time, and emulated time follows the runner's
+// clock (tools/dosbox-x/runner.js): the host's, which waits while the host
+// holds the emulator back.  The runner types keys by that clock as well.  So
+// the Node that runs the emulator (Debian 12's 18.20 and 20.20 were
+// measured) and the load beside it change how long a run takes on the host,
+// not what the machine inside sees.  Measured under both, idle and with
+// every core busy:
+//   - a tone timed by the timer (ticks or channel 0) is as long in the
+//     recording as the timer made it to within 1 ms, and its frequency is
+//     within 0.1 Hz of what its divisor plays;
+//   - a key typed MS after a text came 0 to 10 ms later than MS after the
+//     program wrote the text, by the program's own timer.
+// (With three busy processes for every core keys came up to 15 ms either
+// way, and under Node 18 the first tone of a run now and then came out in
+// pieces: more than these bounds allow for.)
+//
+// The DOS time starts from the host's time of day as the emulator starts,
+// so where within a DOS second a wait begins varies from run to run, and
+// sleep() is as long as that makes it (sleep_shortest_ms).  The same run's
+// one-second tone (brkwatch's, on a Ctrl-Break) measured from 883 to
+// 1044 ms, under either Node: the break came at another point of the DOS
+// second.  Moving the break in 50 ms steps across a second gave 920 to
+// 1044 ms.
+#pragma once
+#include "kit/dostime.h"
+#include "kit/pit.h"
+
+namespace dosbox_x_timing {
+
+// One timer tick: a pass of channel 0 with the BIOS's reload value, 65536.
+constexpr double tick_ms = 65536.0 * 1000.0 / pit::clock_hz;
+
+// What the speaker plays for sound(hz): the divisor the kit loads.
+constexpr double played_hz(unsigned hz) { return double(pit::clock_hz) / double(pit::clock_hz / hz); }
+
+// How far a recorded tone's frequency may be from played_hz().
+constexpr double hz_error = 1.0;
+
+// How far a recorded length of timer-timed sound or silence may be from what
+// the timer made it.  Well under half a tick, so that a length counted in
+// ticks cannot pass for the next count.
+constexpr double timer_error_ms = 5.0;
+
+// How far from its time a typed key may reach the program.
+constexpr double key_error_ms = 50.0;
+
+// sleep(seconds) ends on the first tick at which the second has changed
+// `seconds` times and the hundredths are back up to where they started, or
+// at sleep_watch::max_target if they started higher.  The DOS time moves in
+// ticks, so that tick comes at most a tick after the time it waits for, and
+// the wait begins up to a tick after the reading it starts from.
+constexpr double sleep_shortest_ms(unsigned seconds) {
+    return seconds * 1000.0 - (100 - sleep_watch::max_target) * 10.0 - tick_ms - timer_error_ms;
+}
+constexpr double sleep_longest_ms(unsigned seconds) { return seconds * 1000.0 + tick_ms + timer_error_ms; }
+
+}  // namespace dosbox_x_timing
