@@ -100,6 +100,7 @@ public:
     void set_vector(uint8_t n, uint16_t seg, uint16_t off) { cpu_.write16(4u * n, off); cpu_.write16(4u * n + 2, seg); }
     const std::string &transcript() const { return dos_.transcript(); }
     std::string screen_text() const { return screen_.text(); }
+    const std::string &shown() const { return screen_.shown(); }  // text_screen::shown
     const text_screen &screen() const { return screen_; }
     const std::vector<speaker_event> &speaker() const { return pit_.speaker(); }
     class dos &dos() { return dos_; }

@@ -8,6 +8,7 @@ namespace bench {
 void text_screen::reset() {
     scroll(0, 0, rows - 1, columns - 1, 0, 0x07);
     set_cursor(0, 0);
+    shown_.clear();
 }
 
 int text_screen::cursor_column() const { return cpu_.read8(bda::cursor_page0); }
@@ -27,6 +28,7 @@ void text_screen::put(int column, int row, uint8_t ch, uint8_t attr) {
 }
 
 void text_screen::teletype(uint8_t ch) {
+    shown_ += char(ch);
     int col = cursor_column(), row = cursor_row();
     switch (ch) {
     case '\r': col = 0; break;

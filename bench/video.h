@@ -25,6 +25,10 @@ public:
     // Teletype output: CR, LF, BS and BEL act, other bytes are written at the
     // cursor with the attribute already there; the screen scrolls at the bottom.
     void teletype(uint8_t ch);
+    // Every byte of teletype output since the reset, DOS's console output and
+    // the BIOS's (INT 10h function 0Eh) alike: what the console showed, in
+    // order, whoever wrote it.
+    const std::string &shown() const { return shown_; }
     // Scrolls the window up (lines > 0) or down (lines < 0); 0 blanks it.
     void scroll(int top, int left, int bottom, int right, int lines, uint8_t attr);
     // The screen as 25 lines of text, trailing blanks dropped.
@@ -33,6 +37,7 @@ public:
 private:
     uint32_t cell(int column, int row) const { return base + 2u * (row * columns + column); }
     cpu &cpu_;
+    std::string shown_;
 };
 
 }  // namespace bench

@@ -25,16 +25,20 @@
 //  4. The word 0000h stays in the buffer until read: DOS's functions 01h,
 //     06h, 07h and 08h give it as 03h, and 01h and 08h take it for a Ctrl-C
 //     ("^C" shown, INT 23h).
+//  5. INT 29h, the console device's fast output, meets the pending break as
+//     a console write does (INT 23h there).  The BIOS teletype (INT 10h
+//     function 0Eh), IOCTL 4400h and the date (function 2Ah) leave it.
 // So a break handler that calls DOS meets the pending break at its first
 // console write and, under the guard below, takes it: DOS will not act on
-// it any more.  A handler that keeps the break (brkwatch) also takes the
-// word off the buffer (take_break_word below).  One that passes it on
-// (brkbell) leaves the word as it is, but its date line has taken DOS's
-// pending break all the same: the program it interrupted is not ended at
-// its next console output, as it is with no break handler installed.  With
-// DOS busy the handler calls no DOS, and the break stays pending for the
-// next console output; so it does when the line goes to a file (the
-// interrupted program's output redirected).
+// it any more.  A handler that keeps the break (brkwatch) wants just that,
+// and also takes the word off the buffer (take_break_word below).  One that
+// passes it on (brkbell) leaves both as they are, so that the program it
+// interrupted is ended at its next console output, as it is with no break
+// handler installed: when standard output is the console (IOCTL 4400h), its
+// line goes to the screen through the BIOS teletype instead, at the cursor
+// as the console shows it; when it is a file, the line goes there through
+// DOS, which leaves the break pending.  With DOS busy the handler calls no
+// DOS, and the break stays pending for the next console output.
 //
 // A break handler runs inside the keyboard interrupt, in the middle of
 // whatever program the user is running.  When one of its DOS calls meets a

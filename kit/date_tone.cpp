@@ -27,15 +27,15 @@ __attribute__((noinline)) bool bios_getdate(date *a) {
     return true;
 }
 
-// The date line: through DOS, or with DOS busy from the clock and through
-// the BIOS, where a date the clock cannot give leaves the line out.
-void date_line(bool busy, date *a, const char *fmt) {
-    if (!busy) {
-        getdate(a);
-        handler_printf(fmt, (int)a->da_day, (int)a->da_mon, (int)a->da_year);
-    } else if (bios_getdate(a)) {
-        screen_printf(fmt, (int)a->da_day, (int)a->da_mon, (int)a->da_year);
-    }
+// The date line: the date from DOS, or with DOS busy from the clock, where
+// a date the clock cannot give leaves the line out.  Through DOS on standard
+// output, or through the BIOS to the screen: with DOS busy, and for a break
+// that goes on when standard output is the console.
+void date_line(const date_tone_variant &v, bool busy, date *a, const char *fmt) {
+    if (!busy) getdate(a);
+    else if (!bios_getdate(a)) return;
+    const bool through_bios = busy || (v.break_goes_on && stdout_is_console());
+    (through_bios ? screen_printf : handler_printf)(fmt, (int)a->da_day, (int)a->da_mon, (int)a->da_year);
 }
 
 // With DOS busy a wait on the DOS time would not end: the same length is
@@ -53,7 +53,7 @@ void tone(const date_tone_variant &v, bool busy) {
 void date_and_tone(const date_tone_variant &v, date *a, const char *fmt) {
     const bool busy = dos_busy();
     dos_guard guard(!busy);
-    if (v.date_first) date_line(busy, a, fmt);
+    if (v.date_first) date_line(v, busy, a, fmt);
     tone(v, busy);
-    if (!v.date_first) date_line(busy, a, fmt);
+    if (!v.date_first) date_line(v, busy, a, fmt);
 }

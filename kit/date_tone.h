@@ -8,7 +8,10 @@
 // comes from the BIOS real-time clock, the line goes to the screen at the
 // cursor through the BIOS, and a wait that would poll the DOS time follows
 // the timer instead.  While the handler does call DOS, INT 23h and INT 24h
-// are its own (kit/break_guard.h).
+// are its own (kit/break_guard.h).  Otherwise the line goes through DOS to
+// standard output, except for a break that goes on while standard output is
+// the console: then it goes to the screen through the BIOS too, so that
+// DOS's pending break stays for the interrupted program.
 #pragma once
 #include <stdint.h>
 
@@ -24,14 +27,17 @@ struct date_tone_variant {
     tone_wait wait;
     uint16_t length;
     bool date_first;  // the date line before the tone, else after it
+    // The break goes on: the line leaves DOS's pending break for the
+    // interrupted program (kit/break_guard.h).
+    bool break_goes_on;
 };
 
 // The break handler on INT 1Bh of the resident break watcher (int23h).
-constexpr date_tone_variant brkwatch_date_tone{1600, tone_wait::sleep, 1, false};
+constexpr date_tone_variant brkwatch_date_tone{1600, tone_wait::sleep, 1, false, false};
 // The break handler on INT 1Bh of the resident break bell (int1Bh).
-constexpr date_tone_variant brkbell_date_tone{1700, tone_wait::delay, 100, false};
+constexpr date_tone_variant brkbell_date_tone{1700, tone_wait::delay, 100, false, true};
 // The Ctrl-C handler on INT 23h of the register snapshot (int23h).
-constexpr date_tone_variant regsnap_date_tone{1600, tone_wait::sleep, 1, true};
+constexpr date_tone_variant regsnap_date_tone{1600, tone_wait::sleep, 1, true, false};
 
 // The format of the date line: day, month, year.
 extern const char date_format[];  // "%.2d.%.2d.%.4d\n"

@@ -83,3 +83,12 @@ int screen_printf(const char *fmt, ...) {
     va_end(args);
     return n;
 }
+
+bool stdout_is_console() {
+    constexpr uint16_t device = 0x80, console_output = 0x02;
+    regs r = regs_for_call();
+    r.ax = 0x4400;
+    r.bx = stdout_handle;
+    dos_call(r);
+    return !r.carry() && (r.dx & (device | console_output)) == (device | console_output);
+}

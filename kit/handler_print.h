@@ -18,3 +18,8 @@ int handler_printf(const char *fmt, ...);
 // the next column that is a multiple of 8 (columns from 0), as the console
 // device does.
 int screen_printf(const char *fmt, ...);
+
+// Whether handle 1 of whatever process is current is the console output
+// device (IOCTL 4400h: DX bit 7, a device, and bit 1, the console output);
+// false when DOS refuses.  Only when DOS is free to be called.
+bool stdout_is_console();

@@ -13,10 +13,10 @@
 #include "kit/private_stack.h"
 
 KIT_MEMORY(1024, 512);
-// The deepest use measured on the bench is 390 bytes (the figures target: a break
-// through DOS, one while DOS is busy, whose line goes through the BIOS's
+// The deepest use measured on the bench is 394 bytes (the figures target: a break
+// at the prompt and one while DOS is busy, whose lines go through the BIOS's
 // teletype, and the unload; the ticks and keys those let in included).  The
-// 122 bytes more of the 512 that the resident programs reserve for their
+// 118 bytes more of the 512 that the resident programs reserve for their
 // stack leave room for interrupts a real BIOS lets in during its services.
 KIT_PRIVATE_STACK(512);
 

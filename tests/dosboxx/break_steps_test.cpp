@@ -36,6 +36,9 @@ const step_case cases[] = {
     {"- rkw", "Ctrl-Break,c"},
     // Neither function 0Bh nor the time takes it.
     {"- stw", "Ctrl-Break"},
+    // Nor do the date, IOCTL 4400h (what standard output is) and the BIOS
+    // teletype.
+    {"- DdBw", "Ctrl-Break"},
     // The pending break is neither the word nor the flag.
     {"e rw", "Ctrl-Break,c"},
     {"u w", "Ctrl-Break"},

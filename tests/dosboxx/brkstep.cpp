@@ -28,7 +28,9 @@
 //   9  DOS 09h, "."                        w  DOS 40h, "." to handle 1
 //   0  DOS 40h, no bytes, to handle 1      P  DOS 05h, DL = 00h (to PRN)
 //   t  DOS 2Ch (its time not shown)        O  DOS 44h 07h, handle 1
-//   I  DOS 44h 06h, handle 0
+//   I  DOS 44h 06h, handle 0              d  DOS 44h 00h, handle 1 (DX)
+//   D  DOS 2Ah (its date not shown)        v  INT 29h, "."
+//   B  INT 10h 0Eh, "." (page 0)
 //   b  DOS 44h: handle 1 to binary mode    a  back to text mode
 //   o  calls the handler that had INT 1Bh before, as an interrupt
 //   f  sets the break flag
@@ -159,6 +161,7 @@ void run_step(char s) {
         break;
     case 'P': r.ah = 0x05; r.dl = 0; dos_call(r); rec.value = r.al; break;
     case 't': r.ah = 0x2C; dos_call(r); rec.got = false; break;
+    case 'D': r.ah = 0x2A; dos_call(r); rec.got = false; break;
     case 'O':
     case 'I':
         r.ax = s == 'O' ? 0x4407 : 0x4406;
@@ -166,6 +169,9 @@ void run_step(char s) {
         dos_call(r);
         rec.value = r.al;
         break;
+    case 'd': r.ax = 0x4400; r.bx = 1; dos_call(r); rec.value = r.dx; break;
+    case 'v': asm volatile("int $0x29" : : "a"((uint16_t)'.') : "bx", "cc", "memory"); rec.got = false; break;
+    case 'B': r.ax = 0x0E00 | '.'; r.bx = 0; bios_video(r); rec.got = false; break;
     case 'b':
     case 'a':
         r.ax = 0x4400;

@@ -18,6 +18,10 @@ struct program_case {
     unsigned hz;
     double busy_ms;       // the tone's length when DOS is busy: always timed by the timer
     bool passes_on;
+    // Its line as DOS's standard output gets it when that is the console:
+    // the program that keeps the break prints through DOS, the one that
+    // passes it on through the BIOS, to the screen alone.
+    std::string through_dos(const std::string &line) const { return passes_on ? "" : line; }
 };
 
 const program_case brkbell{"brkbell", "BRKBELL.COM", "int1Bh", 1700, 100, true};
@@ -160,7 +164,7 @@ TEST_P(per_program, a_nested_break_leaves_the_first_one_and_the_private_stack_al
     m.cpu().write8(at(i.count_psp, "BRKCOUNT.COM", "brkcount_slow"), 1);
     const spinner spin = start_regspin(m);
     const bench::registers before = m.regs();
-    const size_t transcript_before = m.transcript().size();
+    const size_t transcript_before = m.transcript().size(), shown_before = m.shown().size();
 
     m.press_at(m.clock() + 10 * ms, "Ctrl-Break");
     ASSERT_TRUE(reach_handler(m, c, i.psp, 10));
@@ -172,7 +176,8 @@ TEST_P(per_program, a_nested_break_leaves_the_first_one_and_the_private_stack_al
 
     ASSERT_EQ(m.run_ticks(30), stop::limit);
     ASSERT_TRUE(back_in_the_loop(m, spin));
-    EXPECT_EQ(m.transcript().substr(transcript_before), "01.01.2000\r\n") << "one line, the first break's";
+    EXPECT_EQ(m.shown().substr(shown_before), "01.01.2000\r\n") << "one line, the first break's";
+    EXPECT_EQ(m.transcript().substr(transcript_before), c.through_dos("01.01.2000\r\n"));
     const auto tones = tones_since(m, first);
     ASSERT_EQ(tones.size(), 1u);
     EXPECT_EQ(tones[0].divisor, divisor_of(c.hz));
@@ -184,15 +189,17 @@ TEST_P(per_program, a_nested_break_leaves_the_first_one_and_the_private_stack_al
     expect_no_stray_writes(m);
 }
 
-// A break that DOS has pending when the handler's console write checks for
+// A break that DOS has pending when one of the handler's calls checks for
 // one: DOS raises INT 23h there and then.  The handler's own INT 23h lets
-// the write go on; the foreground is not ended from inside the keyboard
+// the call go on; the foreground is not ended from inside the keyboard
 // interrupt, and INT 23h is DOS's again afterwards.  DOS holds every break
 // the BIOS told it of; a DOS that hears of a break only through INT 1Bh
 // holds it because BRKCOUNT, hooked in front of the program, hands each
-// break to DOS's own break handler first (and that DOS shows "^C").
-// (brkwatch is disarmed by a break at the prompt before, or it would throw
-// BRKCOUNT's hook out.)
+// break to DOS's own break handler first (and that DOS shows "^C").  DOS
+// meets it at brkwatch's line; brkbell's goes to the screen through the
+// BIOS, and its other calls do not check, so the break stays pending for
+// the foreground.  (brkwatch is disarmed by a break at the prompt before,
+// or it would throw BRKCOUNT's hook out.)
 TEST_P(per_program, a_break_dos_meets_while_the_handler_prints_is_consumed) {
     const program_case &c = GetParam();
     for (const bool through_int1bh : {false, true}) {
@@ -207,30 +214,33 @@ TEST_P(per_program, a_break_dos_meets_while_the_handler_prints_is_consumed) {
         const spinner spin = start_regspin(m);
         const bench::registers before = m.regs();
         const size_t transcript_before = m.transcript().size(), exits_before = m.dos().exits().size();
+        const size_t shown_before = m.shown().size();
         const uint64_t raised_before = m.dos().ctrl_c_raised();
+        const bool dos_meets_it = !c.passes_on;
+        const std::string shown = std::string(through_int1bh && dos_meets_it ? "^C\r\n" : "") + "01.01.2000\r\n";
 
         press_break(m, 10 * ms, 30);
         ASSERT_TRUE(back_in_the_loop(m, spin)) << "the foreground runs on";
         EXPECT_EQ(m.dos().exits().size(), exits_before);
-        EXPECT_EQ(m.dos().ctrl_c_raised() - raised_before, 1u) << "DOS did act on the break";
-        EXPECT_EQ(m.screen_text().find("^C") != std::string::npos, through_int1bh);
-        EXPECT_EQ(m.transcript().substr(transcript_before), "01.01.2000\r\n");
+        EXPECT_EQ(m.dos().ctrl_c_raised() - raised_before, dos_meets_it ? 1u : 0u) << "DOS acts on the break";
+        EXPECT_EQ(m.shown().substr(shown_before), shown);
+        EXPECT_EQ(m.transcript().substr(transcript_before), c.through_dos("01.01.2000\r\n"));
         EXPECT_EQ(m.vector(0x23), old23);
         EXPECT_EQ(m.vector(0x24), far(bench::rom_segment, m.rom().critical_error));
         expect_registers(before, m.regs(), before.eax, before.ecx, before.edx, before.edi);
         expect_private_stack_idle(m, c, psp);
         // And the next break is answered as ever.
         press_break(m, 10 * ms, 30);
-        EXPECT_EQ(m.transcript().substr(transcript_before), "01.01.2000\r\n01.01.2000\r\n");
+        EXPECT_EQ(m.shown().substr(shown_before), shown + shown);
         expect_no_stray_writes(m);
         if (HasFailure()) break;
     }
 }
 
 // Installed with its output redirected: the file holds the report line and
-// is closed; a later break prints through DOS on handle 1 of whatever
-// process is current: the shell's (the console) at the prompt, a
-// foreground program's own redirected file while it runs.
+// is closed; a later break prints on handle 1 of whatever process is
+// current: the shell's (the console) at the prompt, a foreground program's
+// own redirected file, through DOS, while it runs.
 TEST_P(per_program, a_redirected_install_leaves_the_file_closed_and_the_line_goes_to_the_current_process) {
     const program_case &c = GetParam();
     pc &m = boot_break(true);
@@ -238,9 +248,10 @@ TEST_P(per_program, a_redirected_install_leaves_the_file_closed_and_the_line_goe
     const std::string report = read_file("OUT.TXT");
     EXPECT_EQ(report.substr(0, c.passes_on ? 5 : 33), c.passes_on ? "ID=0," : "Installed successfully with id 0,");
     EXPECT_EQ(report.find('\n'), report.size() - 1) << "one line";
-    const size_t transcript_before = m.transcript().size();
+    const size_t transcript_before = m.transcript().size(), shown_before = m.shown().size();
     press_break(m, 10 * ms, 30);
-    EXPECT_EQ(m.transcript().substr(transcript_before), "01.01.2000\r\n");
+    EXPECT_EQ(m.shown().substr(shown_before), "01.01.2000\r\n");
+    EXPECT_EQ(m.transcript().substr(transcript_before), c.through_dos("01.01.2000\r\n"));
     EXPECT_EQ(read_file("OUT.TXT"), report);
     EXPECT_NE(m.screen_text().find("01.01.2000"), std::string::npos);
 
@@ -316,7 +327,7 @@ TEST_P(per_program, eight_breaks_in_a_row_are_answered_one_after_another) {
     const installed i = install(m, c);
     const spinner spin = start_regspin(m);
     const bench::registers before = m.regs();
-    const size_t transcript_before = m.transcript().size();
+    const size_t transcript_before = m.transcript().size(), shown_before = m.shown().size();
     const uint64_t from = m.clock();
     for (unsigned k = 0; k < breaks; ++k) m.press_at(from + (10 + 50 * k) * ms, "Ctrl-Break");
     ASSERT_EQ(m.run_ticks(c.passes_on ? 40 : 170), stop::limit);
@@ -324,7 +335,8 @@ TEST_P(per_program, eight_breaks_in_a_row_are_answered_one_after_another) {
 
     std::string lines;
     for (unsigned k = 0; k < breaks; ++k) lines += "01.01.2000\r\n";
-    EXPECT_EQ(m.transcript().substr(transcript_before), lines);
+    EXPECT_EQ(m.shown().substr(shown_before), lines);
+    EXPECT_EQ(m.transcript().substr(transcript_before), c.through_dos(lines));
     const auto tones = tones_since(m, from);
     ASSERT_EQ(tones.size(), breaks);
     for (unsigned k = 0; k < breaks; ++k) {
@@ -345,8 +357,8 @@ TEST_P(per_program, eight_breaks_in_a_row_are_answered_one_after_another) {
 // while the break comes and the keys "a" and "q" are typed, then reads two
 // keys with function 07h and prints, its INT 23h counting what DOS raises.
 // With nothing installed it reads the break's word as 03h, and DOS acts on
-// the break at its first line; brkbell passes the break on and leaves the
-// word as it is (DOS's pending break its own line has taken:
+// the break at its first line; brkbell passes the break on and leaves both
+// as they are (its line goes to the screen through the BIOS:
 // kit/break_guard.h); brkwatch keeps the break: the reader gets the typed
 // keys only and DOS holds nothing.
 struct leftover_case {
@@ -354,7 +366,7 @@ struct leftover_case {
     const char *resident;  // the program installed first, or nullptr
     bool disarmed;         // brkwatch met a break before
     const char *reads;     // what BRKSTEP's two reads returned
-    int int23;             // what its INT 23h saw once it printed; -1: not compared
+    int int23;             // what its INT 23h saw once it printed
 };
 
 class leftovers : public break_cases, public ::testing::WithParamInterface<leftover_case> {};
@@ -377,14 +389,13 @@ TEST_P(leftovers, the_next_reader_gets_what_the_break_left) {
     for (size_t at = out.find("step r: "); at != std::string::npos; at = out.find("step r: ", at + 1))
         reads += (reads.empty() ? "" : " ") + out.substr(at + 8, 4);
     EXPECT_EQ(reads, c.reads) << out;
-    if (c.int23 >= 0)
-        EXPECT_NE(out.find(", " + std::to_string(c.int23) + " after printing"), std::string::npos) << out;
+    EXPECT_NE(out.find(", " + std::to_string(c.int23) + " after printing"), std::string::npos) << out;
     expect_no_stray_writes(m);
 }
 
 INSTANTIATE_TEST_SUITE_P(programs, leftovers,
                          ::testing::Values(leftover_case{"nothing_installed", nullptr, false, "0003 0061", 1},
-                                           leftover_case{"brkbell", "BRKBELL.COM", false, "0003 0061", -1},
+                                           leftover_case{"brkbell", "BRKBELL.COM", false, "0003 0061", 1},
                                            leftover_case{"brkwatch", "BRKWATCH.COM", false, "0061 0071", 0},
                                            leftover_case{"brkwatch_disarmed", "BRKWATCH.COM", true, "0061 0071", 0}),
                          [](const auto &info) { return std::string(info.param.name); });

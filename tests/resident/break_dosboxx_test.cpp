@@ -1,8 +1,9 @@
 // The break programs in DOSBox-X, whose BIOS raises INT 1Bh on a real
 // Ctrl-Break: installed behind BRKCOUNT (an earlier INT 1Bh handler), two
 // breaks while an ordinary program waits in the foreground, each giving the
-// tone (measured from the recording) and the date line, the keyboard and the
-// next break still working afterwards; then the count BRKCOUNT saw, the
+// tone (measured from the recording) and the date line, then two programs
+// that write (the first of which a break passed on ends), the keyboard and
+// the next break still working afterwards; then the count BRKCOUNT saw, the
 // second start's prompt, the unload and the free memory as before.
 #include <gtest/gtest.h>
 
@@ -26,16 +27,22 @@ struct program_case {
     unsigned hz;
     double shortest_ms, longest_ms;
     unsigned counted;  // breaks that reach BRKCOUNT
+    // What follows each break, two HELLOs included, in the console text and
+    // on the screen.
+    const char *console_after_break, *screen_after_break;
 };
 
 void breaks_during_a_waiting_program_then_prompt_and_unload(const program_case &c) {
     dosbox_x::run r(c.name);
     r.program(c.file).program("BRKCOUNT.COM").program("WAITSEC.COM").program("FREEMEM.COM").program("SETDATE.COM");
+    r.program("HELLO.COM");
     r.command("SETDATE.COM 01-01-2000").command("BRKCOUNT.COM").command("FREEMEM.COM").command(c.file);
     // Each break comes a second into a three-second wait; the second one
     // after the first break's line.
     r.command("WAITSEC.COM 3").keys_after(c.report_start, 1000, "Ctrl-Break");
-    r.command("WAITSEC.COM 3").keys_after("01.01.2000", 3000, "Ctrl-Break");
+    r.command("HELLO.COM").command("HELLO.COM");
+    r.command("WAITSEC.COM 3").keys_after("world", 1000, "Ctrl-Break");
+    r.command("HELLO.COM").command("HELLO.COM");
     r.command("BRKCOUNT.COM SHOW");
     // The keyboard still works: a key read after the breaks, past what the
     // last break left in the key buffer (the emulator's Ctrl-C).
@@ -45,20 +52,23 @@ void breaks_during_a_waiting_program_then_prompt_and_unload(const program_case &
     const dosbox_x::result out = r.go();
     ASSERT_EQ(out.status, dosbox_x::ok) << out.describe();
 
-    // The date line of each break, through DOS on the console; nothing else
-    // between the report line and the count.
+    // What each break leaves; nothing else between the report line and the
+    // count.
     const std::string &con = out.console;
     const size_t report = con.find(c.report_start), count = con.find("breaks counted: ");
     ASSERT_NE(report, std::string::npos) << con;
     ASSERT_NE(count, std::string::npos) << con;
     const size_t line_end = con.find("\r\n", report) + 2;
-    EXPECT_EQ(con.substr(line_end, count - line_end), "01.01.2000\r\n01.01.2000\r\n") << con;
+    EXPECT_EQ(con.substr(line_end, count - line_end), std::string(c.console_after_break) + c.console_after_break)
+        << con;
     EXPECT_EQ(con.substr(count, 19), "breaks counted: " + std::to_string(c.counted) + "\r\n") << con;
     EXPECT_TRUE(std::regex_search(con, std::regex("\r\n([0-9A-F]{2} )*71 \r\n"))) << con;
     // The prompt and the unload from the screen, where the Russian messages
     // show as the code page 866 bytes they are.
     EXPECT_NE(out.screen.find(c.prompt_and_unload), std::string::npos) << out.screen;
-    EXPECT_NE(out.screen.find("01.01.2000\n01.01.2000\n"), std::string::npos) << out.screen;
+    EXPECT_NE(out.screen.find(std::string(c.screen_after_break) + c.screen_after_break + "breaks counted: "),
+              std::string::npos)
+        << out.screen;
 
     // The free memory with BRKCOUNT alone resident, before and after.
     std::smatch free;
@@ -80,10 +90,15 @@ void breaks_during_a_waiting_program_then_prompt_and_unload(const program_case &
 
 const program_case brkbell{"brkbell", "BRKBELL.COM", "ID=0, 2D=", "(y/n)", "y",
                            cp866("ID 0 уже занят VYRD\nВыгрузить? (y/n)\nВыгружается...\nЗавершено\n"), 1700,
-                           100 - timer_error_ms, 100 + timer_error_ms, 2};  // delay(100)
+                           100 - timer_error_ms, 100 + timer_error_ms, 2,  // delay(100)
+                           // The line on the screen only; the first HELLO ended.
+                           "hellohello\r\nworld\r\n", "01.01.2000\n^C\nhello\nworld\n"};
 const program_case brkwatch{"brkwatch", "BRKWATCH.COM", "Installed successfully with id ", "terminate?", "u",
                             "ID 0 is already used by QUENTAXORESIDENT\n[U]nload or terminate?\nUnloading\nSuccessfully\n",
-                            1600, sleep_shortest_ms(1), sleep_longest_ms(1), 0};
+                            1600, sleep_shortest_ms(1), sleep_longest_ms(1), 0,
+                            // The line through DOS; both HELLOs run to their end.
+                            "01.01.2000\r\nhello\r\nworld\r\nhello\r\nworld\r\n",
+                            "01.01.2000\nhello\nworld\nhello\nworld\n"};
 
 TEST(BreakInDosboxX, BrkbellBeepsPassesOnAndUnloads) { breaks_during_a_waiting_program_then_prompt_and_unload(brkbell); }
 
@@ -117,6 +132,45 @@ TEST(BreakInDosboxX, BrkwatchLeavesNothingForTheProgramsAfterTheBreak) {
     ASSERT_NE(wait, std::string::npos) << con;
     EXPECT_EQ(con.substr(wait), "bazz (2000 hz)=2 sec\r\nPress any key to exit ...01.01.2000\r\nhello\r\nworld\r\n");
 }
+// A break that brkbell passes on does what it does with nothing installed:
+// DOS holds it past the end of WAITSEC, which writes nothing, and the next
+// program that writes to the console is ended at its first write, "^C"
+// shown (the console text keeps the bytes of that write, the screen does
+// not); the one after it runs.  brkbell's line goes to the screen, or
+// through DOS into the file the program's output is redirected to, which
+// leaves the break pending too.
+TEST(BreakInDosboxX, BrkbellLeavesTheBreakToTheProgramsAsWithNothingInstalled) {
+    struct break_case {
+        const char *before;  // a command before the wait, or nullptr
+        const char *wait;
+    };
+    const break_case cases[] = {{nullptr, "WAITSEC.COM 3"},  // nothing installed
+                                {"BRKBELL.COM", "WAITSEC.COM 3"},
+                                {nullptr, "WAITSEC.COM 3 > W.TXT"}};
+    dosbox_x::run r("brkbell_leaves_the_break");
+    r.program("BRKBELL.COM").program("WAITSEC.COM").program("HELLO.COM").program("SETDATE.COM");
+    r.command("SETDATE.COM 01-01-2000");
+    for (const break_case &c : cases) {
+        if (c.before) r.command(c.before);
+        r.command(c.wait).keys_after(c.before ? "ID=0, " : &c == cases ? "" : "world", 1000, "Ctrl-Break");
+        r.command("HELLO.COM").command("HELLO.COM");
+    }
+    const dosbox_x::result out = r.go();
+    ASSERT_EQ(out.status, dosbox_x::ok) << out.describe();
+    const std::string &con = out.console, ended_then_run = "hellohello\r\nworld\r\n";
+    const size_t report = con.find("ID=0, "), report_end = con.find("\r\n", report);
+    ASSERT_NE(report_end, std::string::npos) << con;
+    EXPECT_EQ(con.substr(0, report), ended_then_run) << "nothing installed";
+    // (The console text also has what went into the file.)
+    EXPECT_EQ(con.substr(report_end + 2), ended_then_run + "01.01.2000\r\n" + ended_then_run) << "brkbell installed";
+    EXPECT_EQ(out.file("W.TXT"), "01.01.2000\r\n");
+    const std::string report_line = con.substr(report, report_end - report);
+    EXPECT_EQ(out.screen.substr(0, 15), "^C\nhello\nworld\n") << out.screen;
+    EXPECT_NE(out.screen.find(report_line + "\n01.01.2000\n^C\nhello\nworld\n^C\nhello\nworld\n"),
+              std::string::npos)
+        << out.screen;
+}
+
 TEST(BreakInDosboxX, BrkwatchSoundsKeepsTheBreakAndUnloads) {
     breaks_during_a_waiting_program_then_prompt_and_unload(brkwatch);
 }

@@ -100,14 +100,15 @@ TEST_F(brkbell_bench, no_free_number_is_reported_in_russian) {
 }
 
 // The break: the timer vector first, then 1700 Hz for 100 ms with interrupts
-// disabled throughout, then the date line, then the earlier handler.  The
-// interrupted program sees no change.
+// disabled throughout, then the date line (on the console, through the
+// BIOS: DOS's pending break stays for the program), then the earlier
+// handler.  The interrupted program sees no change.
 TEST_F(brkbell_bench, a_break_beeps_with_interrupts_off_then_prints_the_date_then_passes_on) {
     pc &m = boot_break(true);
     const installed i = install_with_counter(m);
     const spinner spin = start_regspin(m);
     const bench::registers before = m.regs();
-    const size_t transcript_before = m.transcript().size();
+    const size_t transcript_before = m.transcript().size(), shown_before = m.shown().size();
 
     m.press_at(m.clock() + 10 * ms, "Ctrl-Break");
     ASSERT_EQ(m.run_until_address(i.psp, uint16_t(symbol(brkbell, "_Z5soundj")), 10), stop::address);
@@ -117,11 +118,12 @@ TEST_F(brkbell_bench, a_break_beeps_with_interrupts_off_then_prints_the_date_the
     EXPECT_EQ(m.regs().eflags & 0x200, 0u) << "interrupts are disabled at the end of the tone";
     EXPECT_GE(m.ticks(), pit_at_sound + 1) << "a tick fell inside the tone";
     EXPECT_EQ(bios_ticks(m), bios_at_sound) << "and was not serviced during it";
-    EXPECT_EQ(m.transcript().size(), transcript_before) << "the tone comes before the line";
+    EXPECT_EQ(m.shown().size(), shown_before) << "the tone comes before the line";
     EXPECT_EQ(breaks_counted(m, i), 0) << "the break goes on last";
 
     ASSERT_TRUE(back_in_the_loop(m, spin));
-    EXPECT_EQ(m.transcript().substr(transcript_before), "01.01.2000\r\n");
+    EXPECT_EQ(m.shown().substr(shown_before), "01.01.2000\r\n");
+    EXPECT_EQ(m.transcript().size(), transcript_before) << "nothing through DOS";
     EXPECT_EQ(breaks_counted(m, i), 1);
     const auto tones = tones_since(m, 0);
     ASSERT_EQ(tones.size(), 1u);
@@ -137,7 +139,7 @@ TEST_F(brkbell_bench, each_break_gives_a_beep_and_a_line_and_ctrl_c_gives_neithe
     pc &m = boot_break(false, {1996, 3, 5});
     const installed i = install_with_counter(m);
     const spinner spin = start_regspin(m);
-    const size_t transcript_before = m.transcript().size();
+    const size_t shown_before = m.shown().size();
 
     m.press_at(m.clock() + 10 * ms, "Ctrl-C");
     ASSERT_EQ(m.run_ticks(10), stop::limit);
@@ -147,7 +149,7 @@ TEST_F(brkbell_bench, each_break_gives_a_beep_and_a_line_and_ctrl_c_gives_neithe
     press_break(m, 10 * ms, 10);
     press_break(m, 10 * ms, 10);
     ASSERT_TRUE(back_in_the_loop(m, spin));
-    EXPECT_EQ(m.transcript().substr(transcript_before), "05.03.1996\r\n05.03.1996\r\n");
+    EXPECT_EQ(m.shown().substr(shown_before), "05.03.1996\r\n05.03.1996\r\n");
     EXPECT_EQ(breaks_counted(m, i), 2);
     const auto tones = tones_since(m, 0);
     ASSERT_EQ(tones.size(), 2u);

@@ -71,7 +71,7 @@ const row rows[] = {
          EXPECT_EQ(s.at("unloaded").vectors[0x08], s.at("boot").vectors[0x08]);
          EXPECT_TRUE(begins(s.at("tickhorn").out, installed_at(1))) << "the number is free again";
          for (const auto &c : s.changes("tickhorn", "break")) EXPECT_NE(c.divisor, hz(1700)) << "no beep any more";
-         EXPECT_EQ(s.at("break").out, "");
+         EXPECT_EQ(s.at("break").shown, "");
      }},
     {"brkbell_finds_tickhorn_past_another_signature_and_unloads_it_with_its_own_key",
      {start("idhold"), start("tickhorn").as("tickhorn"), ticks(5).as("tone"), answer("brkbell", "u").as("tickhorn's key"),
@@ -93,7 +93,7 @@ const row rows[] = {
          ASSERT_EQ(beep.size(), 2u);
          EXPECT_EQ(beep[0].divisor, hz(1700));
          EXPECT_NEAR(ms_between(beep[0], beep[1]), 100, 1);
-         EXPECT_EQ(s.at("break").out, date_line);
+         EXPECT_EQ(s.at("break").shown, date_line);
      }},
 
     // Both resident (brkbell at 01h, tickhorn below it at 00h): either one
@@ -146,7 +146,8 @@ const row rows[] = {
          EXPECT_NEAR(ms_between(both[0], both[1]), 100, 1);
          EXPECT_EQ(both[2].divisor, hz(1600));
          EXPECT_NEAR(ms_between(both[2], both[3]), 1000, 100);
-         EXPECT_EQ(s.at("break disarmed").out, date_line + date_line);
+         EXPECT_EQ(s.at("break disarmed").shown, date_line + date_line);
+         EXPECT_EQ(s.at("break disarmed").out, date_line) << "brkwatch's through DOS, brkbell's through the BIOS";
          EXPECT_EQ(s.at("unloaded").out, russian_prompt(1) + russian_unloaded);
          EXPECT_TRUE(s.gone("brkbell", 2));
          EXPECT_EQ(s.at("unloaded").vectors[0x2D], watch2d);
@@ -219,7 +220,7 @@ const row rows[] = {
          ASSERT_EQ(beep.size(), 2u);
          EXPECT_EQ(beep[0].divisor, hz(1700));
          EXPECT_NEAR(ms_between(beep[0], beep[1]), 100, 1);
-         EXPECT_EQ(s.at("break after").out, date_line);
+         EXPECT_EQ(s.at("break after").shown, date_line);
      }},
     {"brkbell_unloaded_under_an_armed_brkwatch_takes_its_timer_hook_away",
      {start("brkbell"), start("brkwatch").as("armed"), answer("brkbell", "y").as("unloaded"),
@@ -439,7 +440,8 @@ const row rows[] = {
          ASSERT_EQ(t.size(), 4u) << "brkbell's beep, then brkwatch's tone";
          EXPECT_EQ(t[0].divisor, hz(1700));
          EXPECT_EQ(t[2].divisor, hz(1600));
-         EXPECT_EQ(s.at("break").out, date_line + date_line);
+         EXPECT_EQ(s.at("break").shown, date_line + date_line);
+         EXPECT_EQ(s.at("break").out, date_line) << "brkwatch's through DOS, brkbell's through the BIOS";
          EXPECT_EQ(s.at("break").vectors[0x08], s.at("boot").vectors[0x08]);
          EXPECT_TRUE(s.silent_between("break", "after"));
      }},
@@ -579,8 +581,9 @@ const row rows[] = {
          EXPECT_EQ(after[0].tick, first[0].tick + 108 + ticks_lost(s.at("tone"), s.at("regsnap")));
      }},
     // A Ctrl-Break in regsnap's tone: brkbell's beep retunes and cuts it,
-    // then the break goes on to DOS, whose INT 23h is regsnap's handler,
-    // busy with that tone: no second date and tone from it.
+    // its line goes to the screen, and the break goes on to DOS, which holds
+    // it: regsnap writes nothing after its tone, so no second date and tone
+    // from it.
     {"brkbell_beep_cuts_regsnap_tone",
      {start("brkbell").as("brkbell"), run_with_break("regsnap", 300).as("regsnap")},
      [](story &s) {
@@ -591,7 +594,7 @@ const row rows[] = {
          EXPECT_NEAR(ms_between(t[0], t[1]), 300, 60);
          EXPECT_FALSE(t[2].on);
          EXPECT_NEAR(ms_between(t[1], t[2]), 100, 1);
-         const std::string &out = s.at("regsnap").out;
+         const std::string &out = s.at("regsnap").shown;
          size_t lines = 0;
          for (size_t at = 0; (at = out.find(date_line, at)) != std::string::npos; at += date_line.size()) ++lines;
          EXPECT_EQ(lines, 2u) << "regsnap's and brkbell's\n" << out;
@@ -633,7 +636,7 @@ const row rows[] = {
          ASSERT_EQ(t.size(), 2u) << "irqtone's own nosound finds the speaker off";
          EXPECT_EQ(t[0].divisor, hz(1700));
          EXPECT_NEAR(ms_between(t[0], t[1]), 100, 1);
-         EXPECT_EQ(s.at("break").out, date_line);
+         EXPECT_EQ(s.at("break").shown, date_line);
          EXPECT_NE(s.machine().screen_text().find("...DONE"), std::string::npos) << s.machine().screen_text();
          EXPECT_EQ(s.machine().pic().slave().isr(), 0);
          EXPECT_EQ(s.machine().pic().master().isr(), 0);

@@ -138,7 +138,8 @@ struct moment {
     uint16_t divisor = 0;
     std::array<uint32_t, 256> vectors{};
     std::string chain;
-    std::string out;      // what the step's program printed
+    std::string out;      // what the step's program printed (DOS's standard output)
+    std::string shown;    // what the console showed meanwhile, the BIOS's output too
     int reply = -1;       // ask_unload: AL of the reply
     uint32_t bios_ticks = 0;
 };
@@ -298,7 +299,7 @@ private:
         const step &s = steps[index];
         const std::string what = "step " + std::to_string(index) + " " + describe(s);
         SCOPED_TRACE(what);
-        const size_t from = m_.transcript().size(), strays_from = m_.guard() ? m_.guard()->strays().size() : 0;
+        const size_t from = m_.transcript().size(), shown_from = m_.shown().size(), strays_from = m_.guard() ? m_.guard()->strays().size() : 0;
         const size_t exits_before = m_.dos().exits().size();
         const std::string headers_before = headers_now();
         const moment before = take("");
@@ -388,6 +389,7 @@ private:
         note_unloads();
         moment after = take(s.label);
         after.out = m_.transcript().substr(from);
+        after.shown = m_.shown().substr(shown_from);
         after.reply = reply;
 
         // A refused unload writes nothing.
