@@ -253,7 +253,7 @@ void dos::console_call(call &c) {
     case 0x44:  // IOCTL; only 00h, device information: DX bit 7 set for a device
         if (r.al() != 0x00) return unknown(c);
         if (const auto entry = sft_of(r.bx())) {
-            r.set_dx(files_.entry(*entry).console ? 0x80D3 : 0x0002);  // CON: stdin, stdout, special; file on C:
+            r.set_dx(files_.device_info(*entry));
             return succeed(c);
         }
         return fail_with(c, dos_error::invalid_handle);

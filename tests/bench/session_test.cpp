@@ -40,6 +40,23 @@ TEST_F(session, a_resident_program_is_found_by_a_later_program) {
     EXPECT_EQ(m.vector(0x2D) >> 16, tsr.psp);
 }
 
+TEST_F(session, nul_is_the_null_device_for_redirection_and_by_name) {
+    // Output sent to NUL is gone and leaves no file; a program's create,
+    // write, IOCTL, open and read of NUL (also as C:\NUL.TXT) see a device
+    // that takes everything and gives nothing, as DOSBox-X shows it
+    // (carry, then AX or DX).
+    pc &m = boot();
+    install(dos_dir / "HELLO.COM");
+    install(dos_dir / "NULDEV.COM");
+    ASSERT_EQ(m.run_program("HELLO.COM > NUL", 10), stop::program_ended);
+    ASSERT_EQ(m.run_program("NULDEV.COM > NULDEV.TXT", 10), stop::program_ended);
+    ASSERT_EQ(m.run_program("HELLO.COM < NUL", 10), stop::program_ended);
+    EXPECT_EQ(read_file("NULDEV.TXT"),
+              "create 0000 0005 \r\nwrite 0000 0004 \r\nioctl 0000 8084 \r\nopen 0000 \r\nread 0000 0000 \r\n");
+    for (const auto &e : std::filesystem::directory_iterator(drive_))
+        EXPECT_NE(e.path().stem().string(), "NUL") << "a host file for the null device";
+}
+
 TEST_F(session, the_guard_reports_a_stray_write_and_nothing_else) {
     // STRAY stores the byte itself; STRAYREAD has DOS read a file there;
     // STRAYFREED stores into its own block after giving it back.
