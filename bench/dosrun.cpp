@@ -21,7 +21,7 @@ namespace {
 const char help[] = R"(usage: dosrun [options] COMMAND...
 
 Runs each COMMAND (a command line such as "TICKHORN.COM" or "MZPEEK.EXE >
-OUT.TXT") on the PC bench, one after another in one session as if typed at
+OUT.TXT", or a batch file of such lines) on the PC bench, one after another in one session as if typed at
 the DOS prompt, and prints what the programs wrote, how each one ended and
 what the PC speaker played.  The bench is a whole emulated PC with a timer
 ticking 18.2 times a second; time is counted in those ticks.

@@ -1,10 +1,12 @@
 #include "bench/pc.h"
 
 #include <cstdio>
-#include <sstream>
+#include <fstream>
+#include <iterator>
 
 #include "bench/bios_data.h"
 #include "bench/hex.h"
+#include "bench/shell.h"
 
 namespace bench {
 
@@ -183,6 +185,7 @@ stop pc::run(const goal &g) {
     };
     for (;;) {
         if (!failures_.empty()) return stop::failure;
+        if (program_ended_ && !batch_.empty() && !next_batch_line()) return stop::failure;
         fire_due_events();
         if (program_ended_ && g.exit) { program_ended_ = false; return stop::program_ended; }
         if (cpu_.executed() >= g.max_instructions || clock_ >= g.deadline) return stop::limit;
@@ -289,29 +292,51 @@ stop pc::run_until_address(uint16_t seg, uint16_t off, uint64_t max_ticks) {
 }
 
 bool pc::start(const std::string &command_line) {
-    // NAME [WORD...] [< IN] [> OUT]: the words form the command tail.
-    std::istringstream words(command_line);
-    std::string program, word, in, out, tail;
-    words >> program;
-    while (words >> word) {
-        std::string *target = word[0] == '<' ? &in : word[0] == '>' ? &out : nullptr;
-        if (!target) {
-            tail += " " + word;
-            continue;
-        }
-        std::string name = word.substr(1);
-        if (name.empty()) words >> name;
-        *target = name;
+    batch_.clear();
+    return start_command(command_line, 0);
+}
+
+bool pc::next_batch_line() {
+    const std::string line = batch_.front();
+    batch_.pop_front();
+    return start_command(line, 0);
+}
+
+bool pc::start_command(const std::string &command_line, int batch_depth) {
+    command c = parse_command(command_line);
+    // CALL runs a batch file and comes back to the lines after it.
+    const bool called = upper_case(c.program) == "CALL";
+    if (called) c = parse_command(c.tail);
+    std::string why;
+    const std::string file = program_file(dos_.files(), c.program, why);
+    if (file.empty()) { fail("cannot start " + c.program + ": " + why); return false; }
+    if (is_batch_file(file)) {
+        // A batch file started from a batch file takes its place, as the
+        // shell does without CALL; with CALL its lines come first.
+        constexpr int max_batch_depth = 16;
+        if (!c.in.empty() || !c.out.empty()) { fail("cannot run " + file + ": a batch file is not redirected"); return false; }
+        if (batch_depth >= max_batch_depth) { fail("cannot run " + file + ": batch files start one another and no program"); return false; }
+        std::ifstream in(*dos_.files().host_path(file, false), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        std::vector<std::string> lines;
+        if (!batch_commands(text, lines, why)) { fail("cannot run " + file + ": " + why); return false; }
+        note("batch " + file + ", " + std::to_string(lines.size()) + " command lines");
+        if (!called) batch_.clear();
+        batch_.insert(batch_.begin(), lines.begin(), lines.end());
+        if (batch_.empty()) { program_ended_ = true; return true; }  // nothing to run: back at the prompt
+        const std::string first = batch_.front();
+        batch_.pop_front();
+        return start_command(first, batch_depth + 1);
     }
-    if (tail.size() > 126) { fail("command tail longer than 126 characters: \"" + command_line + "\""); return false; }
+    if (c.tail.size() > 126) { fail("command tail longer than 126 characters: \"" + command_line + "\""); return false; }
     program_ended_ = false;
-    if (!dos_.exec(program, in, out)) return false;
+    if (!dos_.exec(file, c.in, c.out)) return false;
     // As the command interpreter leaves it: the length at PSP:80h, the text
     // with its leading space from 81h on, then CR.
     const uint32_t at = linear(dos_.current_psp(), 0x80);
-    cpu_.write8(at, uint8_t(tail.size()));
-    cpu_.write(at + 1, tail.data(), tail.size());
-    cpu_.write8(uint32_t(at + 1 + tail.size()), 0x0D);
+    cpu_.write8(at, uint8_t(c.tail.size()));
+    cpu_.write(at + 1, c.tail.data(), c.tail.size());
+    cpu_.write8(uint32_t(at + 1 + c.tail.size()), 0x0D);
     return true;
 }
 

@@ -53,7 +53,10 @@ public:
 
     // --- Sessions: commands as typed at the DOS prompt -------------------
     // "NAME.COM", optionally with "< IN.TXT" and "> OUT.TXT" redirections.
-    // Returns false (and records a failure) when the program cannot start.
+    // A name without extension is looked for as .COM, .EXE and .BAT; a
+    // batch file's lines run one after another, the next when the one
+    // before has ended, and the batch has ended with its last.  Returns
+    // false (and records a failure) when the program cannot start.
     bool start(const std::string &command_line);
     bool at_prompt() const { return dos_.at_prompt(); }
 
@@ -122,6 +125,9 @@ private:
         int64_t address = -1;
     };
     stop run(const goal &g);
+    bool start_command(const std::string &command_line, int batch_depth);
+    // After a program of a batch file has ended: the next line.
+    bool next_batch_line();
     void fire_due_events();
     uint64_t next_event() const;
     void handle_trap(trap t);
@@ -153,6 +159,7 @@ private:
     bool program_ended_ = false;
     std::multimap<uint64_t, injection> injections_;
     std::deque<std::vector<uint8_t>> typed_;
+    std::deque<std::string> batch_;  // the lines of the running batch file still to come
     std::vector<std::string> failures_;
     std::vector<std::string> trace_;
 };

@@ -57,6 +57,58 @@ TEST_F(session, nul_is_the_null_device_for_redirection_and_by_name) {
         EXPECT_NE(e.path().stem().string(), "NUL") << "a host file for the null device";
 }
 
+TEST_F(session, batch_files_run_their_lines_as_the_shell_does) {
+    // CALL comes back to the lines after it; a batch file started without
+    // CALL takes the place of the one that started it.
+    const struct {
+        const char *command, *transcript;
+    } cases[] = {
+        {"OUTER.BAT", "absent\r\nhello\r\nworld\r\n"},
+        {"JUMP", "absent\r\n"},
+        {"CALL INNER.BAT", "absent\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        pc &m = boot();
+        install(dos_dir / "HELLO.COM");
+        install(dos_dir / "FINDER.COM");
+        write_file("INNER.BAT", "@echo off\r\n:top\r\nFINDER.COM\r\n");
+        write_file("OUTER.BAT", "rem first the other\r\n  call inner.bat\r\nhello\r\n\x1A" "garbage");
+        write_file("JUMP.BAT", "INNER.BAT\r\nHELLO.COM\r\n");
+        ASSERT_EQ(m.run_program(c.command, 10), stop::program_ended);
+        EXPECT_EQ(m.transcript(), c.transcript);
+        EXPECT_TRUE(m.at_prompt());
+    }
+}
+
+TEST_F(session, what_the_bench_does_not_run_is_refused_with_its_reason) {
+    // Nothing of it runs: no program starts, no machine code from a file
+    // that is not a program.
+    const struct {
+        const char *command, *file, *text, *says;
+    } cases[] = {
+        {"E.BAT", "E.BAT", "HELLO.COM\r\nECHO hi\r\n", "line 2 \"ECHO hi\": ECHO is a command of the shell"},
+        {"E.BAT", "E.BAT", "HELLO.COM %1\r\n", "line 1 \"HELLO.COM %1\": %-parameters"},
+        {"E.BAT", "E.BAT", "HELLO.COM | HELLO.COM\r\n", "pipes are not provided"},
+        {"E", "E.BAT", "E\r\n", "batch files start one another and no program"},
+        {"E.BAT > OUT.TXT", "E.BAT", "HELLO.COM\r\n", "a batch file is not redirected"},
+        {"E.TXT", "E.TXT", "\xCD\x20", "E.TXT: not a program"},
+        {"NOPE", "NOPE", "", "no NOPE.COM, .EXE or .BAT on drive C:"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        pc &m = boot();
+        install(dos_dir / "HELLO.COM");
+        write_file(c.file, c.text);
+        EXPECT_EQ(m.run_program(c.command, 10), stop::failure);
+        ASSERT_EQ(m.failures().size(), 1u);
+        EXPECT_NE(m.failures()[0].find(c.says), std::string::npos) << m.failures()[0];
+        EXPECT_TRUE(m.dos().exits().empty());
+        EXPECT_EQ(m.instructions(), 0u);
+        pc_.reset();
+    }
+}
+
 TEST_F(session, the_guard_reports_a_stray_write_and_nothing_else) {
     // STRAY stores the byte itself; STRAYREAD has DOS read a file there;
     // STRAYFREED stores into its own block after giving it back.
