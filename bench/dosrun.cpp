@@ -40,7 +40,9 @@ Options:
                       open it in a web browser)
   --date YYYY-MM-DD   the DOS date at power-on (default 2024-03-15)
   --time HH:MM:SS     the time of day at power-on (default 10:00:00)
-  --guard             report stray memory writes
+  --guard             report stray memory writes (and, apart, the hook links
+                      an unload writes into the hook header of a program
+                      hooked after it, which the chain needs)
   --trace             print the trace of interrupts and DOS calls
   --help, -h          this text
 
@@ -206,8 +208,10 @@ int main(int argc, char **argv) {
     print_speaker(m);
     std::printf("--- time: %llu ticks, %llu instructions\n", (unsigned long long)m.ticks(),
                 (unsigned long long)m.instructions());
-    if (config.guard)
+    if (config.guard) {
+        for (const stray_write &w : m.guard()->links_written()) std::printf("guard: %s\n", w.describe_link().c_str());
         for (const stray_write &w : m.guard()->strays()) std::printf("guard: %s\n", w.describe().c_str());
+    }
     if (config.trace)
         for (const std::string &t : m.trace()) std::printf("trace: %s\n", t.c_str());
     for (; failures_told < m.failures().size(); ++failures_told)

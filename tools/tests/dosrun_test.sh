@@ -70,6 +70,19 @@ for part in "<title>PC speaker: TICKHORN.COM, TICKHORN.COM</title>" ">speaker</t
 done
 [ -z "$(ls -A "$work/example/tmp")" ] || fail "dosrun left its temporary drive behind: $(ls "$work/example/tmp")"
 
+# --guard: an unload that takes its hook out from under a later program's
+# hook header writes that header's `prev`, the chain's own write: said as a
+# hook link, exit 0.  A store into memory the program does not own is a
+# stray write, exit 1.
+run guard_splice --guard --file "$dos/TICKHORN.COM" --file "$dos/HOOKER.COM" --keys u \
+  TICKHORN.COM "HOOKER.COM HDR 2D 08" TICKHORN.COM
+[ "$status" = 0 ] || fail "guard, unload through a later header: exit status $status: $err"
+[ "$(grep -c "^guard: hook link written: 4 bytes at .* (prev of a hook header" <<<"$out")" = 2 ] ||
+  fail "guard, unload through a later header: not two hook links: $out"
+! grep -q "stray write" <<<"$out" || fail "guard, unload through a later header: a stray write: $out"
+run guard_stray --guard --file "$dos/STRAY.COM" STRAY.COM
+[ "$status" = 1 ] && grep -q "^guard: stray write of 1 bytes" <<<"$out" || fail "guard, a stray write: status $status, $out"
+
 # A picture that cannot be written: refused before the run, or an error after.
 run svg_dir --file "$dos/HELLO.COM" --svg "$work/no/such/folder/x.svg" HELLO.COM
 [ "$status" = 2 ] && grep -q "cannot write $work/no/such/folder/x.svg" <<<"$err" || fail "svg into a missing folder: status $status, $err"
