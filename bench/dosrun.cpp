@@ -2,6 +2,7 @@
 // session as if typed at the prompt, and prints what they wrote to standard
 // output and what the speaker played.  `dosrun --help` prints the usage
 // below (kept in one place, the text `help` in this file).
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "bench/memory_map.h"
 #include "bench/pc.h"
 #include "bench/speaker_svg.h"
 
@@ -40,6 +42,10 @@ Options:
                       open it in a web browser)
   --date YYYY-MM-DD   the DOS date at power-on (default 2024-03-15)
   --time HH:MM:SS     the time of day at power-on (default 10:00:00)
+  --map               after the run, print the memory blocks (segment, size,
+                      owner, kind) and every vector that leads into a
+                      program, with its chain through the hook headers
+  --map-at TICK       the same at a given timer tick (repeatable)
   --guard             report stray memory writes (and, apart, the hook links
                       an unload writes into the hook header of a program
                       hooked after it, which the chain needs)
@@ -113,6 +119,8 @@ int main(int argc, char **argv) {
     std::vector<std::pair<uint64_t, std::string>> keys_at;
     std::string drive, svg;
     uint64_t ticks = 1000, idle = 0;
+    bool map = false;
+    std::vector<uint64_t> map_ticks;
     pc_config config;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -135,6 +143,8 @@ int main(int argc, char **argv) {
         } else if (a == "--ticks") ticks = number(value(), "--ticks");
         else if (a == "--idle") idle = number(value(), "--idle");
         else if (a == "--svg") svg = value();
+        else if (a == "--map") map = true;
+        else if (a == "--map-at") map_ticks.push_back(number(value(), "--map-at"));
         else if (a == "--date") {
             unsigned y, m, d;
             if (std::sscanf(value().c_str(), "%u-%u-%u", &y, &m, &d) != 3 || m < 1 || m > 12 || d < 1 ||
@@ -178,6 +188,13 @@ int main(int argc, char **argv) {
     for (const auto &[tick, key] : keys_at)
         if (!m.press_at(tick * pc::clocks_per_tick, key)) return refuse(m.failures().back());
 
+    std::vector<std::string> maps;  // in the order of their ticks
+    std::sort(map_ticks.begin(), map_ticks.end());
+    for (uint64_t tick : map_ticks)
+        m.call_at(tick * pc::clocks_per_tick, [&maps, tick](const pc &at) {
+            maps.push_back("--- map at tick " + std::to_string(tick) + "\n" + memory_map(at));
+        });
+
     bool ok = true;
     size_t failures_told = 0;
     for (const std::string &command : commands) {
@@ -206,6 +223,11 @@ int main(int argc, char **argv) {
                     e.type == exit_type::resident ? "resident, paragraphs " : e.type == exit_type::ctrl_c ? "ended by Ctrl-C" : "normal",
                     e.type == exit_type::resident ? std::to_string(e.resident_paragraphs).c_str() : "");
     print_speaker(m);
+    for (const std::string &text : maps) std::fputs(text.c_str(), stdout);
+    for (size_t k = maps.size(); k < map_ticks.size(); ++k)
+        std::printf("--- map at tick %llu: not reached (the run ended at tick %llu)\n",
+                    (unsigned long long)map_ticks[k], (unsigned long long)m.ticks());
+    if (map) std::printf("--- map after the run\n%s", memory_map(m).c_str());
     std::printf("--- time: %llu ticks, %llu instructions\n", (unsigned long long)m.ticks(),
                 (unsigned long long)m.instructions());
     if (config.guard) {

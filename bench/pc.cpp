@@ -96,11 +96,15 @@ bool pc::type(const std::vector<std::string> &keys) {
 bool pc::press_at(uint64_t clock, const std::string &key) {
     const auto codes = scan_codes_of(key);
     if (!codes) { fail("unknown key name \"" + key + "\""); return false; }
-    injections_.emplace(clock, injection{*codes, -1});
+    injections_.emplace(clock, injection{*codes, -1, nullptr});
     return true;
 }
 
-void pc::irq_at(uint64_t clock, int irq) { injections_.emplace(clock, injection{{}, irq}); }
+void pc::irq_at(uint64_t clock, int irq) { injections_.emplace(clock, injection{{}, irq, nullptr}); }
+
+void pc::call_at(uint64_t clock, std::function<void(const pc &)> look) {
+    injections_.emplace(clock, injection{{}, -1, std::move(look)});
+}
 
 bool pc::type_next_key() {
     if (typed_.empty() || !keyboard_.idle()) return false;
@@ -139,7 +143,8 @@ void pc::fire_due_events() {
     while (!injections_.empty() && injections_.begin()->first <= clock_) {
         const injection in = injections_.begin()->second;
         injections_.erase(injections_.begin());
-        if (in.irq >= 0) pic_.raise(in.irq);
+        if (in.look) in.look(*this);
+        else if (in.irq >= 0) pic_.raise(in.irq);
         else keyboard_.press(in.scan_codes, clock_);
     }
     if (keyboard_.deliver(clock_)) pic_.raise(1);

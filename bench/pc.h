@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -75,6 +76,8 @@ public:
     // A key stroke, a Ctrl-Break or an IRQ at an exact virtual time (clock).
     bool press_at(uint64_t clock, const std::string &key);
     void irq_at(uint64_t clock, int irq);
+    // A look at the machine at an exact virtual time (between instructions).
+    void call_at(uint64_t clock, std::function<void(const pc &)> look);
 
     // --- Time -----------------------------------------------------------------
     uint64_t clock() const { return clock_; }
@@ -136,7 +139,8 @@ private:
 
     struct injection {
         std::vector<uint8_t> scan_codes;  // a key stroke, or
-        int irq = -1;                     // an interrupt request
+        int irq = -1;                     // an interrupt request, or
+        std::function<void(const pc &)> look;  // a look from the host
     };
 
     pc_config config_;

@@ -83,6 +83,18 @@ run guard_splice --guard --file "$dos/TICKHORN.COM" --file "$dos/HOOKER.COM" --k
 run guard_stray --guard --file "$dos/STRAY.COM" STRAY.COM
 [ "$status" = 1 ] && grep -q "^guard: stray write of 1 bytes" <<<"$out" || fail "guard, a stray write: status $status, $out"
 
+# --map and --map-at: the blocks and the chains, after the run and at a
+# tick on the way; a tick the run never reached is said so.
+run map --file "$dos/TICKHORN.COM" --file "$dos/HOOKER.COM" --idle 5 --map --map-at 99999 --map-at 3 \
+  TICKHORN.COM "HOOKER.COM HDR 2D 08"
+[ "$status" = 0 ] || fail "map: exit status $status: $err"
+[ "$(grep -c "^INT 08h  HOOKER [0-9A-F:]* -> TICKHORN [0-9A-F:]* -> BIOS F000:[0-9A-F]*$" <<<"$out")" = 2 ] ||
+  fail "map: not the INT 08h chain at tick 3 and after the run: $out"
+grep -q "^  [0-9A-F]\{4\} .* TICKHORN  program$" <<<"$out" || fail "map: no block line of TICKHORN: $out"
+[ "$(grep "^--- map" <<<"$out")" = "--- map at tick 3
+--- map at tick 99999: not reached (the run ended at tick 5)
+--- map after the run" ] || fail "map: not the three maps in order: $out"
+
 # A picture that cannot be written: refused before the run, or an error after.
 run svg_dir --file "$dos/HELLO.COM" --svg "$work/no/such/folder/x.svg" HELLO.COM
 [ "$status" = 2 ] && grep -q "cannot write $work/no/such/folder/x.svg" <<<"$err" || fail "svg into a missing folder: status $status, $err"
