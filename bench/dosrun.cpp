@@ -49,7 +49,9 @@ Options:
   --guard             report stray memory writes (and, apart, the hook links
                       an unload writes into the hook header of a program
                       hooked after it, which the chain needs)
-  --trace             print the trace of interrupts and DOS calls
+  --trace             print the trace of interrupts and DOS calls, with
+                      each interrupt as it enters a resident program (at
+                      its hook header, or straight into its code)
   --help, -h          this text
 
 Key names (for --keys and --key-at): a character (a, U, 7, ?, space is

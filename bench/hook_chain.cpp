@@ -1,6 +1,8 @@
 #include "bench/hook_chain.h"
 
 #include "bench/cpu.h"
+#include "bench/dos.h"
+#include "bench/hex.h"
 
 namespace bench {
 
@@ -15,6 +17,14 @@ std::optional<mcb_info> block_at(const std::vector<mcb_info> &chain, uint32_t ad
     for (const mcb_info &b : chain)
         if (paragraph >= b.segment && paragraph < uint32_t(b.segment) + b.size) return b;
     return std::nullopt;
+}
+
+std::string owner_name(const std::vector<mcb_info> &chain, uint16_t owner) {
+    if (owner == 0) return "FREE";
+    if (owner == dos::dos_owner) return "DOS";
+    for (const mcb_info &b : chain)
+        if (b.segment == owner && !b.name.empty()) return b.name;
+    return "PSP " + hex(owner, 4);
 }
 
 bool is_hook_header(const cpu &c, uint32_t far) {

@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "bench/dos_memory.h"
@@ -25,6 +26,10 @@ constexpr unsigned hook_walk_limit = 64;  // links followed at most (a chain may
 // The memory block (from the MCB chain) that holds a linear address; none
 // outside the arena.
 std::optional<mcb_info> block_at(const std::vector<mcb_info> &chain, uint32_t address);
+
+// The name of a block's owner: the program's name (from the MCB of its
+// PSP's block), FREE for owner 0, DOS for DOS's own.
+std::string owner_name(const std::vector<mcb_info> &chain, uint16_t owner);
 
 // Does a genuine hook header begin at this far address (segment in the high word)?
 bool is_hook_header(const cpu &c, uint32_t far);

@@ -21,14 +21,6 @@ bool dos_routine(const rom &r, uint16_t offset) {
     return false;
 }
 
-std::string name_of_owner(const std::vector<mcb_info> &chain, uint16_t owner) {
-    if (owner == 0) return "FREE";
-    if (owner == dos::dos_owner) return "DOS";
-    for (const mcb_info &b : chain)
-        if (b.segment == owner && !b.name.empty()) return b.name;
-    return "PSP " + hex(owner, 4);
-}
-
 std::string kind_of(const pc &m, const mcb_info &b) {
     if (b.owner == 0) return "free";
     if (b.owner == dos::dos_owner) return "DOS";
@@ -45,7 +37,7 @@ std::string owner_of(const pc &m, uint32_t far) {
     const auto chain = m.dos().memory().chain();
     const auto block = block_at(chain, at);
     if (!block) return at < linear(dos::first_mcb, 0) ? "DOS" : "BIOS";
-    return name_of_owner(chain, block->owner);
+    return owner_name(chain, block->owner);
 }
 
 std::string memory_map(const pc &m) {
@@ -54,7 +46,7 @@ std::string memory_map(const pc &m) {
     for (const mcb_info &b : chain) {
         char line[96];
         std::snprintf(line, sizeof line, "  %04X     %10u  %7u  %-8s  %s\n", b.segment, b.size, unsigned(b.size) * 16,
-                      name_of_owner(chain, b.owner).c_str(), kind_of(m, b).c_str());
+                      owner_name(chain, b.owner).c_str(), kind_of(m, b).c_str());
         out += line;
     }
     out += "vectors that lead into a program:\n";

@@ -6,6 +6,7 @@
 
 #include "bench/bios_data.h"
 #include "bench/hex.h"
+#include "bench/hook_chain.h"
 #include "bench/shell.h"
 
 namespace bench {
@@ -35,6 +36,7 @@ pc::pc(const pc_config &config)
       dos_(*this, config.drive, config.date) {
     cpu_.on_in = [this](uint16_t port) { return on_in(port); };
     cpu_.on_out = [this](uint16_t port, uint8_t v) { on_out(port, v); };
+    if (config.trace) cpu_.on_watched = [this](uint32_t a) { trace_header(a); };
     if (config.guard) {
         guard_ = std::make_unique<write_guard>(*this);
         cpu_.on_write = [this](uint32_t a, int size) { guard_->on_write(a, size); };
@@ -126,11 +128,40 @@ void pc::fail(const std::string &message) {
     note("FAIL " + message);
 }
 
-void pc::note(const std::string &event) {
+void pc::note(const std::string &event) { note_at(clock_, event); }
+
+void pc::note_at(uint64_t clock, const std::string &event) {
     constexpr size_t max_trace = 1000000;  // a long run polling DOS would fill memory
     if (!config_.trace || trace_.size() > max_trace) return;
     trace_.push_back(trace_.size() == max_trace ? "trace full: later events are not kept"
-                                               : std::to_string(clock_) + " " + event);
+                                               : std::to_string(clock) + " " + event);
+}
+
+// An interrupt that enters a resident program: straight into its code, or
+// through hook headers, each of which is watched and noted when the
+// processor reaches it (a handler that chains on reaches the next).
+void pc::trace_entry(uint8_t n) {
+    const std::vector<uint32_t> links = hook_chain(cpu_, vector(n));
+    for (size_t k = 0; k + 1 < links.size(); ++k) {
+        const uint32_t at = linear(uint16_t(links[k] >> 16), uint16_t(links[k]));
+        if (watched_headers_.emplace(at, n).second) cpu_.watch_execution(at);
+    }
+    if (links.size() > 1) return;
+    const auto chain = dos_.memory().chain();
+    const auto block = block_at(chain, linear(uint16_t(links[0] >> 16), uint16_t(links[0])));
+    if (block && block->owner != dos::dos_owner)
+        note("INT " + hex(n, 2) + "h enters " + owner_name(chain, block->owner) + " at " + hex(links[0] >> 16, 4) + ":" +
+             hex(links[0] & 0xFFFF, 4) + " (no hook header)");
+}
+
+void pc::trace_header(uint32_t address) {
+    const registers r = cpu_.regs();
+    if (!is_hook_header(cpu_, uint32_t(r.cs) << 16 | uint16_t(address - linear(r.cs, 0)))) return;
+    const auto chain = dos_.memory().chain();
+    const auto block = block_at(chain, address);
+    note_at(now(), "INT " + hex(watched_headers_[address], 2) + "h enters " +
+                       (block ? owner_name(chain, block->owner) : std::string("?")) + "'s hook header at " + hex(r.cs, 4) +
+                       ":" + hex(uint16_t(address - linear(r.cs, 0)), 4));
 }
 
 // ---------------------------------------------------------------- running
@@ -203,6 +234,7 @@ stop pc::run(const goal &g) {
             const uint8_t vector = pic_.acknowledge();
             if (vector != 0x08) note("IRQ -> INT " + hex(vector, 2) + "h at " + hex(r.cs, 4) + ":" + hex(r.ip, 4));
             cpu_.enter_interrupt(vector);
+            if (config_.trace) trace_entry(vector);
             if (entered_at_goal()) return stop::address;
             continue;
         }
@@ -235,6 +267,7 @@ stop pc::run(const goal &g) {
             break;
         case slice_end::software_interrupt:
             cpu_.enter_interrupt(cpu_.pending_interrupt());
+            if (config_.trace) trace_entry(cpu_.pending_interrupt());
             if (entered_at_goal()) return stop::address;
             break;
         case slice_end::halted: {

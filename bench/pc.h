@@ -129,6 +129,10 @@ private:
     };
     stop run(const goal &g);
     bool start_command(const std::string &command_line, int batch_depth);
+    // Tracing: an interrupt entered through vector n; a watched hook header reached.
+    void trace_entry(uint8_t n);
+    void trace_header(uint32_t address);
+    void note_at(uint64_t clock, const std::string &event);
     // After a program of a batch file has ended: the next line.
     bool next_batch_line();
     void fire_due_events();
@@ -166,6 +170,7 @@ private:
     std::deque<std::string> batch_;  // the lines of the running batch file still to come
     std::vector<std::string> failures_;
     std::vector<std::string> trace_;
+    std::map<uint32_t, uint8_t> watched_headers_;  // linear address of a hook header: the vector it was seen on
 };
 
 }  // namespace bench

@@ -1,7 +1,8 @@
-// dosrun's map on the bench: the blocks with their owners and kinds, and
-// each vector that leads into a program with its chain through the hook
-// headers, named program by program down to the BIOS, as it is before and
-// after an unload that splices tickhorn out from under HOOKER.
+// What dosrun shows a resident program's developer.  The map: the blocks
+// with their owners and kinds, and each vector that leads into a program
+// with its chain through the hook headers, named program by program down to
+// the BIOS, before and after an unload that splices tickhorn out from under
+// HOOKER.  The trace: each interrupt as it enters each program's handler.
 #include <sstream>
 
 #include "bench/hex.h"
@@ -11,7 +12,7 @@
 namespace resident_tests {
 namespace {
 
-class memory_map_bench : public resident_bench {};
+class map_and_trace : public resident_bench {};
 
 std::vector<std::string> lines_of(const std::string &text) {
     std::vector<std::string> out;
@@ -34,7 +35,7 @@ std::string block_line(const std::string &map, uint16_t segment) {
     return "";
 }
 
-TEST_F(memory_map_bench, blocks_and_chains_by_program_down_to_the_bios) {
+TEST_F(map_and_trace, blocks_and_chains_by_program_down_to_the_bios) {
     pc &m = boot_with_programs();
     const uint16_t tickhorn = run(m, "TICKHORN.COM", bench::exit_type::resident);
     const uint16_t hooker = run(m, "HOOKER.COM HDR 2D 08", bench::exit_type::resident);
@@ -82,6 +83,36 @@ TEST_F(memory_map_bench, blocks_and_chains_by_program_down_to_the_bios) {
     m.set_vector(0x60, tickhorn, 0x0100);
     EXPECT_TRUE(has_line(bench::memory_map(m), "INT 60h  FREE " + far_text(far(tickhorn, 0x100)) +
                                                    " (no hook header here: the chain is not followed further)"));
+}
+
+TEST_F(map_and_trace, the_trace_shows_each_handler_an_interrupt_enters) {
+    pc &m = boot([](bench::pc_config &c) { c.trace = true; });
+    for (const char *f : {"TICKHORN.COM", "HOOKER.COM"}) install(std::filesystem::path(DOS_DIR) / f);
+    const uint16_t tickhorn = run(m, "TICKHORN.COM", bench::exit_type::resident);
+    const uint16_t hooker = run(m, "HOOKER.COM HDR 08", bench::exit_type::resident);
+    const uint16_t raw = run(m, "HOOKER.COM RAW 1C", bench::exit_type::resident);
+    const size_t from = m.trace().size();
+    ASSERT_EQ(m.run_ticks(2), stop::limit);
+    const std::string hooker_hdr = far_text(m.vector(0x08)),
+                      tickhorn_hdr = far_text(far(tickhorn, symbol("TICKHORN.COM", "int08h_hdr")));
+    ASSERT_EQ(m.vector(0x08) >> 16, hooker);
+    // Each tick: HOOKER's header, then tickhorn's (HOOKER passes the tick
+    // on), then the BIOS's INT 1Ch straight into the other HOOKER.
+    const std::vector<std::string> expected = {
+        "INT 08h enters HOOKER's hook header at " + hooker_hdr,
+        "INT 08h enters TICKHORN's hook header at " + tickhorn_hdr,
+        "INT 1Ch enters HOOKER at " + far_text(m.vector(0x1C)) + " (no hook header)",
+    };
+    ASSERT_EQ(m.vector(0x1C) >> 16, raw);
+    std::vector<std::string> seen;
+    for (size_t k = from; k < m.trace().size(); ++k) {
+        const std::string &t = m.trace()[k];
+        const std::string event = t.substr(t.find(' ') + 1);
+        if (event.find(" enters ") != std::string::npos) seen.push_back(event);
+    }
+    std::vector<std::string> twice = expected;
+    twice.insert(twice.end(), expected.begin(), expected.end());
+    EXPECT_EQ(seen, twice);
 }
 
 }  // namespace
