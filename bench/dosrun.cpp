@@ -106,11 +106,13 @@ uint64_t number(const std::string &s, const char *what) {
 
 void print_speaker(const pc &m) {
     std::printf("--- speaker (%zu changes)\n", m.speaker().size());
-    for (const speaker_event &e : m.speaker()) {
+    for (size_t i = 0; i < m.speaker().size(); ++i) {
+        const speaker_event &e = m.speaker()[i];
         const double ms = double(e.clock) * 1000.0 / double(pit_hz);
-        if (e.on) std::printf("tick %6llu  %10.3f ms  on  divisor %5u  %8.2f Hz\n", (unsigned long long)e.tick, ms,
-                              unsigned(e.divisor ? e.divisor : 65536), e.hz());
-        else std::printf("tick %6llu  %10.3f ms  off\n", (unsigned long long)e.tick, ms);
+        const char *by = i < m.speaker_sources().size() ? m.speaker_sources()[i].c_str() : "?";
+        if (e.on) std::printf("tick %6llu  %10.3f ms  on  divisor %5u  %8.2f Hz  by %s\n", (unsigned long long)e.tick, ms,
+                              unsigned(e.divisor ? e.divisor : 65536), e.hz(), by);
+        else std::printf("tick %6llu  %10.3f ms  off                          by %s\n", (unsigned long long)e.tick, ms, by);
     }
 }
 
@@ -244,7 +246,7 @@ int main(int argc, char **argv) {
         std::string title;
         for (const std::string &c : commands) title += (title.empty() ? "" : ", ") + c;
         std::ofstream out(svg);
-        out << speaker_svg(m.speaker(), m.clock(), "PC speaker: " + title);
+        out << speaker_svg(m.speaker(), m.speaker_sources(), m.marks(), m.clock(), "PC speaker: " + title);
         out.close();
         if (!out) {
             std::fprintf(stderr, "dosrun: cannot write %s: %s\n", svg.c_str(), std::strerror(errno));

@@ -1,5 +1,6 @@
 #include "bench/pc.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -75,6 +76,7 @@ void pc::on_out(uint16_t port, uint8_t v) {
             cpu_.watch_interrupt_window();
         }
         pit_.out(port, v, now());
+        while (speaker_sources_.size() < pit_.speaker().size()) speaker_sources_.push_back(owner_of_code(cpu_.last_instruction()));
         const uint64_t next = pit_.next_tick_after(now());
         if (next != next_tick_) {
             next_tick_ = next;
@@ -90,7 +92,7 @@ bool pc::type(const std::vector<std::string> &keys) {
     for (const std::string &k : keys) {
         const auto codes = scan_codes_of(k);
         if (!codes) { fail("unknown key name \"" + k + "\""); return false; }
-        typed_.push_back(*codes);
+        typed_.emplace_back(*codes, k);
     }
     return true;
 }
@@ -98,19 +100,20 @@ bool pc::type(const std::vector<std::string> &keys) {
 bool pc::press_at(uint64_t clock, const std::string &key) {
     const auto codes = scan_codes_of(key);
     if (!codes) { fail("unknown key name \"" + key + "\""); return false; }
-    injections_.emplace(clock, injection{*codes, -1, nullptr});
+    injections_.emplace(clock, injection{*codes, -1, nullptr, key});
     return true;
 }
 
-void pc::irq_at(uint64_t clock, int irq) { injections_.emplace(clock, injection{{}, irq, nullptr}); }
+void pc::irq_at(uint64_t clock, int irq) { injections_.emplace(clock, injection{{}, irq, nullptr, ""}); }
 
 void pc::call_at(uint64_t clock, std::function<void(const pc &)> look) {
-    injections_.emplace(clock, injection{{}, -1, std::move(look)});
+    injections_.emplace(clock, injection{{}, -1, std::move(look), ""});
 }
 
 bool pc::type_next_key() {
     if (typed_.empty() || !keyboard_.idle()) return false;
-    keyboard_.press(typed_.front(), clock_);
+    keyboard_.press(typed_.front().first, clock_);
+    mark_key(typed_.front().second, clock_);
     typed_.pop_front();
     return true;
 }
@@ -119,6 +122,48 @@ void pc::wait_here(bool for_key) {
     cpu_.set_ip(uint16_t(cpu_.ip() - 1));  // back onto the hlt
     halted_ = true;
     waiting_for_key_ = for_key && keyboard_.idle();
+}
+
+// ---------------------------------------------------------------- the session
+
+std::string pc::owner_of_code(uint32_t address) const {
+    const auto chain = dos_.memory().chain();
+    const auto block = block_at(chain, address);
+    if (block) return owner_name(chain, block->owner);
+    return address < linear(dos::first_mcb, 0) ? "DOS" : "BIOS";
+}
+
+void pc::mark_key(const std::string &name, uint64_t clock) {
+    if (name == "Ctrl-Break") marks_.push_back({session_mark::ctrl_break, clock, name});
+    else marks_.push_back({session_mark::key, clock, "key " + name});
+}
+
+void pc::mark_unloads() {
+    if (dos_.memory().generation() == memory_seen_) return;
+    memory_seen_ = dos_.memory().generation();
+    const auto chain = dos_.memory().chain();
+    const auto &exits = dos_.exits();
+    unload_told_.resize(exits.size());
+    for (size_t k = 0; k < exits.size(); ++k) {
+        if (exits[k].type != exit_type::resident || unload_told_[k]) continue;
+        if (std::any_of(chain.begin(), chain.end(), [&](const mcb_info &b) { return b.owner == exits[k].psp; })) continue;
+        unload_told_[k] = true;
+        marks_.push_back({session_mark::unload, now(), exits[k].name + " unloaded"});
+    }
+}
+
+std::vector<session_mark> pc::marks() const {
+    std::vector<session_mark> all = marks_;
+    for (const program_exit &e : dos_.exits())
+        all.push_back({e.type == exit_type::resident ? session_mark::resident : session_mark::end, e.clock,
+                       e.name + (e.type == exit_type::resident ? " stays resident"
+                                 : e.type == exit_type::ctrl_c ? " ends (Ctrl-C)" : " ends")});
+    // At the same clock a program's end comes before what follows it.
+    const auto rank = [](const session_mark &k) { return k.what == session_mark::end || k.what == session_mark::resident ? 0 : 1; };
+    std::stable_sort(all.begin(), all.end(), [&](const session_mark &a, const session_mark &b) {
+        return a.clock != b.clock ? a.clock < b.clock : rank(a) < rank(b);
+    });
+    return all;
 }
 
 // ---------------------------------------------------------------- diagnostics
@@ -176,7 +221,10 @@ void pc::fire_due_events() {
         injections_.erase(injections_.begin());
         if (in.look) in.look(*this);
         else if (in.irq >= 0) pic_.raise(in.irq);
-        else keyboard_.press(in.scan_codes, clock_);
+        else {
+            keyboard_.press(in.scan_codes, clock_);
+            mark_key(in.key, clock_);
+        }
     }
     if (keyboard_.deliver(clock_)) pic_.raise(1);
 }
@@ -277,6 +325,7 @@ stop pc::run(const goal &g) {
                 // a message; an exception here is a fault of the bench itself.
                 try {
                     handle_trap(t);
+                    mark_unloads();
                 } catch (const std::exception &e) {
                     fail(std::string("the bench failed in a service: ") + e.what());
                 }
@@ -369,6 +418,7 @@ bool pc::start_command(const std::string &command_line, int batch_depth) {
     if (c.tail.size() > 126) { fail("command tail longer than 126 characters: \"" + command_line + "\""); return false; }
     program_ended_ = false;
     if (!dos_.exec(file, c.in, c.out)) return false;
+    marks_.push_back({session_mark::start, clock_, upper_case(file.substr(0, file.find('.'))) + " starts"});
     // As the command interpreter leaves it: the length at PSP:80h, the text
     // with its leading space from 81h on, then CR.
     const uint32_t at = linear(dos_.current_psp(), 0x80);

@@ -37,6 +37,13 @@ struct pc_config {
     bool rtc_fails = false;               // the real-time clock does not answer (INT 1Ah 02h and 04h set CF)
 };
 
+// Something that happened in a session, for the speaker picture's time axis.
+struct session_mark {
+    enum kind { key, ctrl_break, start, end, resident, unload } what;
+    uint64_t clock;
+    std::string text;  // "key u", "Ctrl-Break", "TICKHORN starts", "TICKHORN ends", ...
+};
+
 enum class stop {
     limit,           // the instruction or time limit was reached
     program_ended,   // a program ended (or went resident) and the shell is back at its prompt
@@ -97,6 +104,11 @@ public:
     std::string screen_text() const { return screen_.text(); }
     const text_screen &screen() const { return screen_; }
     const std::vector<speaker_event> &speaker() const { return pit_.speaker(); }
+    // For each speaker event, the program whose code made it (BIOS or DOS
+    // for the bench's own, FREE for code in memory DOS has given back).
+    const std::vector<std::string> &speaker_sources() const { return speaker_sources_; }
+    // Keys, breaks, program starts, ends and unloads, in time order.
+    std::vector<session_mark> marks() const;
     class dos &dos() { return dos_; }
     const class dos &dos() const { return dos_; }
     const class pic &pic() const { return pic_; }
@@ -133,6 +145,9 @@ private:
     void trace_entry(uint8_t n);
     void trace_header(uint32_t address);
     void note_at(uint64_t clock, const std::string &event);
+    std::string owner_of_code(uint32_t address) const;
+    void mark_key(const std::string &name, uint64_t clock);
+    void mark_unloads();  // resident programs whose memory DOS has taken back
     // After a program of a batch file has ended: the next line.
     bool next_batch_line();
     void fire_due_events();
@@ -145,6 +160,7 @@ private:
         std::vector<uint8_t> scan_codes;  // a key stroke, or
         int irq = -1;                     // an interrupt request, or
         std::function<void(const pc &)> look;  // a look from the host
+        std::string key;                  // the key's name
     };
 
     pc_config config_;
@@ -166,10 +182,14 @@ private:
     bool waiting_for_key_ = false;
     bool program_ended_ = false;
     std::multimap<uint64_t, injection> injections_;
-    std::deque<std::vector<uint8_t>> typed_;
+    std::deque<std::pair<std::vector<uint8_t>, std::string>> typed_;  // scan codes and name
     std::deque<std::string> batch_;  // the lines of the running batch file still to come
     std::vector<std::string> failures_;
     std::vector<std::string> trace_;
+    std::vector<std::string> speaker_sources_;
+    std::vector<session_mark> marks_;  // all but the ends, which DOS keeps
+    uint64_t memory_seen_ = UINT64_MAX;  // the memory's generation the unloads were looked for in
+    std::vector<bool> unload_told_;      // by exit record: its unload is marked
     std::map<uint32_t, uint8_t> watched_headers_;  // linear address of a hook header: the vector it was seen on
 };
 

@@ -3,6 +3,7 @@
 #include "bench/bench_test.h"
 
 #include "bench/elf_symbols.h"
+#include "bench/speaker_svg.h"
 
 namespace bench {
 namespace {
@@ -148,6 +149,57 @@ TEST_F(session, a_tone_timed_by_delay_follows_virtual_time) {
     const double ms = double(t[1].clock - t[0].clock) * 1000.0 / double(pit_hz);
     EXPECT_NEAR(ms, 200.0, 2.0);
     for (const speaker_event &e : t) EXPECT_EQ(e.tick, e.clock / pc::clocks_per_tick) << "ticks of 65536 clocks";
+}
+
+TEST_F(session, the_speaker_says_whose_code_switched_it_and_the_session_s_moments) {
+    pc &m = boot();
+    install(dos_dir / "TONE.COM");
+    install(dos_dir / "HELLO.COM");
+    ASSERT_EQ(m.run_program("HELLO.COM", 10), stop::program_ended);
+    m.press_at(m.clock() + 1000, "a");
+    ASSERT_EQ(m.run_program("TONE.COM", 40), stop::program_ended);
+    EXPECT_EQ(m.speaker_sources(), (std::vector<std::string>{"TONE", "TONE"}));
+    std::vector<std::string> marks;
+    for (const session_mark &k : m.marks()) marks.push_back(k.text);
+    EXPECT_EQ(marks, (std::vector<std::string>{"HELLO starts", "HELLO ends", "TONE starts", "key a", "TONE ends"}));
+}
+
+TEST_F(session, no_two_labels_of_the_speaker_picture_overlap) {
+    // Twelve tones and eight moments crowded into a few pixels: each keeps
+    // its label, with the program's name, and none covers another.
+    std::vector<speaker_event> events;
+    std::vector<std::string> sources;
+    std::vector<session_mark> moments;
+    for (int k = 0; k < 12; ++k) {
+        events.push_back({uint64_t(k) * 4000, 0, k % 3 != 2, uint16_t(1193 + k), });
+        sources.push_back("PROG" + std::to_string(k));
+    }
+    for (int k = 0; k < 8; ++k) moments.push_back({session_mark::key, uint64_t(k) * 100 + 900000, "key " + std::to_string(k)});
+    const std::string svg = speaker_svg(events, sources, moments, 1000000, "crowded");
+    struct box { long x, y; std::string text; };
+    std::vector<box> labels;
+    const std::string open = "<text class=\"label\" x=\"";
+    for (size_t at = svg.find(open); at != std::string::npos; at = svg.find(open, at + 1)) {
+        box b{};
+        b.x = std::stol(svg.substr(at + open.size()));
+        b.y = std::stol(svg.substr(svg.find("y=\"", at) + 3));
+        const size_t from = svg.find('>', at) + 1;
+        b.text = svg.substr(from, svg.find('<', from) - from);
+        labels.push_back(b);
+    }
+    ASSERT_EQ(labels.size(), 8u + 8u) << svg;  // the tones that are on, and the moments
+    for (int k = 0; k < 12; ++k)
+        if (k % 3 != 2) EXPECT_NE(svg.find(">PROG" + std::to_string(k) + " "), std::string::npos) << k;
+    for (size_t i = 0; i < labels.size(); ++i)
+        for (size_t j = i + 1; j < labels.size(); ++j) {
+            if (labels[i].y != labels[j].y) continue;
+            const double end_i = double(labels[i].x) + svg_char_width * double(labels[i].text.size());
+            const double end_j = double(labels[j].x) + svg_char_width * double(labels[j].text.size());
+            EXPECT_TRUE(end_i <= double(labels[j].x) || end_j <= double(labels[i].x))
+                << labels[i].text << " and " << labels[j].text << " overlap";
+        }
+    for (const box &b : labels)
+        EXPECT_TRUE(b.x >= 0 && double(b.x) + svg_char_width * double(b.text.size()) <= 1000) << b.text << " leaves the picture";
 }
 
 TEST_F(session, elf_symbols_give_a_variable_of_the_running_program) {

@@ -65,7 +65,8 @@ run example --file "$dos/TICKHORN.COM" --key-at 150:u --idle 50 --svg "$work/tic
 [ "$status" = 0 ] || fail "README example: exit status $status: $err"
 [ "$(grep -c " on  divisor   596" <<<"$out")" = 2 ] || fail "README example: not two tones: $out"
 grep -q "^Successfully" <<<"$out" || fail "README example: not unloaded: $out"
-for part in "<title>PC speaker: TICKHORN.COM, TICKHORN.COM</title>" ">speaker</text>" ">time: timer ticks" "2002 Hz"; do
+for part in "<title>PC speaker: TICKHORN.COM, TICKHORN.COM</title>" ">speaker</text>" ">time: timer ticks" ">TICKHORN 2002 Hz<" \
+    ">key u<" ">TICKHORN unloaded<" ">TICKHORN stays resident<" ">TICKHORN ends<"; do
   grep -qF "$part" "$work/tick.svg" || fail "the picture has no $part"
 done
 [ -z "$(ls -A "$work/example/tmp")" ] || fail "dosrun left its temporary drive behind: $(ls "$work/example/tmp")"
