@@ -167,6 +167,7 @@ void cpu::code_hook(uc_struct *uc, uint64_t address, uint32_t, void *self) {
     }
     ++c.executed_;
     c.last_pc_ = uint32_t(address);
+    if (!c.watched_.empty() && c.watched_.count(uint32_t(address)) && c.on_watched) c.on_watched(uint32_t(address));
 }
 
 void cpu::interrupt_hook(uc_struct *uc, uint32_t n, void *self) {

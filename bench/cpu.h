@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_set>
 
 struct uc_struct;
 
@@ -117,6 +118,11 @@ public:
     std::string fault_text() const { return fault_; }
     void set_stop_address(int64_t linear_or_minus_one) { stop_address_ = linear_or_minus_one; }
 
+    // Each time an instruction at a watched linear address is about to run,
+    // on_watched hears of it.
+    void watch_execution(uint32_t address) { watched_.insert(address); }
+    std::function<void(uint32_t address)> on_watched;
+
     // Port I/O and memory writes are forwarded to these.
     std::function<uint8_t(uint16_t port)> on_in;
     std::function<void(uint16_t port, uint8_t value)> on_out;
@@ -142,6 +148,7 @@ private:
     uint32_t last_pc_ = 0;
     uint32_t stopped_at_ = 0;  // linear address of the instruction a stop came before
     int64_t stop_address_ = -1;
+    std::unordered_set<uint32_t> watched_;
     std::string fault_;
 };
 

@@ -318,8 +318,7 @@ void dos::console_call(call &c) {
     case 0x44:  // IOCTL; only 00h, device information: DX bit 7 set for a device
         if (r.al() != 0x00) return unknown(c);
         if (const auto entry = sft_of(r.bx())) {
-            // CON as DOSBox-X gives it (stdin, stdout, special); a file on C:.
-            r.set_dx(files_.entry(*entry).console ? 0x8093 : 0x0002);
+            r.set_dx(files_.device_info(*entry));
             return succeed(c);
         }
         return fail_with(c, dos_error::invalid_handle);

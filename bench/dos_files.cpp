@@ -11,9 +11,30 @@ namespace {
 
 constexpr size_t sft_size = 40;
 
+// Device information words (IOCTL 00h): bit 7 a device, with bit 15 as a
+// device's attribute word has it; for CON bits 0, 1 and 4 (standard input,
+// output, special), as DOSBox-X gives it, for NUL bit 2; a file gives its
+// drive number (2: C:) with bit 7 clear.
+constexpr uint16_t console_info = 0x8093;
+constexpr uint16_t null_info = 0x8084;
+constexpr uint16_t drive_c_file_info = 0x0002;
+
 std::string upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
     return s;
+}
+
+// Does the path name the null device?  DOS finds a device by the name's
+// base part in every directory, whatever the extension.
+bool names_null_device(const std::string &dos_path) {
+    std::string p = dos_path;
+    if (p.size() >= 2 && p[1] == ':') {
+        if (std::toupper((unsigned char)p[0]) != 'C') return false;
+        p = p.substr(2);
+    }
+    const size_t slash = p.find_last_of("\\/");
+    const std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
+    return upper(name.substr(0, name.find('.'))) == "NUL";
 }
 
 }  // namespace
@@ -62,18 +83,19 @@ std::optional<uint8_t> dos_files::open(const std::string &dos_path, uint8_t acce
         add_reference(console_entry);
         return console_entry;
     }
-    const auto path = host_path(dos_path, create);
+    const bool null_device = names_null_device(dos_path);
+    const auto path = null_device ? std::optional<fs::path>(fs::path()) : host_path(dos_path, create);
     if (!path) { error = dos_error::path_not_found; return std::nullopt; }
-    if (create) {
+    if (create && !null_device) {
         std::ofstream f(*path, std::ios::binary | std::ios::trunc);
         if (!f) { error = dos_error::access_denied; return std::nullopt; }
-    } else if (!fs::is_regular_file(*path)) {
+    } else if (!create && !null_device && !fs::is_regular_file(*path)) {
         error = dos_error::file_not_found;
         return std::nullopt;
     }
     for (size_t i = 0; i < table_.size(); ++i) {
         if (table_[i].references == 0) {
-            table_[i] = open_file{false, *path, 0, access, 1};
+            table_[i] = open_file{false, null_device, *path, 0, access, 1};
             return uint8_t(i);
         }
     }
@@ -85,8 +107,13 @@ void dos_files::release(uint8_t entry) {
     if (entry != console_entry && table_[entry].references > 0) table_[entry].references--;
 }
 
+uint16_t dos_files::device_info(uint8_t n) const {
+    return table_[n].console ? console_info : table_[n].null_device ? null_info : drive_c_file_info;
+}
+
 size_t dos_files::read(uint8_t entry, uint8_t *dst, size_t n) {
     open_file &f = table_[entry];
+    if (f.null_device) return 0;
     std::ifstream in(f.path, std::ios::binary);
     in.seekg(f.position);
     in.read(reinterpret_cast<char *>(dst), std::streamsize(n));
@@ -97,6 +124,7 @@ size_t dos_files::read(uint8_t entry, uint8_t *dst, size_t n) {
 
 size_t dos_files::write(uint8_t entry, const uint8_t *src, size_t n) {
     open_file &f = table_[entry];
+    if (f.null_device) return n;
     std::fstream out(f.path, std::ios::binary | std::ios::in | std::ios::out);
     if (!out) return 0;
     out.seekp(f.position);
@@ -108,6 +136,7 @@ size_t dos_files::write(uint8_t entry, const uint8_t *src, size_t n) {
 
 bool dos_files::seek(uint8_t entry, int32_t offset, uint8_t origin, uint32_t &position) {
     open_file &f = table_[entry];
+    if (f.null_device) { position = 0; return true; }
     int64_t base = 0;
     if (origin == 1) base = f.position;
     if (origin == 2) base = int64_t(fs::file_size(f.path));

@@ -1,7 +1,9 @@
 // DOS file handles: the system file table (SFT) of open files, shared by all
 // programs, and each program's job file table (JFT) in its PSP, whose bytes
 // are SFT numbers (FFh: closed).  Files live in a host directory shown as
-// drive C:; the console device CON is SFT entry 0.
+// drive C:; the console device CON is SFT entry 0, and the null device NUL
+// (by that name in any directory, with any extension) reads nothing and
+// takes every byte written to it.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +17,7 @@ namespace bench {
 
 struct open_file {
     bool console = false;
+    bool null_device = false;
     std::filesystem::path path;  // host path of a file
     uint32_t position = 0;
     uint8_t access = 0;          // 0 read, 1 write, 2 both
@@ -40,6 +43,8 @@ public:
     open_file &entry(uint8_t n) { return table_[n]; }
     const open_file &entry(uint8_t n) const { return table_[n]; }
     bool valid(uint8_t n) const { return n < table_.size() && table_[n].references > 0; }
+    // IOCTL function 00h's device information word for an entry.
+    uint16_t device_info(uint8_t n) const;
 
     // Byte I/O on a file entry; the count actually moved is returned.
     size_t read(uint8_t entry, uint8_t *dst, size_t n);

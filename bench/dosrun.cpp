@@ -2,6 +2,7 @@
 // session as if typed at the prompt, and prints what they wrote to standard
 // output and what the speaker played.  `dosrun --help` prints the usage
 // below (kept in one place, the text `help` in this file).
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "bench/memory_map.h"
 #include "bench/pc.h"
 #include "bench/speaker_svg.h"
 
@@ -21,7 +23,7 @@ namespace {
 const char help[] = R"(usage: dosrun [options] COMMAND...
 
 Runs each COMMAND (a command line such as "TICKHORN.COM" or "MZPEEK.EXE >
-OUT.TXT") on the PC bench, one after another in one session as if typed at
+OUT.TXT", or a batch file of such lines) on the PC bench, one after another in one session as if typed at
 the DOS prompt, and prints what the programs wrote, how each one ended and
 what the PC speaker played.  The bench is a whole emulated PC with a timer
 ticking 18.2 times a second; time is counted in those ticks.
@@ -49,8 +51,16 @@ Options:
                       a DOS that hears of a Ctrl-Break only when INT 1Bh
                       reaches its own handler (by default the BIOS tells it
                       before INT 1Bh, whatever the chain does)
-  --guard             report stray memory writes
-  --trace             print the trace of interrupts and DOS calls
+  --map               after the run, print the memory blocks (segment, size,
+                      owner, kind) and every vector that leads into a
+                      program, with its chain through the hook headers
+  --map-at TICK       the same at a given timer tick (repeatable)
+  --guard             report stray memory writes (and, apart, the hook links
+                      an unload writes into the hook header of a program
+                      hooked after it, which the chain needs)
+  --trace             print the trace of interrupts and DOS calls, with
+                      each interrupt as it enters a resident program (at
+                      its hook header, or straight into its code)
   --help, -h          this text
 
 Key names (for --keys and --key-at): a character (a, U, 7, ?, space is
@@ -105,11 +115,13 @@ uint64_t number(const std::string &s, const char *what) {
 
 void print_speaker(const pc &m) {
     std::printf("--- speaker (%zu changes)\n", m.speaker().size());
-    for (const speaker_event &e : m.speaker()) {
+    for (size_t i = 0; i < m.speaker().size(); ++i) {
+        const speaker_event &e = m.speaker()[i];
         const double ms = double(e.clock) * 1000.0 / double(pit_hz);
-        if (e.on) std::printf("tick %6llu  %10.3f ms  on  divisor %5u  %8.2f Hz\n", (unsigned long long)e.tick, ms,
-                              unsigned(e.divisor ? e.divisor : 65536), e.hz());
-        else std::printf("tick %6llu  %10.3f ms  off\n", (unsigned long long)e.tick, ms);
+        const char *by = i < m.speaker_sources().size() ? m.speaker_sources()[i].c_str() : "?";
+        if (e.on) std::printf("tick %6llu  %10.3f ms  on  divisor %5u  %8.2f Hz  by %s\n", (unsigned long long)e.tick, ms,
+                              unsigned(e.divisor ? e.divisor : 65536), e.hz(), by);
+        else std::printf("tick %6llu  %10.3f ms  off                          by %s\n", (unsigned long long)e.tick, ms, by);
     }
 }
 
@@ -120,6 +132,8 @@ int main(int argc, char **argv) {
     std::vector<std::pair<uint64_t, std::string>> keys_at;
     std::string drive, svg;
     uint64_t ticks = 1000, idle = 0;
+    bool map = false;
+    std::vector<uint64_t> map_ticks;
     pc_config config;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -142,6 +156,8 @@ int main(int argc, char **argv) {
         } else if (a == "--ticks") ticks = number(value(), "--ticks");
         else if (a == "--idle") idle = number(value(), "--idle");
         else if (a == "--svg") svg = value();
+        else if (a == "--map") map = true;
+        else if (a == "--map-at") map_ticks.push_back(number(value(), "--map-at"));
         else if (a == "--date") {
             unsigned y, m, d;
             if (std::sscanf(value().c_str(), "%u-%u-%u", &y, &m, &d) != 3 || m < 1 || m > 12 || d < 1 ||
@@ -187,6 +203,13 @@ int main(int argc, char **argv) {
     for (const auto &[tick, key] : keys_at)
         if (!m.press_at(tick * pc::clocks_per_tick, key)) return refuse(m.failures().back());
 
+    std::vector<std::string> maps;  // in the order of their ticks
+    std::sort(map_ticks.begin(), map_ticks.end());
+    for (uint64_t tick : map_ticks)
+        m.call_at(tick * pc::clocks_per_tick, [&maps, tick](const pc &at) {
+            maps.push_back("--- map at tick " + std::to_string(tick) + "\n" + memory_map(at));
+        });
+
     bool ok = true;
     size_t failures_told = 0;
     for (const std::string &command : commands) {
@@ -215,10 +238,17 @@ int main(int argc, char **argv) {
                     e.type == exit_type::resident ? "resident, paragraphs " : e.type == exit_type::ctrl_c ? "ended by Ctrl-C" : "normal",
                     e.type == exit_type::resident ? std::to_string(e.resident_paragraphs).c_str() : "");
     print_speaker(m);
+    for (const std::string &text : maps) std::fputs(text.c_str(), stdout);
+    for (size_t k = maps.size(); k < map_ticks.size(); ++k)
+        std::printf("--- map at tick %llu: not reached (the run ended at tick %llu)\n",
+                    (unsigned long long)map_ticks[k], (unsigned long long)m.ticks());
+    if (map) std::printf("--- map after the run\n%s", memory_map(m).c_str());
     std::printf("--- time: %llu ticks, %llu instructions\n", (unsigned long long)m.ticks(),
                 (unsigned long long)m.instructions());
-    if (config.guard)
+    if (config.guard) {
+        for (const stray_write &w : m.guard()->links_written()) std::printf("guard: %s\n", w.describe_link().c_str());
         for (const stray_write &w : m.guard()->strays()) std::printf("guard: %s\n", w.describe().c_str());
+    }
     if (config.trace)
         for (const std::string &t : m.trace()) std::printf("trace: %s\n", t.c_str());
     for (; failures_told < m.failures().size(); ++failures_told)
@@ -227,7 +257,7 @@ int main(int argc, char **argv) {
         std::string title;
         for (const std::string &c : commands) title += (title.empty() ? "" : ", ") + c;
         std::ofstream out(svg);
-        out << speaker_svg(m.speaker(), m.clock(), "PC speaker: " + title);
+        out << speaker_svg(m.speaker(), m.speaker_sources(), m.marks(), m.clock(), "PC speaker: " + title);
         out.close();
         if (!out) {
             std::fprintf(stderr, "dosrun: cannot write %s: %s\n", svg.c_str(), std::strerror(errno));

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "bench/hook_chain.h"
 #include "bench/pc.h"
 
 namespace bench {
@@ -18,6 +19,13 @@ std::string stray_write::describe() const {
     char b[160];
     std::snprintf(b, sizeof b, "stray write of %d bytes at %05X (block of PSP %04X) by %04X:%04X at clock %llu",
                   size, address, unsigned(target_owner & 0xFFFF), cs, ip, (unsigned long long)clock);
+    return b;
+}
+
+std::string stray_write::describe_link() const {
+    char b[160];
+    std::snprintf(b, sizeof b, "hook link written: 4 bytes at %05X (prev of a hook header, block of PSP %04X) by %04X:%04X at clock %llu",
+                  address, unsigned(target_owner & 0xFFFF), cs, ip, (unsigned long long)clock);
     return b;
 }
 
@@ -49,10 +57,13 @@ void write_guard::on_write(uint32_t address, int size) {
     const uint32_t code = c.last_instruction();
     const int writer = owners_[(code >> 4) & 0xFFFF];
     if (writer < 0) return;  // the bench's own code (ROM, DOS area); 0: code in a free block
-    if (allowed(address, writer) || strays_.size() >= max_reports) return;
+    if (allowed(address, writer)) return;
+    std::vector<stray_write> &list =
+        is_hook_link_write(c, pc_.dos().memory().chain(), address, size) ? links_ : strays_;
+    if (list.size() >= max_reports) return;
     const uint16_t cs = c.regs().cs;
     const int target = address < 0x100000 ? owners_[address >> 4] : -1;
-    strays_.push_back({pc_.now(), cs, uint16_t(code - linear(cs, 0)), address, size, target});
+    list.push_back({pc_.now(), cs, uint16_t(code - linear(cs, 0)), address, size, target});
 }
 
 void write_guard::on_dos_store(uint32_t address, size_t size, uint16_t caller_cs, uint16_t caller_ip) {

@@ -4,7 +4,9 @@
 // program it interrupted (the current PSP) and the block its stack is in.
 // Code outside the arena (the bench's ROM and DOS area) is not watched; code
 // running in a free block (a program DOS has taken the memory of) owns
-// nothing.
+// nothing.  A store into the `prev` of a genuine hook header of a live
+// program is the chain's own write (an unload splicing itself out, see
+// hook_chain.h): kept apart, as a link written, not as a stray.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -20,7 +22,8 @@ struct stray_write {
     uint32_t address;      // linear target
     int size;
     int target_owner;      // PSP owning the target block, 0 free, -1 outside the arena
-    std::string describe() const;
+    std::string describe() const;       // "stray write of ..."
+    std::string describe_link() const;  // "hook link written ..." 
 };
 
 class write_guard {
@@ -31,7 +34,9 @@ public:
     // rules hold for the program at caller_cs:caller_ip.
     void on_dos_store(uint32_t address, size_t size, uint16_t caller_cs, uint16_t caller_ip);
     const std::vector<stray_write> &strays() const { return strays_; }
-    void clear() { strays_.clear(); }
+    // The writes outside the writer's own memory that were the chain's own.
+    const std::vector<stray_write> &links_written() const { return links_; }
+    void clear() { strays_.clear(); links_.clear(); }
 
 private:
     void refresh_owners();
@@ -40,7 +45,7 @@ private:
     pc &pc_;
     std::vector<int> owners_;   // owner PSP of each paragraph
     uint64_t generation_ = UINT64_MAX;
-    std::vector<stray_write> strays_;
+    std::vector<stray_write> strays_, links_;
 };
 
 }  // namespace bench

@@ -1,10 +1,14 @@
 #include "bench/pc.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <sstream>
+#include <fstream>
+#include <iterator>
 
 #include "bench/bios_data.h"
 #include "bench/hex.h"
+#include "bench/hook_chain.h"
+#include "bench/shell.h"
 
 namespace bench {
 
@@ -33,6 +37,7 @@ pc::pc(const pc_config &config)
       dos_(*this, config.drive, config.date) {
     cpu_.on_in = [this](uint16_t port) { return on_in(port); };
     cpu_.on_out = [this](uint16_t port, uint8_t v) { on_out(port, v); };
+    if (config.trace) cpu_.on_watched = [this](uint32_t a) { trace_header(a); };
     if (config.guard) {
         guard_ = std::make_unique<write_guard>(*this);
         cpu_.on_write = [this](uint32_t a, int size) { guard_->on_write(a, size); };
@@ -71,6 +76,7 @@ void pc::on_out(uint16_t port, uint8_t v) {
             cpu_.watch_interrupt_window();
         }
         pit_.out(port, v, now());
+        while (speaker_sources_.size() < pit_.speaker().size()) speaker_sources_.push_back(owner_of_code(cpu_.last_instruction()));
         const uint64_t next = pit_.next_tick_after(now());
         if (next != next_tick_) {
             next_tick_ = next;
@@ -86,7 +92,7 @@ bool pc::type(const std::vector<std::string> &keys) {
     for (const std::string &k : keys) {
         const auto codes = scan_codes_of(k);
         if (!codes) { fail("unknown key name \"" + k + "\""); return false; }
-        typed_.push_back(*codes);
+        typed_.emplace_back(*codes, k);
     }
     return true;
 }
@@ -94,15 +100,20 @@ bool pc::type(const std::vector<std::string> &keys) {
 bool pc::press_at(uint64_t clock, const std::string &key) {
     const auto codes = scan_codes_of(key);
     if (!codes) { fail("unknown key name \"" + key + "\""); return false; }
-    injections_.emplace(clock, injection{*codes, -1});
+    injections_.emplace(clock, injection{*codes, -1, nullptr, key});
     return true;
 }
 
-void pc::irq_at(uint64_t clock, int irq) { injections_.emplace(clock, injection{{}, irq}); }
+void pc::irq_at(uint64_t clock, int irq) { injections_.emplace(clock, injection{{}, irq, nullptr, ""}); }
+
+void pc::call_at(uint64_t clock, std::function<void(const pc &)> look) {
+    injections_.emplace(clock, injection{{}, -1, std::move(look), ""});
+}
 
 bool pc::type_next_key() {
     if (typed_.empty() || !keyboard_.idle()) return false;
-    keyboard_.press(typed_.front(), clock_);
+    keyboard_.press(typed_.front().first, clock_);
+    mark_key(typed_.front().second, clock_);
     typed_.pop_front();
     return true;
 }
@@ -113,6 +124,48 @@ void pc::wait_here(bool for_key) {
     waiting_for_key_ = for_key && keyboard_.idle();
 }
 
+// ---------------------------------------------------------------- the session
+
+std::string pc::owner_of_code(uint32_t address) const {
+    const auto chain = dos_.memory().chain();
+    const auto block = block_at(chain, address);
+    if (block) return owner_name(chain, block->owner);
+    return address < linear(dos::first_mcb, 0) ? "DOS" : "BIOS";
+}
+
+void pc::mark_key(const std::string &name, uint64_t clock) {
+    if (name == "Ctrl-Break") marks_.push_back({session_mark::ctrl_break, clock, name});
+    else marks_.push_back({session_mark::key, clock, "key " + name});
+}
+
+void pc::mark_unloads() {
+    if (dos_.memory().generation() == memory_seen_) return;
+    memory_seen_ = dos_.memory().generation();
+    const auto chain = dos_.memory().chain();
+    const auto &exits = dos_.exits();
+    unload_told_.resize(exits.size());
+    for (size_t k = 0; k < exits.size(); ++k) {
+        if (exits[k].type != exit_type::resident || unload_told_[k]) continue;
+        if (std::any_of(chain.begin(), chain.end(), [&](const mcb_info &b) { return b.owner == exits[k].psp; })) continue;
+        unload_told_[k] = true;
+        marks_.push_back({session_mark::unload, now(), exits[k].name + " unloaded"});
+    }
+}
+
+std::vector<session_mark> pc::marks() const {
+    std::vector<session_mark> all = marks_;
+    for (const program_exit &e : dos_.exits())
+        all.push_back({e.type == exit_type::resident ? session_mark::resident : session_mark::end, e.clock,
+                       e.name + (e.type == exit_type::resident ? " stays resident"
+                                 : e.type == exit_type::ctrl_c ? " ends (Ctrl-C)" : " ends")});
+    // At the same clock a program's end comes before what follows it.
+    const auto rank = [](const session_mark &k) { return k.what == session_mark::end || k.what == session_mark::resident ? 0 : 1; };
+    std::stable_sort(all.begin(), all.end(), [&](const session_mark &a, const session_mark &b) {
+        return a.clock != b.clock ? a.clock < b.clock : rank(a) < rank(b);
+    });
+    return all;
+}
+
 // ---------------------------------------------------------------- diagnostics
 
 void pc::fail(const std::string &message) {
@@ -120,11 +173,40 @@ void pc::fail(const std::string &message) {
     note("FAIL " + message);
 }
 
-void pc::note(const std::string &event) {
+void pc::note(const std::string &event) { note_at(clock_, event); }
+
+void pc::note_at(uint64_t clock, const std::string &event) {
     constexpr size_t max_trace = 1000000;  // a long run polling DOS would fill memory
     if (!config_.trace || trace_.size() > max_trace) return;
     trace_.push_back(trace_.size() == max_trace ? "trace full: later events are not kept"
-                                               : std::to_string(clock_) + " " + event);
+                                               : std::to_string(clock) + " " + event);
+}
+
+// An interrupt that enters a resident program: straight into its code, or
+// through hook headers, each of which is watched and noted when the
+// processor reaches it (a handler that chains on reaches the next).
+void pc::trace_entry(uint8_t n) {
+    const std::vector<uint32_t> links = hook_chain(cpu_, vector(n));
+    for (size_t k = 0; k + 1 < links.size(); ++k) {
+        const uint32_t at = linear(uint16_t(links[k] >> 16), uint16_t(links[k]));
+        if (watched_headers_.emplace(at, n).second) cpu_.watch_execution(at);
+    }
+    if (links.size() > 1) return;
+    const auto chain = dos_.memory().chain();
+    const auto block = block_at(chain, linear(uint16_t(links[0] >> 16), uint16_t(links[0])));
+    if (block && block->owner != dos::dos_owner)
+        note("INT " + hex(n, 2) + "h enters " + owner_name(chain, block->owner) + " at " + hex(links[0] >> 16, 4) + ":" +
+             hex(links[0] & 0xFFFF, 4) + " (no hook header)");
+}
+
+void pc::trace_header(uint32_t address) {
+    const registers r = cpu_.regs();
+    if (!is_hook_header(cpu_, uint32_t(r.cs) << 16 | uint16_t(address - linear(r.cs, 0)))) return;
+    const auto chain = dos_.memory().chain();
+    const auto block = block_at(chain, address);
+    note_at(now(), "INT " + hex(watched_headers_[address], 2) + "h enters " +
+                       (block ? owner_name(chain, block->owner) : std::string("?")) + "'s hook header at " + hex(r.cs, 4) +
+                       ":" + hex(uint16_t(address - linear(r.cs, 0)), 4));
 }
 
 // ---------------------------------------------------------------- running
@@ -137,8 +219,12 @@ void pc::fire_due_events() {
     while (!injections_.empty() && injections_.begin()->first <= clock_) {
         const injection in = injections_.begin()->second;
         injections_.erase(injections_.begin());
-        if (in.irq >= 0) pic_.raise(in.irq);
-        else keyboard_.press(in.scan_codes, clock_);
+        if (in.look) in.look(*this);
+        else if (in.irq >= 0) pic_.raise(in.irq);
+        else {
+            keyboard_.press(in.scan_codes, clock_);
+            mark_key(in.key, clock_);
+        }
     }
     if (keyboard_.deliver(clock_)) pic_.raise(1);
 }
@@ -183,6 +269,7 @@ stop pc::run(const goal &g) {
     };
     for (;;) {
         if (!failures_.empty()) return stop::failure;
+        if (program_ended_ && !batch_.empty() && !next_batch_line()) return stop::failure;
         fire_due_events();
         if (program_ended_ && g.exit) { program_ended_ = false; return stop::program_ended; }
         if (cpu_.executed() >= g.max_instructions || clock_ >= g.deadline) return stop::limit;
@@ -195,6 +282,7 @@ stop pc::run(const goal &g) {
             const uint8_t vector = pic_.acknowledge();
             if (vector != 0x08) note("IRQ -> INT " + hex(vector, 2) + "h at " + hex(r.cs, 4) + ":" + hex(r.ip, 4));
             cpu_.enter_interrupt(vector);
+            if (config_.trace) trace_entry(vector);
             if (entered_at_goal()) return stop::address;
             continue;
         }
@@ -227,6 +315,7 @@ stop pc::run(const goal &g) {
             break;
         case slice_end::software_interrupt:
             cpu_.enter_interrupt(cpu_.pending_interrupt());
+            if (config_.trace) trace_entry(cpu_.pending_interrupt());
             if (entered_at_goal()) return stop::address;
             break;
         case slice_end::halted: {
@@ -236,6 +325,7 @@ stop pc::run(const goal &g) {
                 // a message; an exception here is a fault of the bench itself.
                 try {
                     handle_trap(t);
+                    mark_unloads();
                 } catch (const std::exception &e) {
                     fail(std::string("the bench failed in a service: ") + e.what());
                 }
@@ -289,29 +379,52 @@ stop pc::run_until_address(uint16_t seg, uint16_t off, uint64_t max_ticks) {
 }
 
 bool pc::start(const std::string &command_line) {
-    // NAME [WORD...] [< IN] [> OUT]: the words form the command tail.
-    std::istringstream words(command_line);
-    std::string program, word, in, out, tail;
-    words >> program;
-    while (words >> word) {
-        std::string *target = word[0] == '<' ? &in : word[0] == '>' ? &out : nullptr;
-        if (!target) {
-            tail += " " + word;
-            continue;
-        }
-        std::string name = word.substr(1);
-        if (name.empty()) words >> name;
-        *target = name;
+    batch_.clear();
+    return start_command(command_line, 0);
+}
+
+bool pc::next_batch_line() {
+    const std::string line = batch_.front();
+    batch_.pop_front();
+    return start_command(line, 0);
+}
+
+bool pc::start_command(const std::string &command_line, int batch_depth) {
+    command c = parse_command(command_line);
+    // CALL runs a batch file and comes back to the lines after it.
+    const bool called = upper_case(c.program) == "CALL";
+    if (called) c = parse_command(c.tail);
+    std::string why;
+    const std::string file = program_file(dos_.files(), c.program, why);
+    if (file.empty()) { fail("cannot start " + c.program + ": " + why); return false; }
+    if (is_batch_file(file)) {
+        // A batch file started from a batch file takes its place, as the
+        // shell does without CALL; with CALL its lines come first.
+        constexpr int max_batch_depth = 16;
+        if (!c.in.empty() || !c.out.empty()) { fail("cannot run " + file + ": a batch file is not redirected"); return false; }
+        if (batch_depth >= max_batch_depth) { fail("cannot run " + file + ": batch files start one another and no program"); return false; }
+        std::ifstream in(*dos_.files().host_path(file, false), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        std::vector<std::string> lines;
+        if (!batch_commands(text, lines, why)) { fail("cannot run " + file + ": " + why); return false; }
+        note("batch " + file + ", " + std::to_string(lines.size()) + " command lines");
+        if (!called) batch_.clear();
+        batch_.insert(batch_.begin(), lines.begin(), lines.end());
+        if (batch_.empty()) { program_ended_ = true; return true; }  // nothing to run: back at the prompt
+        const std::string first = batch_.front();
+        batch_.pop_front();
+        return start_command(first, batch_depth + 1);
     }
-    if (tail.size() > 126) { fail("command tail longer than 126 characters: \"" + command_line + "\""); return false; }
+    if (c.tail.size() > 126) { fail("command tail longer than 126 characters: \"" + command_line + "\""); return false; }
     program_ended_ = false;
-    if (!dos_.exec(program, in, out)) return false;
+    if (!dos_.exec(file, c.in, c.out)) return false;
+    marks_.push_back({session_mark::start, clock_, upper_case(file.substr(0, file.find('.'))) + " starts"});
     // As the command interpreter leaves it: the length at PSP:80h, the text
     // with its leading space from 81h on, then CR.
     const uint32_t at = linear(dos_.current_psp(), 0x80);
-    cpu_.write8(at, uint8_t(tail.size()));
-    cpu_.write(at + 1, tail.data(), tail.size());
-    cpu_.write8(uint32_t(at + 1 + tail.size()), 0x0D);
+    cpu_.write8(at, uint8_t(c.tail.size()));
+    cpu_.write(at + 1, c.tail.data(), c.tail.size());
+    cpu_.write8(uint32_t(at + 1 + c.tail.size()), 0x0D);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,6 +48,13 @@ struct pc_config {
     bool break_through_int1bh = false;
 };
 
+// Something that happened in a session, for the speaker picture's time axis.
+struct session_mark {
+    enum kind { key, ctrl_break, start, end, resident, unload } what;
+    uint64_t clock;
+    std::string text;  // "key u", "Ctrl-Break", "TICKHORN starts", "TICKHORN ends", ...
+};
+
 enum class stop {
     limit,           // the instruction or time limit was reached
     program_ended,   // a program ended (or went resident) and the shell is back at its prompt
@@ -64,7 +72,10 @@ public:
 
     // --- Sessions: commands as typed at the DOS prompt -------------------
     // "NAME.COM", optionally with "< IN.TXT" and "> OUT.TXT" redirections.
-    // Returns false (and records a failure) when the program cannot start.
+    // A name without extension is looked for as .COM, .EXE and .BAT; a
+    // batch file's lines run one after another, the next when the one
+    // before has ended, and the batch has ended with its last.  Returns
+    // false (and records a failure) when the program cannot start.
     bool start(const std::string &command_line);
     bool at_prompt() const { return dos_.at_prompt(); }
 
@@ -83,6 +94,8 @@ public:
     // A key stroke, a Ctrl-Break or an IRQ at an exact virtual time (clock).
     bool press_at(uint64_t clock, const std::string &key);
     void irq_at(uint64_t clock, int irq);
+    // A look at the machine at an exact virtual time (between instructions).
+    void call_at(uint64_t clock, std::function<void(const pc &)> look);
 
     // --- Time -----------------------------------------------------------------
     uint64_t clock() const { return clock_; }
@@ -103,6 +116,11 @@ public:
     const std::string &shown() const { return screen_.shown(); }  // text_screen::shown
     const text_screen &screen() const { return screen_; }
     const std::vector<speaker_event> &speaker() const { return pit_.speaker(); }
+    // For each speaker event, the program whose code made it (BIOS or DOS
+    // for the bench's own, FREE for code in memory DOS has given back).
+    const std::vector<std::string> &speaker_sources() const { return speaker_sources_; }
+    // Keys, breaks, program starts, ends and unloads, in time order.
+    std::vector<session_mark> marks() const;
     class dos &dos() { return dos_; }
     const class dos &dos() const { return dos_; }
     const class pic &pic() const { return pic_; }
@@ -134,6 +152,16 @@ private:
         int64_t address = -1;
     };
     stop run(const goal &g);
+    bool start_command(const std::string &command_line, int batch_depth);
+    // Tracing: an interrupt entered through vector n; a watched hook header reached.
+    void trace_entry(uint8_t n);
+    void trace_header(uint32_t address);
+    void note_at(uint64_t clock, const std::string &event);
+    std::string owner_of_code(uint32_t address) const;
+    void mark_key(const std::string &name, uint64_t clock);
+    void mark_unloads();  // resident programs whose memory DOS has taken back
+    // After a program of a batch file has ended: the next line.
+    bool next_batch_line();
     void fire_due_events();
     uint64_t next_event() const;
     void handle_trap(trap t);
@@ -142,7 +170,9 @@ private:
 
     struct injection {
         std::vector<uint8_t> scan_codes;  // a key stroke, or
-        int irq = -1;                     // an interrupt request
+        int irq = -1;                     // an interrupt request, or
+        std::function<void(const pc &)> look;  // a look from the host
+        std::string key;                  // the key's name
     };
 
     pc_config config_;
@@ -164,9 +194,15 @@ private:
     bool waiting_for_key_ = false;
     bool program_ended_ = false;
     std::multimap<uint64_t, injection> injections_;
-    std::deque<std::vector<uint8_t>> typed_;
+    std::deque<std::pair<std::vector<uint8_t>, std::string>> typed_;  // scan codes and name
+    std::deque<std::string> batch_;  // the lines of the running batch file still to come
     std::vector<std::string> failures_;
     std::vector<std::string> trace_;
+    std::vector<std::string> speaker_sources_;
+    std::vector<session_mark> marks_;  // all but the ends, which DOS keeps
+    uint64_t memory_seen_ = UINT64_MAX;  // the memory's generation the unloads were looked for in
+    std::vector<bool> unload_told_;      // by exit record: its unload is marked
+    std::map<uint32_t, uint8_t> watched_headers_;  // linear address of a hook header: the vector it was seen on
 };
 
 }  // namespace bench

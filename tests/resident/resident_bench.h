@@ -35,15 +35,18 @@ inline std::string chain_text(const pc &m) {
     return s;
 }
 
-// Every write the guard saw outside the writer's own memory, but for the
-// 32-bit fields at `expected` (linear addresses): an unload that splices
-// itself out writes the `prev` of another program's header by design.
+// No write the guard saw outside the writer's own memory, and as hook links
+// exactly the 32-bit fields at `expected` (linear addresses): an unload that
+// splices itself out writes the `prev` of another program's header by design.
 inline void expect_no_stray_writes(const pc &m, const std::vector<uint32_t> &expected = {}) {
     ASSERT_NE(m.guard(), nullptr) << "boot with the guard on";
-    for (const auto &w : m.guard()->strays()) {
-        bool allowed = w.size == 4 && std::find(expected.begin(), expected.end(), w.address) != expected.end();
-        if (!allowed) ADD_FAILURE() << "stray write: " << w.describe();
-    }
+    for (const auto &w : m.guard()->strays()) ADD_FAILURE() << "stray write: " << w.describe();
+    std::vector<uint32_t> links;
+    for (const auto &w : m.guard()->links_written()) links.push_back(w.address);
+    std::vector<uint32_t> wanted = expected;
+    std::sort(links.begin(), links.end());
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(links, wanted) << "the hook links written";
 }
 
 // Every register of `b` as in `a`, but for EAX, ECX, EDX and EDI, which must

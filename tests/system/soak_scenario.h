@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/elf_symbols.h"
+#include "bench/hook_chain.h"
 #include "bench/pc.h"
 
 namespace soak {
@@ -119,11 +120,12 @@ public:
 
         // An unload that splices itself out through a later program's header
         // writes that header's `prev`: the only writes outside a program's
-        // own, and only ever into a genuine header (its signature follows).
-        for (const auto &w : m.guard()->strays()) {
-            const bool splice = w.size == 4 && m.cpu().read16(w.address + 4) == 0x424B;
-            if (!splice) r.problems.push_back("stray write: " + w.describe());
-        }
+        // own (the guard keeps them apart as hook links), and only ever into
+        // a genuine header (its signature still follows).
+        for (const auto &w : m.guard()->strays()) r.problems.push_back("stray write: " + w.describe());
+        for (const auto &w : m.guard()->links_written())
+            if (m.cpu().read16(w.address - bench::hook_prev_offset + bench::hook_signature_offset) != bench::hook_signature)
+                r.problems.push_back("hook link into what is no header now: " + w.describe_link());
         for (const auto &f : m.failures()) r.problems.push_back("bench: " + f);
         return r;
     }

@@ -13,9 +13,10 @@
 //   was written: every vector (but what an Armed brkwatch puts back), every
 //   hook header of every resident copy and the MCB chain are as before, and
 //   the memory guard saw no write;
-// - every write the guard saw outside a writer's own memory is the `prev` of
-//   a genuine hook header in a live program (an unload that splices itself
-//   out through a later program's header);
+// - the guard saw no stray write, and every hook link it saw written (the
+//   `prev` of a genuine hook header in a live program: an unload that
+//   splices itself out through a later program's header) still is one after
+//   the step, by the guard's own rule;
 // - no vector, and no link of the INT 08h, 1Bh and 2Dh chains reached
 //   through hook headers, leads into memory that DOS has given back.
 #pragma once
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/hook_chain.h"
 #include "break_bench.h"
 
 namespace cross_program {
@@ -300,6 +302,7 @@ private:
         const std::string what = "step " + std::to_string(index) + " " + describe(s);
         SCOPED_TRACE(what);
         const size_t from = m_.transcript().size(), shown_from = m_.shown().size(), strays_from = m_.guard() ? m_.guard()->strays().size() : 0;
+        const size_t links_from = m_.guard() ? m_.guard()->links_written().size() : 0;
         const size_t exits_before = m_.dos().exits().size();
         const std::string headers_before = headers_now();
         const moment before = take("");
@@ -411,12 +414,15 @@ private:
                                   << resident_tests::far_text(after.vectors[n]);
             EXPECT_EQ(after.chain, before.chain) << what;
             EXPECT_EQ(headers_now(), headers_before) << what;
-            if (m_.guard())
+            if (m_.guard()) {
                 for (size_t k = strays_from; k < m_.guard()->strays().size(); ++k)
                     ADD_FAILURE() << what << ": refused, yet wrote: " << m_.guard()->strays()[k].describe();
+                for (size_t k = links_from; k < m_.guard()->links_written().size(); ++k)
+                    ADD_FAILURE() << what << ": refused, yet wrote: " << m_.guard()->links_written()[k].describe_link();
+            }
         }
         check_links(what);
-        check_writes(strays_from, what);
+        check_writes(strays_from, links_from, what);
         moments_.push_back(after);
     }
 
@@ -488,14 +494,17 @@ private:
     }
 
 
-    // The writes the guard saw outside a writer's own memory since `from`:
-    // each must be the `prev` of a genuine hook header in a live program.
-    void check_writes(size_t from, const std::string &what) {
+    // The writes the guard saw outside a writer's own memory since the
+    // step began: none a stray, and every hook link still the `prev` of a
+    // genuine hook header in a live program now that the step is over.
+    void check_writes(size_t strays_from, size_t links_from, const std::string &what) {
         if (!m_.guard()) return;
-        for (size_t k = from; k < m_.guard()->strays().size(); ++k) {
-            const auto &w = m_.guard()->strays()[k];
-            const bool splice = w.size == 4 && m_.cpu().read16(w.address + 4) == 0x424B && !freed(far(uint16_t(w.address >> 4), w.address & 15));
-            if (!splice) ADD_FAILURE() << what << ": a write through memory that is not a hook header: " << w.describe();
+        for (size_t k = strays_from; k < m_.guard()->strays().size(); ++k)
+            ADD_FAILURE() << what << ": a write through memory that is not a hook header: " << m_.guard()->strays()[k].describe();
+        for (size_t k = links_from; k < m_.guard()->links_written().size(); ++k) {
+            const auto &w = m_.guard()->links_written()[k];
+            if (!bench::is_hook_link_write(m_.cpu(), m_.dos().memory().chain(), w.address, w.size))
+                ADD_FAILURE() << what << ": a hook link into what is no longer a live hook header: " << w.describe_link();
         }
     }
 

@@ -65,10 +65,36 @@ run example --file "$dos/TICKHORN.COM" --key-at 150:u --idle 50 --svg "$work/tic
 [ "$status" = 0 ] || fail "README example: exit status $status: $err"
 [ "$(grep -c " on  divisor   596" <<<"$out")" = 2 ] || fail "README example: not two tones: $out"
 grep -q "^Successfully" <<<"$out" || fail "README example: not unloaded: $out"
-for part in "<title>PC speaker: TICKHORN.COM, TICKHORN.COM</title>" ">speaker</text>" ">time: timer ticks" "2002 Hz"; do
+for part in "<title>PC speaker: TICKHORN.COM, TICKHORN.COM</title>" ">speaker</text>" ">time: timer ticks" ">TICKHORN 2002 Hz<" \
+    ">key u<" ">TICKHORN unloaded<" ">TICKHORN stays resident<" ">TICKHORN ends<"; do
   grep -qF "$part" "$work/tick.svg" || fail "the picture has no $part"
 done
 [ -z "$(ls -A "$work/example/tmp")" ] || fail "dosrun left its temporary drive behind: $(ls "$work/example/tmp")"
+
+# --guard: an unload that takes its hook out from under a later program's
+# hook header writes that header's `prev`, the chain's own write: said as a
+# hook link, exit 0.  A store into memory the program does not own is a
+# stray write, exit 1.
+run guard_splice --guard --file "$dos/TICKHORN.COM" --file "$dos/HOOKER.COM" --keys u \
+  TICKHORN.COM "HOOKER.COM HDR 2D 08" TICKHORN.COM
+[ "$status" = 0 ] || fail "guard, unload through a later header: exit status $status: $err"
+[ "$(grep -c "^guard: hook link written: 4 bytes at .* (prev of a hook header" <<<"$out")" = 2 ] ||
+  fail "guard, unload through a later header: not two hook links: $out"
+! grep -q "stray write" <<<"$out" || fail "guard, unload through a later header: a stray write: $out"
+run guard_stray --guard --file "$dos/STRAY.COM" STRAY.COM
+[ "$status" = 1 ] && grep -q "^guard: stray write of 1 bytes" <<<"$out" || fail "guard, a stray write: status $status, $out"
+
+# --map and --map-at: the blocks and the chains, after the run and at a
+# tick on the way; a tick the run never reached is said so.
+run map --file "$dos/TICKHORN.COM" --file "$dos/HOOKER.COM" --idle 5 --map --map-at 99999 --map-at 3 \
+  TICKHORN.COM "HOOKER.COM HDR 2D 08"
+[ "$status" = 0 ] || fail "map: exit status $status: $err"
+[ "$(grep -c "^INT 08h  HOOKER [0-9A-F:]* -> TICKHORN [0-9A-F:]* -> BIOS F000:[0-9A-F]*$" <<<"$out")" = 2 ] ||
+  fail "map: not the INT 08h chain at tick 3 and after the run: $out"
+grep -q "^  [0-9A-F]\{4\} .* TICKHORN  program$" <<<"$out" || fail "map: no block line of TICKHORN: $out"
+[ "$(grep "^--- map" <<<"$out")" = "--- map at tick 3
+--- map at tick 99999: not reached (the run ended at tick 5)
+--- map after the run" ] || fail "map: not the three maps in order: $out"
 
 # A picture that cannot be written: refused before the run, or an error after.
 run svg_dir --file "$dos/HELLO.COM" --svg "$work/no/such/folder/x.svg" HELLO.COM

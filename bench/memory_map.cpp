@@ -1,0 +1,75 @@
+#include "bench/memory_map.h"
+
+#include <cstdio>
+
+#include "bench/hex.h"
+#include "bench/hook_chain.h"
+#include "bench/pc.h"
+#include "bench/psp.h"
+
+namespace bench {
+
+namespace {
+
+std::string far_text(uint32_t far) { return hex(far >> 16, 4) + ":" + hex(far & 0xFFFF, 4); }
+
+// The routines of the ROM that belong to the DOS; the rest are the BIOS's.
+bool dos_routine(const rom &r, uint16_t offset) {
+    for (uint16_t d : {r.dos, r.terminate, r.dos_break, r.ctrl_c_default, r.critical_error, r.divide_error,
+                       r.ctrl_c_raise, r.critical_raise, r.program_return, r.prompt})
+        if (offset == d) return true;
+    return false;
+}
+
+std::string kind_of(const pc &m, const mcb_info &b) {
+    if (b.owner == 0) return "free";
+    if (b.owner == dos::dos_owner) return "DOS";
+    if (b.segment == b.owner) return "program";
+    if (b.segment == m.cpu().read16(linear(b.owner, psp_environment))) return "environment";
+    return "data";
+}
+
+}  // namespace
+
+std::string owner_of(const pc &m, uint32_t far) {
+    const uint32_t at = linear(uint16_t(far >> 16), uint16_t(far));
+    if (far >> 16 == rom_segment) return dos_routine(m.rom(), uint16_t(far)) ? "DOS" : "BIOS";
+    const auto chain = m.dos().memory().chain();
+    const auto block = block_at(chain, at);
+    if (!block) return at < linear(dos::first_mcb, 0) ? "DOS" : "BIOS";
+    return owner_name(chain, block->owner);
+}
+
+std::string memory_map(const pc &m) {
+    const auto chain = m.dos().memory().chain();
+    std::string out = "memory blocks:\n  segment  paragraphs    bytes  owner     kind\n";
+    for (const mcb_info &b : chain) {
+        char line[96];
+        std::snprintf(line, sizeof line, "  %04X     %10u  %7u  %-8s  %s\n", b.segment, b.size, unsigned(b.size) * 16,
+                      owner_name(chain, b.owner).c_str(), kind_of(m, b).c_str());
+        out += line;
+    }
+    out += "vectors that lead into a program:\n";
+    bool any = false;
+    for (int n = 0; n < 256; ++n) {
+        const std::vector<uint32_t> links = hook_chain(m.cpu(), m.vector(uint8_t(n)));
+        bool into_program = false;
+        for (uint32_t p : links) {
+            const auto block = block_at(chain, linear(uint16_t(p >> 16), uint16_t(p)));
+            into_program = into_program || (block && block->owner != dos::dos_owner);
+        }
+        if (!into_program) continue;
+        any = true;
+        std::string line = "INT " + hex(unsigned(n), 2) + "h ";
+        for (size_t k = 0; k < links.size(); ++k)
+            line += (k ? " -> " : " ") + owner_of(m, links[k]) + " " + far_text(links[k]);
+        const uint32_t last = links.back();
+        if (links.size() > hook_walk_limit) line += " ... (the chain goes on: a loop?)";
+        else if (last >> 16 != rom_segment) line += " (no hook header here: the chain is not followed further)";
+        out += line + "\n";
+    }
+    if (!any) out += "  none\n";
+    return out;
+}
+
+}  // namespace bench

@@ -1,0 +1,23 @@
+// What a resident program's developer wants to see of the machine at one
+// moment: the memory blocks in order (segment, size, owner, kind) and, for
+// every vector that leads into a program's memory, its chain through the
+// hook headers, each link named by the program whose memory it is in, down
+// to the BIOS or DOS:
+//
+//   INT 08h  BRKWATCH 0812:0198 -> TICKHORN 0755:0470 -> BIOS F000:0001
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace bench {
+
+class pc;
+
+std::string memory_map(const pc &m);
+
+// Who a far address (segment in the high word) belongs to: a program's name,
+// COMMAND for the shell, FREE for memory DOS has given back, BIOS or DOS for
+// the bench's own routines and data.
+std::string owner_of(const pc &m, uint32_t far);
+
+}  // namespace bench
