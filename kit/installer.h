@@ -9,6 +9,7 @@
 #include <stdint.h>
 #include "kit/farmem.h"
 #include "kit/res_hdr.h"
+#include "kit/resident_program.h"
 
 // The installer's console texts.
 struct installer_messages {
@@ -20,36 +21,6 @@ struct installer_messages {
 };
 
 extern const installer_messages english_messages;
-
-// What a program does with the timer vector besides its second hook.
-enum class timer_hook : uint8_t {
-    none,       // INT 08h is not touched
-    capture,    // prev8 := the INT 08h vector (and prev8_witness, kit/live_vector.h)
-    direct,     // as capture, and the vector points straight at timer_entry
-};
-
-struct resident_program {
-    const char *signature;
-    uint8_t unload_key;
-    const installer_messages *messages;
-
-    // The second hooked vector, through its own header.
-    uint8_t second_vector;
-    res_hdr *second_hdr;
-    uint32_t *second_addr;          // the far address of second_hdr, once filled
-    void (*second_entry)();         // the handler's entry (it saves all registers)
-
-    timer_hook timer;
-    uint32_t *prev8;                // with capture and direct
-    void (*timer_entry)();          // with direct
-
-    void (*on_unload)();            // the program's last word at unload, or null
-    void (*on_install)() = nullptr; // runs once the headers are filled, before any
-                                    // vector is written (main code), or null
-};
-
-// Each resident program defines its table.
-extern const resident_program this_program;
 
 extern "C" {
 extern farptr s;                    // the signature address an installation check returned

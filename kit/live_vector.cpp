@@ -2,7 +2,7 @@
 #include "kit/cpu.h"
 #include "kit/dos.h"
 #include "kit/farmem.h"
-#include "kit/installer.h"
+#include "kit/resident_program.h"
 #include "kit/res_hdr.h"
 #include "kit/speaker.h"
 #include "kit/vectors.h"

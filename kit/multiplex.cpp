@@ -1,5 +1,5 @@
 #include "kit/multiplex.h"
-#include "kit/installer.h"
+#include "kit/resident_program.h"
 #include "kit/vectors.h"
 
 extern "C" {

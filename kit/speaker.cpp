@@ -1,7 +1,6 @@
 #include "kit/speaker.h"
 #include "kit/cpu.h"
 #include "kit/pit.h"
-#include "kit/way_out.h"
 
 extern "C" {
 uint8_t speaker_sounded;  // the way out silences a speaker the program used

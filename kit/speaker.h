@@ -4,6 +4,7 @@
 // speaker; with both set the speaker sounds the channel's square wave.  Both
 // functions may be called from interrupt handlers and from main code alike.
 #pragma once
+#include <stdint.h>
 
 // Sounds a tone of about hz hertz, or retunes the tone that sounds already.
 // Frequencies of 18 Hz or less are ignored: their divisor would not fit the
@@ -12,3 +13,9 @@ void sound(unsigned hz);
 
 // Silences the speaker.
 void nosound();
+
+extern "C" {
+// Set by sound(): the way out (kit/way_out.S) silences a speaker the program
+// used.
+extern uint8_t speaker_sounded;
+}

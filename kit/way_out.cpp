@@ -1,7 +1,6 @@
 #include "kit/way_out.h"
 #include "kit/cpu.h"
 #include "kit/dos.h"
-#include "kit/speaker.h"
 #include "kit/vectors.h"
 
 extern "C" {

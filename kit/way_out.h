@@ -43,5 +43,4 @@ extern uint8_t way_out_count;
 extern uint16_t way_out_slots[way_out_capacity];
 extern uint32_t way_out_values[way_out_capacity];
 extern uint32_t way_out_terminate;  // the terminate address DOS gave us
-extern uint8_t speaker_sounded;     // set by sound()
 }
