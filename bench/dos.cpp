@@ -3,7 +3,7 @@
 #include "bench/dos.h"
 
 #include "bench/hex.h"
-#include "bench/pc.h"
+#include "bench/rom.h"
 #include "bench/psp.h"
 
 namespace bench {
@@ -15,12 +15,12 @@ constexpr uint16_t shell_paragraphs = 0x40;      // PSP and stack of the shell
 
 }  // namespace
 
-dos::dos(pc &machine, const std::filesystem::path &drive, dos_date date)
-    : pc_(machine), memory_(machine.cpu()), files_(drive), date_(date) {}
+dos::dos(machine &m, const std::filesystem::path &drive, calendar &date, key_buffer &keys, dos_options options)
+    : m_(m), memory_(m.cpu()), files_(drive), date_(date), keys_(keys), options_(options) {}
 
-uint8_t dos::indos() const { return pc_.cpu().read8(linear(data_segment, indos_offset)); }
-uint8_t dos::critical_error_flag() const { return pc_.cpu().read8(linear(data_segment, critical_error_offset)); }
-void dos::set_critical_error_flag(uint8_t v) { pc_.cpu().write8(linear(data_segment, critical_error_offset), v); }
+uint8_t dos::indos() const { return m_.cpu().read8(linear(data_segment, indos_offset)); }
+uint8_t dos::critical_error_flag() const { return m_.cpu().read8(linear(data_segment, critical_error_offset)); }
+void dos::set_critical_error_flag(uint8_t v) { m_.cpu().write8(linear(data_segment, critical_error_offset), v); }
 
 size_t dos::calls_between(uint64_t from, uint64_t to) const {
     size_t n = 0;
@@ -29,17 +29,17 @@ size_t dos::calls_between(uint64_t from, uint64_t to) const {
 }
 
 void dos::boot() {
-    cpu &c = pc_.cpu();
-    const class rom &r = pc_.rom();
-    pc_.set_vector(0x20, rom_segment, r.terminate);
-    pc_.set_vector(0x21, rom_segment, r.dos);
-    pc_.set_vector(0x22, rom_segment, r.program_return);
-    pc_.set_vector(0x23, rom_segment, r.ctrl_c_default);
-    pc_.set_vector(0x24, rom_segment, r.critical_error);
-    pc_.set_vector(0x1B, rom_segment, r.dos_break);
-    pc_.set_vector(0x00, rom_segment, r.divide_error);
-    pc_.set_vector(0x28, rom_segment, r.iret_only);  // DOS idle hook
-    pc_.set_vector(0x2D, rom_segment, r.iret_only);  // multiplex: nobody answers
+    cpu &c = m_.cpu();
+    const class rom &r = m_.rom();
+    m_.set_vector(0x20, rom_segment, r.terminate);
+    m_.set_vector(0x21, rom_segment, r.dos);
+    m_.set_vector(0x22, rom_segment, r.program_return);
+    m_.set_vector(0x23, rom_segment, r.ctrl_c_default);
+    m_.set_vector(0x24, rom_segment, r.critical_error);
+    m_.set_vector(0x1B, rom_segment, r.dos_break);
+    m_.set_vector(0x00, rom_segment, r.divide_error);
+    m_.set_vector(0x28, rom_segment, r.iret_only);  // DOS idle hook
+    m_.set_vector(0x2D, rom_segment, r.iret_only);  // multiplex: nobody answers
     memory_.format(first_mcb, memory_top);
     // The header of the floppy drive's block device, which INT 24h points at
     // (BP:SI): no next driver, attribute 0 (a block device), one unit.
@@ -75,30 +75,30 @@ void dos::boot() {
 // ---------------------------------------------------------------- INT 21h
 
 std::string dos::caller(const call &c) const {
-    const cpu &cp = pc_.cpu();
+    const cpu &cp = m_.cpu();
     const uint16_t ip = cp.read16(linear(c.r.ss, c.r.sp()));
     const uint16_t cs = cp.read16(linear(c.r.ss, uint16_t(c.r.sp() + 2)));
     return "AH=" + hex(c.r.ah(), 2) + "h AL=" + hex(c.r.al(), 2) + "h, called from " + hex(cs, 4) + ":" + hex(ip, 4);
 }
 
 void dos::unknown(call &c) {
-    pc_.fail("INT 21h function not provided by the bench DOS: " + caller(c));
+    m_.fail("INT 21h function not provided by the bench DOS: " + caller(c));
     c.done = false;
 }
 
 void dos::succeed(call &c) {
-    cpu &cp = pc_.cpu();
+    cpu &cp = m_.cpu();
     cp.write16(c.flags_at, uint16_t(cp.read16(c.flags_at) & ~flag_carry));
 }
 
 void dos::fail_with(call &c, dos_error error) {
-    cpu &cp = pc_.cpu();
+    cpu &cp = m_.cpu();
     cp.write16(c.flags_at, uint16_t(cp.read16(c.flags_at) | flag_carry));
     c.r.set_ax(uint8_t(error));
 }
 
 void dos::int21() {
-    cpu &cp = pc_.cpu();
+    cpu &cp = m_.cpu();
     call c;
     c.r = cp.regs();
     c.flags_at = linear(c.r.ss, uint16_t(c.r.sp() + 4));
@@ -114,9 +114,9 @@ void dos::int21() {
         critical_answer_.reset();
         set_indos(uint8_t(indos() + 1));
     } else {
-        pc_.note("INT 21h AH=" + hex(c.r.ah(), 2));
+        m_.note("INT 21h AH=" + hex(c.r.ah(), 2));
         ++calls_by_function_[c.r.ah()];
-        if (call_log_.size() < max_logged_calls) call_log_.push_back({pc_.now(), c.r.ah(), c.r.al(), current_psp_});
+        if (call_log_.size() < max_logged_calls) call_log_.push_back({m_.now(), c.r.ah(), c.r.al(), current_psp_});
         set_indos(uint8_t(indos() + 1));
     }
     dispatch(c);
@@ -126,14 +126,14 @@ void dos::int21() {
     cp.set_regs(c.r);
 }
 
-void dos::set_indos(uint8_t v) { pc_.cpu().write8(linear(data_segment, indos_offset), v); }
+void dos::set_indos(uint8_t v) { m_.cpu().write8(linear(data_segment, indos_offset), v); }
 
 // ---------------------------------------------------------------- INT 24h
 
 void dos::raise_critical_error(call &c, uint8_t ah, uint8_t drive, uint8_t error_code) {
     // A critical error inside the critical-error handler fails the call at once.
     if (critical_error_flag()) return fail_with(c, dos_error::fail_on_int24);
-    cpu &cp = pc_.cpu();
+    cpu &cp = m_.cpu();
     // The handler's stack: the INT 24h frame, then the caller's registers as
     // they were at the INT 21h (AX on top, ES last), then the INT 21h frame.
     const registers &r = c.r;
@@ -150,21 +150,21 @@ void dos::raise_critical_error(call &c, uint8_t ah, uint8_t drive, uint8_t error
     h.ebp = (h.ebp & 0xFFFF0000u) | data_segment;
     h.esi = (h.esi & 0xFFFF0000u) | floppy_header_offset;
     h.cs = rom_segment;
-    h.ip = pc_.rom().critical_raise;
+    h.ip = m_.rom().critical_raise;
     cp.set_regs(h);
     // DOS is left while the handler runs: InDOS drops, the critical-error flag is up.
     set_indos(uint8_t(indos() - 1));
     set_critical_error_flag(1);
     c.done = false;
-    pc_.note("critical error: INT 24h AH=" + hex(ah, 2) + " DI=" + hex(error_code, 4));
+    m_.note("critical error: INT 24h AH=" + hex(ah, 2) + " DI=" + hex(error_code, 4));
 }
 
 void dos::after_critical_error() {
-    cpu &cp = pc_.cpu();
+    cpu &cp = m_.cpu();
     const registers r = cp.regs();
-    if (!critical_) { pc_.fail("back from INT 24h with no critical error pending"); return; }
+    if (!critical_) { m_.fail("back from INT 24h with no critical error pending"); return; }
     if (r.sp() != critical_->handler_sp) {
-        pc_.fail("the INT 24h handler returned with SP=" + hex(r.sp(), 4) + "h, expected " + hex(critical_->handler_sp, 4) + "h");
+        m_.fail("the INT 24h handler returned with SP=" + hex(r.sp(), 4) + "h, expected " + hex(critical_->handler_sp, 4) + "h");
         return;
     }
     const registers caller = critical_->caller;
@@ -182,12 +182,12 @@ void dos::after_critical_error() {
         terminate(0, exit_type::critical_error, 0);
         return;
     default:
-        pc_.fail("the INT 24h handler answered AL=" + hex(answer, 2) + "h (0 to 3 expected)");
+        m_.fail("the INT 24h handler answered AL=" + hex(answer, 2) + "h (0 to 3 expected)");
         return;
     }
     // The call is issued again, with the registers the caller gave it.
     cp.set_regs(caller);
-    cp.jump(rom_segment, pc_.rom().dos);
+    cp.jump(rom_segment, m_.rom().dos);
     reissued_frame_ = linear(caller.ss, caller.sp());
 }
 

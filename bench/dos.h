@@ -4,31 +4,26 @@
 // INT 21h functions the programs use.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/calendar.h"
 #include "bench/cpu.h"
 #include "bench/dos_errors.h"
 #include "bench/dos_files.h"
 #include "bench/dos_memory.h"
+#include "bench/key_buffer.h"
+#include "bench/machine.h"
 
 namespace bench {
 
-class pc;
-
-struct dos_date {
-    uint16_t year;
-    uint8_t month, day;
+struct dos_options {
+    // DOS hears of a Ctrl-Break only through INT 1Bh (bench/dos_console.cpp).
+    bool break_through_int1bh = false;
 };
-struct dos_clock {
-    uint8_t hour, minute, second, hundredths = 0;
-};
-uint8_t days_in_month(uint16_t year, uint8_t month);
-// Time of day from a count of timer ticks since midnight, as DOS computes it.
-dos_clock clock_of_ticks(uint32_t ticks);
-uint32_t ticks_of_clock(const dos_clock &t);
 
 // How a program ended, as function 4Dh reports it.
 enum class exit_type : uint8_t { normal = 0, ctrl_c = 1, critical_error = 2, resident = 3 };
@@ -63,7 +58,13 @@ public:
     // (owner 0 would make it a free block).
     static constexpr uint16_t dos_owner = 0x0008;
 
-    dos(pc &machine, const std::filesystem::path &drive, dos_date date);
+    // DOS keeps the machine's calendar and reads keys from the BIOS's buffer.
+    dos(machine &m, const std::filesystem::path &drive, calendar &date, key_buffer &keys, dos_options options);
+    // A program has ended and the shell is back at its prompt.
+    std::function<void()> on_program_end;
+    // DOS stores into a buffer a program gave it (function 3Fh), for the
+    // program that called it at caller_cs:caller_ip.
+    std::function<void(uint32_t address, size_t size, uint16_t caller_cs, uint16_t caller_ip)> on_store;
     // Installs the DOS vectors and the shell (the parent of every program).
     void boot();
 
@@ -98,7 +99,7 @@ public:
     uint64_t calls_of(uint8_t function) const { return calls_by_function_[function]; }
     // Logged calls that started at a clock in [from, to).
     size_t calls_between(uint64_t from, uint64_t to) const;
-    dos_date date() const { return date_; }
+    dos_date date() const { return date_.date(); }
     dos_memory &memory() { return memory_; }
     const dos_memory &memory() const { return memory_; }
     dos_files &files() { return files_; }
@@ -155,10 +156,12 @@ private:
     uint16_t make_environment(const std::string &program_path, uint16_t owner);
     void build_psp(uint16_t psp, uint16_t end, uint16_t env, uint16_t parent);
 
-    pc &pc_;
+    machine &m_;
     dos_memory memory_;
     dos_files files_;
-    dos_date date_;
+    calendar &date_;
+    key_buffer &keys_;
+    dos_options options_;
     uint16_t shell_psp_ = 0, current_psp_ = 0;
     uint16_t shell_stack_top_ = 0;
     bool at_prompt_ = true;

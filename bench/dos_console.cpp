@@ -6,13 +6,14 @@
 #include "bench/bios_data.h"
 
 #include "bench/hex.h"
-#include "bench/pc.h"
+#include "bench/rom.h"
+#include "bench/video.h"
 #include "bench/psp.h"
 
 namespace bench {
 
 std::optional<uint8_t> dos::sft_of(uint16_t handle) const {
-    const cpu &c = pc_.cpu();
+    const cpu &c = m_.cpu();
     const uint16_t count = c.read16(linear(current_psp_, psp_jft_size));
     if (handle >= count) return std::nullopt;
     const uint32_t jft = c.read32(linear(current_psp_, psp_jft_pointer));
@@ -28,7 +29,7 @@ bool dos::handle_is_console(uint16_t handle) const {
 bool dos::stdin_is_console() const { return handle_is_console(0); }
 
 void dos::console_out(uint8_t ch) {
-    text_screen &s = pc_.screen();
+    text_screen &s = m_.screen();
     if (ch == '\t') {
         // The console device expands TAB to the next multiple of 8 columns.
         do s.teletype(' ');
@@ -81,34 +82,33 @@ constexpr uint8_t ctrl_c = 0x03;
 }  // namespace
 
 void dos::ctrl_break() {
-    if (!pc_.config().break_through_int1bh) break_pending_ = true;
+    if (!options_.break_through_int1bh) break_pending_ = true;
 }
 
 void dos::int1b() {
-    if (pc_.config().break_through_int1bh) {
+    if (options_.break_through_int1bh) {
         break_pending_ = true;
         return;
     }
-    cpu &c = pc_.cpu();
+    cpu &c = m_.cpu();
     c.write8(bda::break_flag, uint8_t(c.read8(bda::break_flag) & 0x7F));
 }
 
 bool dos::check_ctrl_c(call &c) {
-    bios &b = pc_.bios();
-    if (pc_.config().break_through_int1bh && break_pending_) {
+    if (options_.break_through_int1bh && break_pending_) {
         break_pending_ = false;
         raise_ctrl_c(c, true);
         return true;
     }
-    const auto key = b.peek_key();
+    const auto key = keys_.peek();
     if (!key || (*key & 0xFF) != ctrl_c) return false;
-    b.take_key();
+    keys_.take();
     raise_ctrl_c(c, true);
     return true;
 }
 
 bool dos::output_meets_break(call &c) {
-    if (pc_.config().break_through_int1bh || !break_pending_) return false;
+    if (options_.break_through_int1bh || !break_pending_) return false;
     break_pending_ = false;
     raise_ctrl_c(c, false);
     return true;
@@ -120,19 +120,19 @@ void dos::raise_ctrl_c(call &c, bool echo) {
     if (echo) for (char ch : std::string("^C\r\n")) console_out(uint8_t(ch));
     ctrl_c_echoed_ = echo;
     ++ctrl_c_raised_;
-    cpu &cp = pc_.cpu();
+    cpu &cp = m_.cpu();
     set_indos(uint8_t(indos() - 1));  // DOS is left while the handler runs
     registers r = c.r;
     r.cs = rom_segment;
-    r.ip = pc_.rom().ctrl_c_raise;
+    r.ip = m_.rom().ctrl_c_raise;
     cp.set_regs(r);
     ctrl_c_sp_ = r.sp();
     c.done = false;
-    pc_.note("Ctrl-C: INT 23h");
+    m_.note("Ctrl-C: INT 23h");
 }
 
 void dos::after_ctrl_c() {
-    cpu &cp = pc_.cpu();
+    cpu &cp = m_.cpu();
     registers r = cp.regs();
     if (r.sp() == uint16_t(ctrl_c_sp_ - 2)) {
         // RETF: the flags are still on the stack; carry set asks to end the program.
@@ -143,25 +143,24 @@ void dos::after_ctrl_c() {
             return;
         }
     } else if (r.sp() != ctrl_c_sp_) {
-        pc_.fail("the INT 23h handler returned with SP=" + hex(r.sp(), 4) + "h, expected " + hex(ctrl_c_sp_, 4) + "h");
+        m_.fail("the INT 23h handler returned with SP=" + hex(r.sp(), 4) + "h, expected " + hex(ctrl_c_sp_, 4) + "h");
         return;
     }
     // The interrupted function starts again, with the registers as the handler left them.
-    cp.jump(rom_segment, pc_.rom().dos);
+    cp.jump(rom_segment, m_.rom().dos);
 }
 
 bool dos::read_input(call &c, uint8_t &byte, bool check_break) {
     if (!stdin_is_console()) {
         const auto e = sft_of(0);
-        if (!e) { pc_.fail("standard input is closed: " + caller(c)); c.done = false; return false; }
+        if (!e) { m_.fail("standard input is closed: " + caller(c)); c.done = false; return false; }
         if (files_.read(*e, &byte, 1) == 1) return true;
-        pc_.fail("the program read past the end of its redirected standard input: " + caller(c));
+        m_.fail("the program read past the end of its redirected standard input: " + caller(c));
         c.done = false;
         return false;
     }
     if (check_break && check_ctrl_c(c)) return false;
-    bios &b = pc_.bios();
-    const bool through_int1bh = pc_.config().break_through_int1bh;
+    const bool through_int1bh = options_.break_through_int1bh;
     for (;;) {
         if (last_read_extended_) {
             // The second half of an extended key: its scan code.
@@ -175,10 +174,10 @@ bool dos::read_input(call &c, uint8_t &byte, bool check_break) {
             byte = ctrl_c;
             return true;
         }
-        const auto key = b.take_key();
+        const auto key = keys_.take();
         if (!key) {
-            pc_.type_next_key();
-            pc_.wait_here(true);
+            m_.type_next_key();
+            m_.wait_here(true);
             c.done = false;
             c.waiting = true;
             return false;
@@ -200,7 +199,7 @@ bool dos::read_input(call &c, uint8_t &byte, bool check_break) {
 }
 
 void dos::console_call(call &c) {
-    cpu &cp = pc_.cpu();
+    cpu &cp = m_.cpu();
     registers &r = c.r;
     const uint32_t ds_dx = linear(r.ds, r.dx());
     switch (r.ah()) {
@@ -224,13 +223,13 @@ void dos::console_call(call &c) {
             return;
         }
         const uint16_t flags = cp.read16(c.flags_at);
-        if (!stdin_is_console() || pc_.bios().peek_key() || last_read_extended_) {
+        if (!stdin_is_console() || keys_.peek() || last_read_extended_) {
             uint8_t b;
             if (!read_input(c, b, false)) return;
             r.set_al(b);
             cp.write16(c.flags_at, uint16_t(flags & ~flag_zero));
         } else {
-            pc_.type_next_key();
+            m_.type_next_key();
             r.set_al(0);
             cp.write16(c.flags_at, uint16_t(flags | flag_zero));
         }
@@ -253,8 +252,8 @@ void dos::console_call(call &c) {
     }
     case 0x0B: {  // is a key there? AL = FFh if so
         if (check_ctrl_c(c)) return;
-        const bool ready = stdin_is_console() ? bool(pc_.bios().peek_key()) : true;
-        if (!ready) pc_.type_next_key();
+        const bool ready = stdin_is_console() ? bool(keys_.peek()) : true;
+        if (!ready) m_.type_next_key();
         r.set_al(ready ? 0xFF : 0x00);
         return;
     }
@@ -275,19 +274,19 @@ void dos::console_call(call &c) {
         const auto entry = sft_of(r.bx());
         if (!entry) return fail_with(c, dos_error::invalid_handle);
         if (files_.entry(*entry).console) {
-            pc_.fail("reading the console through a handle (line input) is not provided: " + caller(c));
+            m_.fail("reading the console through a handle (line input) is not provided: " + caller(c));
             c.done = false;
             return;
         }
         if (ds_dx + r.cx() > memory_size) {
-            pc_.fail("read buffer beyond the end of memory: " + caller(c));
+            m_.fail("read buffer beyond the end of memory: " + caller(c));
             c.done = false;
             return;
         }
         std::vector<uint8_t> buf(r.cx());
         const size_t got = files_.read(*entry, buf.data(), buf.size());
-        if (write_guard *g = pc_.guard())
-            g->on_dos_store(ds_dx, got, cp.read16(linear(r.ss, uint16_t(r.sp() + 2))), cp.read16(linear(r.ss, r.sp())));
+        if (on_store)
+            on_store(ds_dx, got, cp.read16(linear(r.ss, uint16_t(r.sp() + 2))), cp.read16(linear(r.ss, r.sp())));
         cp.write(ds_dx, buf.data(), got);
         cp.flush_code(ds_dx, got);  // the buffer may hold code the program runs next
         r.set_ax(uint16_t(got));

@@ -4,7 +4,6 @@
 
 #include <cctype>
 
-#include "bench/pc.h"
 #include "bench/psp.h"
 
 namespace bench {
@@ -21,7 +20,7 @@ constexpr uint8_t drive_not_ready = 0x02;
 }  // namespace
 
 void dos::file_call(call &c) {
-    cpu &cp = pc_.cpu();
+    cpu &cp = m_.cpu();
     registers &r = c.r;
     switch (r.ah()) {
     case 0x3C:    // create a file

@@ -1,7 +1,6 @@
 // The bench's DOS: the memory functions on the arena (dos_memory).
 #include "bench/dos.h"
 
-#include "bench/pc.h"
 
 namespace bench {
 

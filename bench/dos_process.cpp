@@ -8,7 +8,7 @@
 
 #include "bench/hex.h"
 #include "bench/mz_header.h"
-#include "bench/pc.h"
+#include "bench/rom.h"
 #include "bench/psp.h"
 
 namespace bench {
@@ -23,15 +23,15 @@ std::string upper(std::string s) {
 }  // namespace
 
 void dos::build_psp(uint16_t psp, uint16_t end, uint16_t env, uint16_t parent) {
-    cpu &c = pc_.cpu();
+    cpu &c = m_.cpu();
     std::vector<uint8_t> p(256, 0);
     auto word = [&](uint16_t at, uint16_t v) { p[at] = uint8_t(v); p[at + 1] = uint8_t(v >> 8); };
     auto dword = [&](uint16_t at, uint32_t v) { word(at, uint16_t(v)); word(uint16_t(at + 2), uint16_t(v >> 16)); };
     p[0] = 0xCD; p[1] = 0x20;                       // INT 20h: a RET to offset 0 ends the program
     word(psp_end_segment, end);
-    dword(psp_terminate, pc_.vector(0x22));
-    dword(psp_ctrl_c, pc_.vector(0x23));
-    dword(psp_critical, pc_.vector(0x24));
+    dword(psp_terminate, m_.vector(0x22));
+    dword(psp_ctrl_c, m_.vector(0x23));
+    dword(psp_critical, m_.vector(0x24));
     word(psp_parent, parent);
     std::fill(p.begin() + psp_jft, p.begin() + psp_jft + jft_entries, closed_handle);
     word(psp_environment, env);
@@ -47,7 +47,7 @@ void dos::build_psp(uint16_t psp, uint16_t end, uint16_t env, uint16_t parent) {
 }
 
 uint16_t dos::make_environment(const std::string &program_path, uint16_t owner) {
-    cpu &c = pc_.cpu();
+    cpu &c = m_.cpu();
     // A copy of the shell's variables, then a count word of 1 and the program's path.
     const uint16_t shell_env = c.read16(linear(shell_psp_, psp_environment));
     std::string vars;
@@ -65,11 +65,11 @@ uint16_t dos::make_environment(const std::string &program_path, uint16_t owner) 
 }
 
 bool dos::exec(const std::string &program, const std::string &stdin_file, const std::string &stdout_file) {
-    cpu &c = pc_.cpu();
-    if (!at_prompt_) { pc_.fail("cannot start " + program + ": a program is still running"); return false; }
+    cpu &c = m_.cpu();
+    if (!at_prompt_) { m_.fail("cannot start " + program + ": a program is still running"); return false; }
     const auto path = files_.host_path(program, false);
     std::ifstream in(path ? *path : std::filesystem::path(), std::ios::binary);
-    if (!path || !in) { pc_.fail("cannot start " + program + ": no such file on drive C:"); return false; }
+    if (!path || !in) { m_.fail("cannot start " + program + ": no such file on drive C:"); return false; }
     const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
     const bool exe = file.size() >= 2 && ((file[0] == 'M' && file[1] == 'Z') || (file[0] == 'Z' && file[1] == 'M'));
 
@@ -82,7 +82,7 @@ bool dos::exec(const std::string &program, const std::string &stdin_file, const 
     if (exe) {
         mz = mz_header::read(file.data(), file.size());
         if (!mz || mz->header_bytes() > mz->file_bytes() || mz->file_bytes() > file.size()) {
-            pc_.fail("cannot start " + program + ": malformed MZ header");
+            m_.fail("cannot start " + program + ": malformed MZ header");
             return false;
         }
         image_bytes = mz->file_bytes() - mz->header_bytes();
@@ -91,18 +91,18 @@ bool dos::exec(const std::string &program, const std::string &stdin_file, const 
         max_extra = mz->max_extra;
         // Every relocation must patch a word inside the load module.
         if (mz->relocation_table + mz_relocation::size * mz->relocations > file.size()) {
-            pc_.fail("cannot start " + program + ": the relocation table runs past the end of the file");
+            m_.fail("cannot start " + program + ": the relocation table runs past the end of the file");
             return false;
         }
         for (uint16_t i = 0; i < mz->relocations; ++i) {
             relocations.push_back(mz_relocation::read(&file[mz->relocation_table + mz_relocation::size * i]));
             if (relocations.back().module_offset() + 2 > image_bytes) {
-                pc_.fail("cannot start " + program + ": relocation " + std::to_string(i) + " points outside the program");
+                m_.fail("cannot start " + program + ": relocation " + std::to_string(i) + " points outside the program");
                 return false;
             }
         }
     } else {
-        if (file.size() > 0xFF00) { pc_.fail("cannot start " + program + ": .COM file too large"); return false; }
+        if (file.size() > 0xFF00) { m_.fail("cannot start " + program + ": .COM file too large"); return false; }
         load_size = uint16_t((file.size() + 15) / 16);
     }
     // Standard handles: the shell's console unless redirected.
@@ -114,14 +114,14 @@ bool dos::exec(const std::string &program, const std::string &stdin_file, const 
     dos_error error = dos_error::none;
     if (!stdin_file.empty()) {
         const auto e = files_.open(stdin_file, 0, false, error);
-        if (!e) { pc_.fail("cannot start " + program + ": cannot open " + stdin_file + " for input"); return false; }
+        if (!e) { m_.fail("cannot start " + program + ": cannot open " + stdin_file + " for input"); return false; }
         handles[0] = *e;
     }
     if (!stdout_file.empty()) {
         const auto e = files_.open(stdout_file, 1, true, error);
         if (!e) {
             release_handles();
-            pc_.fail("cannot start " + program + ": cannot create " + stdout_file);
+            m_.fail("cannot start " + program + ": cannot create " + stdout_file);
             return false;
         }
         handles[1] = *e;
@@ -136,7 +136,7 @@ bool dos::exec(const std::string &program, const std::string &stdin_file, const 
         if (psp) memory_.free(*psp, error);
         if (env) memory_.free(env, error);
         release_handles();
-        pc_.fail("cannot start " + program + ": not enough memory");
+        m_.fail("cannot start " + program + ": not enough memory");
         return false;
     }
     if (exe) {
@@ -155,7 +155,7 @@ bool dos::exec(const std::string &program, const std::string &stdin_file, const 
     registers shell = c.regs();
     c.write16(linear(current_psp_, psp_saved_stack), shell.sp());
     c.write16(linear(current_psp_, psp_saved_stack + 2), shell.ss);
-    pc_.set_vector(0x22, rom_segment, pc_.rom().program_return);
+    m_.set_vector(0x22, rom_segment, m_.rom().program_return);
     build_psp(*psp, uint16_t(*psp + block_size), env, current_psp_);
     for (uint16_t h = 0; h < 5; ++h) {
         c.write8(linear(*psp, uint16_t(psp_jft + h)), handles[h]);
@@ -194,23 +194,23 @@ bool dos::exec(const std::string &program, const std::string &stdin_file, const 
     // The shell read its command line: keys typed at the prompt, a Ctrl-C
     // or Ctrl-Break among them, were its own, and so is a break DOS still
     // held (the shell's prompt acted on it).
-    pc_.bios().clear_keys();
+    keys_.clear();
     break_pending_ = false;
     current_psp_ = *psp;
     at_prompt_ = false;
     names_[*psp] = name;
-    pc_.note("exec " + name + " PSP=" + hex(*psp, 4));
+    m_.note("exec " + name + " PSP=" + hex(*psp, 4));
     return true;
 }
 
 void dos::terminate(uint8_t code, exit_type type, uint16_t keep_paragraphs) {
-    cpu &c = pc_.cpu();
+    cpu &c = m_.cpu();
     const uint16_t psp = current_psp_;
-    if (psp == shell_psp_) { pc_.fail("the shell itself was asked to terminate"); return; }
+    if (psp == shell_psp_) { m_.fail("the shell itself was asked to terminate"); return; }
     // INT 22h, 23h and 24h go back to what they were when the program started.
-    pc_.cpu().write32(4u * 0x22, c.read32(linear(psp, psp_terminate)));
-    pc_.cpu().write32(4u * 0x23, c.read32(linear(psp, psp_ctrl_c)));
-    pc_.cpu().write32(4u * 0x24, c.read32(linear(psp, psp_critical)));
+    m_.cpu().write32(4u * 0x22, c.read32(linear(psp, psp_terminate)));
+    m_.cpu().write32(4u * 0x23, c.read32(linear(psp, psp_ctrl_c)));
+    m_.cpu().write32(4u * 0x24, c.read32(linear(psp, psp_critical)));
     dos_error error = dos_error::none;
     if (type == exit_type::resident) {
         uint16_t largest = 0;
@@ -230,8 +230,8 @@ void dos::terminate(uint8_t code, exit_type type, uint16_t keep_paragraphs) {
     last_code_ = code;
     last_type_ = type;
     const std::string name = names_.count(psp) ? names_[psp] : "?";
-    exits_.push_back({name, psp, code, type, type == exit_type::resident ? keep_paragraphs : uint16_t(0), pc_.clock()});
-    pc_.note("exit " + name + " code=" + hex(code, 2) + " type=" + std::to_string(int(type)));
+    exits_.push_back({name, psp, code, type, type == exit_type::resident ? keep_paragraphs : uint16_t(0), m_.clock()});
+    m_.note("exit " + name + " code=" + hex(code, 2) + " type=" + std::to_string(int(type)));
 
     // Back to the parent: its stack as saved at EXEC, and the terminate address.
     const uint16_t parent = c.read16(linear(psp, psp_parent));
@@ -255,28 +255,28 @@ void dos::terminate(uint8_t code, exit_type type, uint16_t keep_paragraphs) {
     // Any other address (a program may point its PSP's terminate address at
     // a last routine of its own) runs first, and the program has ended when
     // that routine reaches the shell.
-    if (target == (uint32_t(rom_segment) << 16 | pc_.rom().program_return)) program_returned();
+    if (target == (uint32_t(rom_segment) << 16 | m_.rom().program_return)) program_returned();
 }
 
 void dos::program_returned() {
     // The shell takes over again: its prompt, interrupts enabled.
-    cpu &c = pc_.cpu();
+    cpu &c = m_.cpu();
     registers r = c.regs();
     r.cs = rom_segment;
-    r.ip = pc_.rom().prompt;
+    r.ip = m_.rom().prompt;
     r.ss = r.ds = r.es = shell_psp_;
     r.esp = shell_stack_top_;
     r.eflags = 0x0202;
     c.set_regs(r);
     current_psp_ = shell_psp_;
     at_prompt_ = true;
-    pc_.program_ended();
+    if (on_program_end) on_program_end();
 }
 
 void dos::int20() {
-    registers r = pc_.cpu().regs();
+    registers r = m_.cpu().regs();
     // INT 20h ends the program whose PSP is in CS, as DOS expects.
-    current_psp_ = pc_.cpu().read16(linear(r.ss, uint16_t(r.sp() + 2)));
+    current_psp_ = m_.cpu().read16(linear(r.ss, uint16_t(r.sp() + 2)));
     terminate(0, exit_type::normal, 0);
 }
 

@@ -3,29 +3,11 @@
 #include "bench/dos.h"
 
 #include "bench/bios_data.h"
-#include "bench/pc.h"
 
 namespace bench {
 
-uint8_t days_in_month(uint16_t year, uint8_t month) {
-    static const uint8_t days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return uint8_t(days[month - 1] + (month == 2 && leap ? 1 : 0));
-}
-
-dos_clock clock_of_ticks(uint32_t ticks) {
-    const uint64_t hundredths = uint64_t(ticks) * 65536 * 100 / pit_hz;
-    return dos_clock{uint8_t(hundredths / 360000), uint8_t(hundredths / 6000 % 60),
-                     uint8_t(hundredths / 100 % 60), uint8_t(hundredths % 100)};
-}
-
-uint32_t ticks_of_clock(const dos_clock &t) {
-    const uint64_t hundredths = ((t.hour * 60u + t.minute) * 60u + t.second) * 100u + t.hundredths;
-    return uint32_t((hundredths * pit_hz + 6553600 - 1) / 6553600);  // the first tick at or after it
-}
-
 void dos::system_call(call &c) {
-    cpu &cp = pc_.cpu();
+    cpu &cp = m_.cpu();
     registers &r = c.r;
     switch (r.ah()) {
     case 0x19:  // current drive: C:
@@ -39,17 +21,15 @@ void dos::system_call(call &c) {
         if (cp.read8(bda::midnight_flag)) {
             // The tick count passed midnight since DOS last looked.
             cp.write8(bda::midnight_flag, 0);
-            if (++date_.day > days_in_month(date_.year, date_.month)) {
-                date_.day = 1;
-                if (++date_.month > 12) { date_.month = 1; ++date_.year; }
-            }
+            date_.set(next_day(date_.date()));
         }
+        const dos_date d = date_.date();
         // Zeller-style weekday, 0 = Sunday.
-        const int m = date_.month < 3 ? date_.month + 12 : date_.month;
-        const int y = date_.month < 3 ? date_.year - 1 : date_.year;
-        const int weekday = (date_.day + 13 * (m + 1) / 5 + y + y / 4 - y / 100 + y / 400 + 6) % 7;
-        r.set_cx(date_.year);
-        r.set_dx(uint16_t(date_.month << 8 | date_.day));
+        const int m = d.month < 3 ? d.month + 12 : d.month;
+        const int y = d.month < 3 ? d.year - 1 : d.year;
+        const int weekday = (d.day + 13 * (m + 1) / 5 + y + y / 4 - y / 100 + y / 400 + 6) % 7;
+        r.set_cx(d.year);
+        r.set_dx(uint16_t(d.month << 8 | d.day));
         r.set_al(uint8_t(weekday));
         return;
     }
@@ -58,7 +38,7 @@ void dos::system_call(call &c) {
         const uint8_t month = uint8_t(r.edx >> 8), day = uint8_t(r.edx);
         const bool valid = year >= 1980 && year <= 2099 && month >= 1 && month <= 12 && day >= 1 &&
                            day <= days_in_month(year, month);
-        if (valid) date_ = dos_date{year, month, day};
+        if (valid) date_.set(dos_date{year, month, day});
         r.set_al(valid ? 0x00 : 0xFF);
         return;
     }

@@ -33,14 +33,18 @@ pc::pc(const pc_config &config)
       cpu_(config.guard),
       rom_(cpu_),
       screen_(cpu_),
-      bios_(*this),
-      dos_(*this, config.drive, config.date) {
+      calendar_(config.date),
+      bios_(*this, calendar_, bios_options{config.eoi_before_break, config.rtc_fails}),
+      dos_(*this, config.drive, calendar_, bios_.keys(), dos_options{config.break_through_int1bh}) {
+    bios_.on_ctrl_break = [this] { dos_.ctrl_break(); };
+    dos_.on_program_end = [this] { program_ended_ = true; };
     cpu_.on_in = [this](uint16_t port) { return on_in(port); };
     cpu_.on_out = [this](uint16_t port, uint8_t v) { on_out(port, v); };
     if (config.trace) cpu_.on_watched = [this](uint32_t a) { trace_header(a); };
     if (config.guard) {
-        guard_ = std::make_unique<write_guard>(*this);
+        guard_ = std::make_unique<write_guard>(*this, dos_);
         cpu_.on_write = [this](uint32_t a, int size) { guard_->on_write(a, size); };
+        dos_.on_store = [this](uint32_t a, size_t size, uint16_t cs, uint16_t ip) { guard_->on_dos_store(a, size, cs, ip); };
     }
     // The BIOS programs channel 0 for the tick: mode 3, reload 65536.
     pit_.out(0x43, 0x36, 0);
