@@ -98,14 +98,18 @@ void dos_processes::start_shell() {
     }
     current_psp_ = shell_psp_;
     shell_stack_top_ = uint16_t(shell_paragraphs * 16 - 2);
-
     registers regs{};
-    regs.cs = rom_segment;
-    regs.ip = m_.rom().prompt;
-    regs.ss = regs.ds = regs.es = shell_psp_;
-    regs.esp = shell_stack_top_;
-    regs.eflags = 0x0202;
+    at_shell_prompt(regs);
     c.set_regs(regs);
+}
+
+// The shell at its prompt, on its own stack, interrupts enabled.
+void dos_processes::at_shell_prompt(registers &r) const {
+    r.cs = rom_segment;
+    r.ip = m_.rom().prompt;
+    r.ss = r.ds = r.es = shell_psp_;
+    r.esp = shell_stack_top_;
+    r.eflags = 0x0202;
 }
 
 // ---------------------------------------------------------------- exec
@@ -281,14 +285,10 @@ void dos_processes::terminate(uint8_t code, exit_type type, uint16_t keep_paragr
 }
 
 void dos_processes::program_returned() {
-    // The shell takes over again: its prompt, interrupts enabled.
+    // The shell takes over again.
     cpu &c = m_.cpu();
     registers r = c.regs();
-    r.cs = rom_segment;
-    r.ip = m_.rom().prompt;
-    r.ss = r.ds = r.es = shell_psp_;
-    r.esp = shell_stack_top_;
-    r.eflags = 0x0202;
+    at_shell_prompt(r);
     c.set_regs(r);
     current_psp_ = shell_psp_;
     at_prompt_ = true;

@@ -66,6 +66,8 @@ private:
     void set_psp(dos_call &c);        // 50h
     void get_psp(dos_call &c);        // 51h, 62h
 
+    void at_shell_prompt(registers &r) const;
+
     // Steps of exec.
     struct standard_handles;
     struct blocks {

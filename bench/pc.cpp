@@ -266,8 +266,11 @@ void pc::handle_trap(trap t) {
 
 stop pc::run(const goal &g) {
     // An interrupt entry lands on the handler's first instruction before a
-    // slice runs it, which the slice's own address check never sees.
-    const auto entered_at_goal = [&] {
+    // slice runs it, which the slice's own address check never sees: true
+    // when that is the goal.
+    const auto enter_interrupt = [&](uint8_t vector) {
+        cpu_.enter_interrupt(vector);
+        if (config_.trace) trace_entry(vector);
         const registers r = cpu_.regs();
         return g.address >= 0 && linear(r.cs, r.ip) == uint32_t(g.address);
     };
@@ -285,9 +288,7 @@ stop pc::run(const goal &g) {
             if (halted_) { halted_ = false; waiting_for_key_ = false; }
             const uint8_t vector = pic_.acknowledge();
             if (vector != 0x08) note("IRQ -> INT " + hex(vector, 2) + "h at " + hex(r.cs, 4) + ":" + hex(r.ip, 4));
-            cpu_.enter_interrupt(vector);
-            if (config_.trace) trace_entry(vector);
-            if (entered_at_goal()) return stop::address;
+            if (enter_interrupt(vector)) return stop::address;
             continue;
         }
         if (halted_) {
@@ -318,9 +319,7 @@ stop pc::run(const goal &g) {
         case slice_end::interrupt_window:
             break;
         case slice_end::software_interrupt:
-            cpu_.enter_interrupt(cpu_.pending_interrupt());
-            if (config_.trace) trace_entry(cpu_.pending_interrupt());
-            if (entered_at_goal()) return stop::address;
+            if (enter_interrupt(cpu_.pending_interrupt())) return stop::address;
             break;
         case slice_end::halted: {
             trap t;
