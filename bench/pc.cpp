@@ -5,16 +5,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "bench/bios_data.h"
 #include "bench/hex.h"
 #include "bench/hook_chain.h"
 #include "bench/shell.h"
 
 namespace bench {
-
-namespace {
-
-}  // namespace
 
 const char *to_string(stop s) {
     switch (s) {
