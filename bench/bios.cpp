@@ -5,7 +5,8 @@
 #include "bench/bios_data.h"
 #include "bench/hex.h"
 #include "bench/keyboard.h"
-#include "bench/pc.h"
+#include "bench/rom.h"
+#include "bench/video.h"
 
 namespace bench {
 
@@ -20,36 +21,34 @@ uint8_t bcd(unsigned v) { return uint8_t((v / 10) << 4 | (v % 10)); }
 }  // namespace
 
 void bios::power_on(uint32_t ticks) {
-    cpu &c = pc_.cpu();
-    const class rom &r = pc_.rom();
-    for (int n = 0; n < 256; ++n) pc_.set_vector(uint8_t(n), rom_segment, r.unassigned(uint8_t(n)));
-    for (int n = 0x0A; n <= 0x0F; ++n) pc_.set_vector(uint8_t(n), rom_segment, r.master_irq_default);
-    for (int n = 0x70; n <= 0x77; ++n) pc_.set_vector(uint8_t(n), rom_segment, r.slave_irq_default);
+    cpu &c = m_.cpu();
+    const class rom &r = m_.rom();
+    for (int n = 0; n < 256; ++n) m_.set_vector(uint8_t(n), rom_segment, r.unassigned(uint8_t(n)));
+    for (int n = 0x0A; n <= 0x0F; ++n) m_.set_vector(uint8_t(n), rom_segment, r.master_irq_default);
+    for (int n = 0x70; n <= 0x77; ++n) m_.set_vector(uint8_t(n), rom_segment, r.slave_irq_default);
     // Print screen, equipment, disk and the like: present on a PC, unused here.
     for (uint8_t n : {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x1C, 0x1D, 0x1E, 0x1F})
-        pc_.set_vector(n, rom_segment, r.iret_only);
-    pc_.set_vector(0x08, rom_segment, r.timer_tick);
-    pc_.set_vector(0x09, rom_segment, pc_.config().eoi_before_break ? r.keyboard_eoi_first : r.keyboard);
-    pc_.set_vector(0x10, rom_segment, r.video);
-    pc_.set_vector(0x12, rom_segment, r.memory_size);
-    pc_.set_vector(0x16, rom_segment, r.keyboard_service);
-    pc_.set_vector(0x1A, rom_segment, r.time_of_day);
-    pc_.set_vector(0x1B, rom_segment, r.iret_only);
+        m_.set_vector(n, rom_segment, r.iret_only);
+    m_.set_vector(0x08, rom_segment, r.timer_tick);
+    m_.set_vector(0x09, rom_segment, options_.eoi_before_break ? r.keyboard_eoi_first : r.keyboard);
+    m_.set_vector(0x10, rom_segment, r.video);
+    m_.set_vector(0x12, rom_segment, r.memory_size);
+    m_.set_vector(0x16, rom_segment, r.keyboard_service);
+    m_.set_vector(0x1A, rom_segment, r.time_of_day);
+    m_.set_vector(0x1B, rom_segment, r.iret_only);
 
     c.write16(bda::memory_kb, 640);
-    c.write16(bda::kbd_buffer_start_ptr, bda::kbd_buffer_start);
-    c.write16(bda::kbd_buffer_end_ptr, bda::kbd_buffer_end);
-    clear_keys();
+    keys_.reset();
     c.write8(bda::video_mode, 3);
     c.write16(bda::video_columns, 80);
     c.write8(bda::video_rows_minus_1, 24);
     c.write8(bda::active_page, 0);
     c.write32(bda::tick_count, ticks);
-    pc_.screen().reset();
+    m_.screen().reset();
 }
 
 void bios::timer_tick() {
-    cpu &c = pc_.cpu();
+    cpu &c = m_.cpu();
     uint32_t ticks = c.read32(bda::tick_count) + 1;
     if (ticks >= bda::ticks_per_day) {
         ticks = 0;
@@ -59,7 +58,7 @@ void bios::timer_tick() {
 }
 
 void bios::keyboard_interrupt() {
-    cpu &c = pc_.cpu();
+    cpu &c = m_.cpu();
     registers r = c.regs();
     const uint8_t code = r.al();
     const bool released = code & 0x80;
@@ -82,7 +81,7 @@ void bios::keyboard_interrupt() {
         clear_keys();
         c.write8(bda::break_flag, uint8_t(c.read8(bda::break_flag) | 0x80));
         put_key(0x0000);
-        pc_.dos().ctrl_break();
+        if (on_ctrl_break) on_ctrl_break();
         brk = true;
     } else if (!released) {
         if (const auto key = translate_make_code(scan, shift)) put_key(uint16_t(key->scan << 8 | key->ascii));
@@ -92,43 +91,10 @@ void bios::keyboard_interrupt() {
     c.set_regs(r);
 }
 
-std::optional<uint16_t> bios::peek_key() const {
-    const cpu &c = pc_.cpu();
-    const uint16_t head = c.read16(bda::kbd_head), tail = c.read16(bda::kbd_tail);
-    if (head == tail) return std::nullopt;
-    return c.read16(bda::base + head);
-}
-
-std::optional<uint16_t> bios::take_key() {
-    cpu &c = pc_.cpu();
-    const auto key = peek_key();
-    if (!key) return key;
-    uint16_t head = uint16_t(c.read16(bda::kbd_head) + 2);
-    if (head == bda::kbd_buffer_end) head = bda::kbd_buffer_start;
-    c.write16(bda::kbd_head, head);
-    return key;
-}
-
-bool bios::put_key(uint16_t key) {
-    cpu &c = pc_.cpu();
-    const uint16_t tail = c.read16(bda::kbd_tail);
-    uint16_t next = uint16_t(tail + 2);
-    if (next == bda::kbd_buffer_end) next = bda::kbd_buffer_start;
-    if (next == c.read16(bda::kbd_head)) return false;  // full: a PC beeps and drops the key
-    c.write16(bda::base + tail, key);
-    c.write16(bda::kbd_tail, next);
-    return true;
-}
-
-void bios::clear_keys() {
-    pc_.cpu().write16(bda::kbd_head, bda::kbd_buffer_start);
-    pc_.cpu().write16(bda::kbd_tail, bda::kbd_buffer_start);
-}
-
 void bios::video_service() {
-    cpu &c = pc_.cpu();
+    cpu &c = m_.cpu();
     registers r = c.regs();
-    text_screen &s = pc_.screen();
+    text_screen &s = m_.screen();
     const uint8_t page = uint8_t(r.ebx >> 8);
     auto set_ax = [&](uint16_t v) { r.set_ax(v); };
     ++video_calls_[r.ah()];
@@ -163,7 +129,7 @@ void bios::video_service() {
         r.ebx = (r.ebx & 0xFFFF00FFu);
         break;
     default:
-        pc_.fail("INT 10h function AH=" + hex(r.ah(), 2) + "h (AL=" + hex(r.al(), 2) +
+        m_.fail("INT 10h function AH=" + hex(r.ah(), 2) + "h (AL=" + hex(r.al(), 2) +
                  "h) is not provided by the bench BIOS");
         return;
     }
@@ -171,13 +137,13 @@ void bios::video_service() {
 }
 
 void bios::memory_size_service() {
-    registers r = pc_.cpu().regs();
-    r.eax = (r.eax & 0xFFFF0000u) | pc_.cpu().read16(bda::memory_kb);
-    pc_.cpu().set_regs(r);
+    registers r = m_.cpu().regs();
+    r.eax = (r.eax & 0xFFFF0000u) | m_.cpu().read16(bda::memory_kb);
+    m_.cpu().set_regs(r);
 }
 
 void bios::keyboard_service() {
-    cpu &c = pc_.cpu();
+    cpu &c = m_.cpu();
     registers r = c.regs();
     const uint32_t frame_flags = linear(r.ss, uint16_t(r.sp() + 4));
     switch (r.ah()) {
@@ -185,8 +151,8 @@ void bios::keyboard_service() {
     case 0x10: {
         const auto key = take_key();
         if (!key) {
-            pc_.type_next_key();
-            pc_.wait_here(true);
+            m_.type_next_key();
+            m_.wait_here(true);
             return;
         }
         r.eax = (r.eax & 0xFFFF0000u) | *key;
@@ -197,7 +163,7 @@ void bios::keyboard_service() {
         const auto key = peek_key();
         uint16_t flags = c.read16(frame_flags);
         if (key) { r.eax = (r.eax & 0xFFFF0000u) | *key; flags &= uint16_t(~flag_zero); }
-        else { flags |= flag_zero; pc_.type_next_key(); }
+        else { flags |= flag_zero; m_.type_next_key(); }
         c.write16(frame_flags, flags);
         break;
     }
@@ -205,14 +171,14 @@ void bios::keyboard_service() {
         r.eax = (r.eax & 0xFFFFFF00u) | c.read8(bda::shift_flags);
         break;
     default:
-        pc_.fail("INT 16h function AH=" + hex(r.ah(), 2) + "h is not provided by the bench BIOS");
+        m_.fail("INT 16h function AH=" + hex(r.ah(), 2) + "h is not provided by the bench BIOS");
         return;
     }
     c.set_regs(r);
 }
 
 void bios::time_of_day_service() {
-    cpu &c = pc_.cpu();
+    cpu &c = m_.cpu();
     registers r = c.regs();
     const uint32_t ticks = c.read32(bda::tick_count);
     bool carry = false;
@@ -227,27 +193,23 @@ void bios::time_of_day_service() {
         c.write32(bda::tick_count, uint32_t(r.cx()) << 16 | r.dx());
         break;
     case 0x02: {  // real-time clock time in BCD: CH hours, CL minutes, DH seconds, DL 0 (no daylight saving)
-        if (pc_.config().rtc_fails) { carry = true; break; }  // the clock does not answer
+        if (options_.rtc_fails) { carry = true; break; }  // the clock does not answer
         const dos_clock t = clock_of_ticks(ticks);
         r.set_cx(uint16_t(bcd(t.hour) << 8 | bcd(t.minute)));
         r.set_dx(uint16_t(bcd(t.second) << 8));
         break;
     }
     case 0x04: {  // real-time clock date in BCD: CH century, CL year, DH month, DL day
-        if (pc_.config().rtc_fails) { carry = true; break; }
+        if (options_.rtc_fails) { carry = true; break; }
         // The clock keeps its own date: a midnight that DOS has not yet
         // taken in (the tick count's flag still set) is already the next day.
-        dos_date d = pc_.dos().date();
-        if (c.read8(bda::midnight_flag) && ++d.day > days_in_month(d.year, d.month)) {
-            d.day = 1;
-            if (++d.month > 12) { d.month = 1; ++d.year; }
-        }
+        const dos_date d = c.read8(bda::midnight_flag) ? next_day(date_.date()) : date_.date();
         r.set_cx(uint16_t(bcd(d.year / 100) << 8 | bcd(d.year % 100)));
         r.set_dx(uint16_t(bcd(d.month) << 8 | bcd(d.day)));
         break;
     }
     default:
-        pc_.fail("INT 1Ah function AH=" + hex(r.ah(), 2) + "h is not provided by the bench BIOS");
+        m_.fail("INT 1Ah function AH=" + hex(r.ah(), 2) + "h is not provided by the bench BIOS");
         return;
     }
     const uint32_t flags_at = linear(r.ss, uint16_t(r.sp() + 4));

@@ -4,15 +4,29 @@
 // count and the real-time clock).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
+
+#include "bench/calendar.h"
+#include "bench/key_buffer.h"
+#include "bench/machine.h"
 
 namespace bench {
 
-class pc;
+struct bios_options {
+    // The keyboard interrupt acknowledges IRQ 1 before it raises INT 1Bh
+    // (bench/rom.cpp).
+    bool eoi_before_break = false;
+    bool rtc_fails = false;  // the real-time clock does not answer (INT 1Ah 02h and 04h set CF)
+};
 
 class bios {
 public:
-    explicit bios(pc &machine) : pc_(machine) {}
+    // The real-time clock reports the machine's calendar.
+    bios(machine &m, const calendar &date, bios_options options)
+        : m_(m), date_(date), options_(options), keys_(m.cpu()) {}
+    // A Ctrl-Break: the BIOS tells DOS before it raises INT 1Bh.
+    std::function<void()> on_ctrl_break;
     // Fills the vector table and the data area; `ticks` is the time of day.
     void power_on(uint32_t ticks);
 
@@ -24,17 +38,21 @@ public:
     void time_of_day_service();
 
     // The keyboard buffer at 0040:001E, a ring of scan code / ASCII words.
-    std::optional<uint16_t> peek_key() const;
-    std::optional<uint16_t> take_key();
-    bool put_key(uint16_t key);
-    void clear_keys();
+    key_buffer &keys() { return keys_; }
+    std::optional<uint16_t> peek_key() const { return keys_.peek(); }
+    std::optional<uint16_t> take_key() { return keys_.take(); }
+    bool put_key(uint16_t key) { return keys_.put(key); }
+    void clear_keys() { keys_.clear(); }
 
     // INT 10h calls that reached the BIOS, by function (AH): what a program
     // wrote to the screen through the BIOS, and not through DOS.
     uint64_t video_calls(uint8_t function) const { return video_calls_[function]; }
 
 private:
-    pc &pc_;
+    machine &m_;
+    const calendar &date_;
+    bios_options options_;
+    key_buffer keys_;
     uint64_t video_calls_[256] = {};
 };
 

@@ -1,11 +1,11 @@
-// The bench's DOS: files by name.  Creating and opening a file on drive C:
-// gives a handle in the current program's job file table.
-#include "bench/dos.h"
+#include "bench/dos_file_calls.h"
 
 #include <cctype>
 
-#include "bench/pc.h"
-#include "bench/psp.h"
+#include "bench/dos_console.h"
+#include "bench/dos_files.h"
+#include "bench/dos_handles.h"
+#include "bench/dos_process.h"
 
 namespace bench {
 
@@ -20,41 +20,107 @@ constexpr uint8_t drive_not_ready = 0x02;
 
 }  // namespace
 
-void dos::file_call(call &c) {
-    cpu &cp = pc_.cpu();
+const std::vector<dos_function<dos_file_calls>> dos_file_calls::functions = {
+    {0x3C, &dos_file_calls::create},  // create a file
+    {0x3D, &dos_file_calls::open},    // open a file, AL access mode
+    {0x3E, &dos_file_calls::close},   // close handle BX
+    {0x3F, &dos_file_calls::read},    // read CX bytes from handle BX to DS:DX
+    {0x40, &dos_file_calls::write},   // write CX bytes from DS:DX to handle BX
+    {0x42, &dos_file_calls::seek},    // seek handle BX to CX:DX from AL (0 start, 1 current, 2 end)
+    {0x44, &dos_file_calls::ioctl},   // IOCTL; only 00h, device information: DX bit 7 set for a device
+};
+
+std::optional<uint8_t> dos_file_calls::entry_of(uint16_t handle) const {
+    return handles_.entry_of(processes_.current_psp(), handle);
+}
+
+std::string dos_file_calls::name_at(uint32_t address) const {
+    const cpu &cp = m_.cpu();
+    std::string name;
+    for (uint32_t a = address; cp.read8(a) != 0 && name.size() < 128; ++a) name += char(cp.read8(a));
+    return name;
+}
+
+void dos_file_calls::create(dos_call &c) { open_by_name(c, true); }
+void dos_file_calls::open(dos_call &c) { open_by_name(c, false); }
+
+void dos_file_calls::open_by_name(dos_call &c, bool create) {
     registers &r = c.r;
-    switch (r.ah()) {
-    case 0x3C:    // create a file
-    case 0x3D: {  // open a file, AL access mode
-        std::string name;
-        for (uint32_t a = linear(r.ds, r.dx()); cp.read8(a) != 0 && name.size() < 128; ++a) name += char(cp.read8(a));
-        dos_error error = dos_error::none;
-        const bool create = r.ah() == 0x3C;
-        if (on_floppy(name)) {
-            if (!c.critical_answer)
-                return raise_critical_error(c, fail_retry_ignore_allowed | reading_directory, 0, drive_not_ready);
-            // Ignored, the read finds an empty directory; failed, the call fails.
-            if (*c.critical_answer == 3) return fail_with(c, dos_error::fail_on_int24);
-            return fail_with(c, create ? dos_error::access_denied : dos_error::file_not_found);
-        }
-        const auto entry = files_.open(name, create ? 2 : uint8_t(r.al() & 7), create, error);
-        if (!entry) return fail_with(c, error);
-        const uint32_t jft = cp.read32(linear(current_psp_, psp_jft_pointer));
-        const uint16_t count = cp.read16(linear(current_psp_, psp_jft_size));
-        for (uint16_t h = 0; h < count; ++h) {
-            const uint32_t at = linear(uint16_t(jft >> 16), uint16_t(jft + h));
-            if (cp.read8(at) == closed_handle) {
-                cp.write8(at, *entry);
-                r.set_ax(h);
-                return succeed(c);
-            }
-        }
-        files_.release(*entry);
-        return fail_with(c, dos_error::too_many_open_files);
+    const std::string name = name_at(linear(r.ds, r.dx()));
+    if (on_floppy(name)) {
+        if (!c.critical_answer)
+            return core_.raise_critical_error(c, fail_retry_ignore_allowed | reading_directory, 0, drive_not_ready);
+        // Ignored, the read finds an empty directory; failed, the call fails.
+        if (*c.critical_answer == 3) return core_.fail_with(c, dos_error::fail_on_int24);
+        return core_.fail_with(c, create ? dos_error::access_denied : dos_error::file_not_found);
     }
-    default:
-        return unknown(c);
+    dos_error error = dos_error::none;
+    const auto entry = files_.open(name, create ? 2 : uint8_t(r.al() & 7), create, error);
+    if (!entry) return core_.fail_with(c, error);
+    if (const auto handle = handles_.bind(processes_.current_psp(), *entry)) {
+        r.set_ax(*handle);
+        return core_.succeed(c);
     }
+    files_.release(*entry);
+    core_.fail_with(c, dos_error::too_many_open_files);
+}
+
+void dos_file_calls::close(dos_call &c) {
+    if (!entry_of(c.r.bx())) return core_.fail_with(c, dos_error::invalid_handle);
+    handles_.close(processes_.current_psp(), c.r.bx());
+    core_.succeed(c);
+}
+
+void dos_file_calls::read(dos_call &c) {
+    cpu &cp = m_.cpu();
+    registers &r = c.r;
+    const uint32_t ds_dx = linear(r.ds, r.dx());
+    const auto entry = entry_of(r.bx());
+    if (!entry) return core_.fail_with(c, dos_error::invalid_handle);
+    if (files_.entry(*entry).console)
+        return core_.fail_run(c, "reading the console through a handle (line input) is not provided");
+    if (ds_dx + r.cx() > memory_size) return core_.fail_run(c, "read buffer beyond the end of memory");
+    std::vector<uint8_t> buf(r.cx());
+    const size_t got = files_.read(*entry, buf.data(), buf.size());
+    if (stored_) stored_(ds_dx, got, cp.read16(linear(r.ss, uint16_t(r.sp() + 2))), cp.read16(linear(r.ss, r.sp())));
+    cp.write(ds_dx, buf.data(), got);
+    cp.flush_code(ds_dx, got);  // the buffer may hold code the program runs next
+    r.set_ax(uint16_t(got));
+    core_.succeed(c);
+}
+
+void dos_file_calls::write(dos_call &c) {
+    registers &r = c.r;
+    const auto entry = entry_of(r.bx());
+    if (!entry) return core_.fail_with(c, dos_error::invalid_handle);
+    if (files_.entry(*entry).console && r.cx() > 0 && console_.output_checks_break(c)) return;
+    std::vector<uint8_t> buf(r.cx());
+    m_.cpu().read(linear(r.ds, r.dx()), buf.data(), buf.size());
+    handles_.write(processes_.current_psp(), r.bx(), buf);
+    r.set_ax(r.cx());
+    core_.succeed(c);
+}
+
+void dos_file_calls::seek(dos_call &c) {
+    registers &r = c.r;
+    const auto entry = entry_of(r.bx());
+    if (!entry) return core_.fail_with(c, dos_error::invalid_handle);
+    if (r.al() > 2) return core_.fail_with(c, dos_error::invalid_function);
+    uint32_t position = 0;
+    if (!files_.entry(*entry).console &&
+        !files_.seek(*entry, int32_t(uint32_t(r.cx()) << 16 | r.dx()), r.al(), position))
+        return core_.fail_with(c, dos_error::seek_error);
+    r.set_ax(uint16_t(position));
+    r.set_dx(uint16_t(position >> 16));
+    core_.succeed(c);
+}
+
+void dos_file_calls::ioctl(dos_call &c) {
+    if (c.r.al() != 0x00) return core_.refuse(c);
+    const auto entry = entry_of(c.r.bx());
+    if (!entry) return core_.fail_with(c, dos_error::invalid_handle);
+    c.r.set_dx(files_.device_info(*entry));
+    core_.succeed(c);
 }
 
 }  // namespace bench

@@ -1,33 +1,38 @@
-// The bench's DOS: the memory functions on the arena (dos_memory).
-#include "bench/dos.h"
+#include "bench/dos_memory_calls.h"
 
-#include "bench/pc.h"
+#include "bench/dos_memory.h"
+#include "bench/dos_process.h"
 
 namespace bench {
 
-void dos::memory_call(call &c) {
-    registers &r = c.r;
+const std::vector<dos_function<dos_memory_calls>> dos_memory_calls::functions = {
+    {0x48, &dos_memory_calls::allocate},  // allocate BX paragraphs: AX = segment, or BX = largest block
+    {0x49, &dos_memory_calls::free},      // free the block at ES
+    {0x4A, &dos_memory_calls::resize},    // resize the block at ES to BX paragraphs
+};
+
+void dos_memory_calls::allocate(dos_call &c) {
     dos_error error = dos_error::none;
-    switch (r.ah()) {
-    case 0x48:  // allocate BX paragraphs: AX = segment, or BX = largest block
-        if (const auto seg = memory_.allocate(r.bx(), current_psp_, error)) {
-            r.set_ax(*seg);
-            return succeed(c);
-        }
-        r.set_bx(memory_.largest_free());
-        return fail_with(c, error);
-    case 0x49:  // free the block at ES
-        if (!memory_.free(r.es, error)) return fail_with(c, error);
-        return succeed(c);
-    case 0x4A: {  // resize the block at ES to BX paragraphs
-        uint16_t largest = 0;
-        if (memory_.resize(r.es, r.bx(), error, largest)) return succeed(c);
-        if (error == dos_error::insufficient_memory) r.set_bx(largest);
-        return fail_with(c, error);
+    if (const auto seg = memory_.allocate(c.r.bx(), processes_.current_psp(), error)) {
+        c.r.set_ax(*seg);
+        return core_.succeed(c);
     }
-    default:
-        return unknown(c);
-    }
+    c.r.set_bx(memory_.largest_free());
+    core_.fail_with(c, error);
+}
+
+void dos_memory_calls::free(dos_call &c) {
+    dos_error error = dos_error::none;
+    if (!memory_.free(c.r.es, error)) return core_.fail_with(c, error);
+    core_.succeed(c);
+}
+
+void dos_memory_calls::resize(dos_call &c) {
+    dos_error error = dos_error::none;
+    uint16_t largest = 0;
+    if (memory_.resize(c.r.es, c.r.bx(), error, largest)) return core_.succeed(c);
+    if (error == dos_error::insufficient_memory) c.r.set_bx(largest);
+    core_.fail_with(c, error);
 }
 
 }  // namespace bench

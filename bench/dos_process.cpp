@@ -1,19 +1,24 @@
-// The bench's DOS: processes.  The PSP and environment of a new program,
-// loading and starting it, and its end, resident or not.
-#include "bench/dos.h"
+#include "bench/dos_process.h"
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 
+#include "bench/dos_files.h"
+#include "bench/dos_handles.h"
+#include "bench/dos_loader.h"
+#include "bench/dos_memory.h"
 #include "bench/hex.h"
-#include "bench/mz_header.h"
-#include "bench/pc.h"
 #include "bench/psp.h"
+#include "bench/rom.h"
 
 namespace bench {
 
 namespace {
+
+constexpr uint16_t shell_environment_paragraphs = 0x10;
+constexpr uint16_t shell_paragraphs = 0x40;  // PSP and stack of the shell
+constexpr uint16_t standard_handle_count = 5;
 
 std::string upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
@@ -22,16 +27,27 @@ std::string upper(std::string s) {
 
 }  // namespace
 
-void dos::build_psp(uint16_t psp, uint16_t end, uint16_t env, uint16_t parent) {
-    cpu &c = pc_.cpu();
+const std::vector<dos_function<dos_processes>> dos_processes::functions = {
+    {0x00, &dos_processes::end_program},  // terminate
+    {0x31, &dos_processes::keep},         // terminate and stay resident, DX paragraphs kept
+    {0x4C, &dos_processes::exit},         // terminate with code AL
+    {0x4D, &dos_processes::exit_code},    // AL code and AH type of the last program that ended
+    {0x50, &dos_processes::set_psp},      // set the current PSP to BX
+    {0x51, &dos_processes::get_psp},      // get the current PSP into BX
+    {0x62, &dos_processes::get_psp},
+};
+
+// ---------------------------------------------------------------- the PSP
+
+void dos_processes::build_psp(uint16_t psp, uint16_t end, uint16_t env, uint16_t parent) {
     std::vector<uint8_t> p(256, 0);
     auto word = [&](uint16_t at, uint16_t v) { p[at] = uint8_t(v); p[at + 1] = uint8_t(v >> 8); };
     auto dword = [&](uint16_t at, uint32_t v) { word(at, uint16_t(v)); word(uint16_t(at + 2), uint16_t(v >> 16)); };
     p[0] = 0xCD; p[1] = 0x20;                       // INT 20h: a RET to offset 0 ends the program
     word(psp_end_segment, end);
-    dword(psp_terminate, pc_.vector(0x22));
-    dword(psp_ctrl_c, pc_.vector(0x23));
-    dword(psp_critical, pc_.vector(0x24));
+    dword(psp_terminate, m_.vector(0x22));
+    dword(psp_ctrl_c, m_.vector(0x23));
+    dword(psp_critical, m_.vector(0x24));
     word(psp_parent, parent);
     std::fill(p.begin() + psp_jft, p.begin() + psp_jft + jft_entries, closed_handle);
     word(psp_environment, env);
@@ -43,11 +59,11 @@ void dos::build_psp(uint16_t psp, uint16_t end, uint16_t env, uint16_t parent) {
     std::fill(p.begin() + 0x6D, p.begin() + 0x78, ' ');
     p[0x80] = 0;                                     // empty command tail
     p[0x81] = 0x0D;
-    c.write(linear(psp, 0), p.data(), p.size());
+    m_.cpu().write(linear(psp, 0), p.data(), p.size());
 }
 
-uint16_t dos::make_environment(const std::string &program_path, uint16_t owner) {
-    cpu &c = pc_.cpu();
+uint16_t dos_processes::make_environment(const std::string &program_path, uint16_t owner) {
+    cpu &c = m_.cpu();
     // A copy of the shell's variables, then a count word of 1 and the program's path.
     const uint16_t shell_env = c.read16(linear(shell_psp_, psp_environment));
     std::string vars;
@@ -64,184 +80,194 @@ uint16_t dos::make_environment(const std::string &program_path, uint16_t owner) 
     return *env;
 }
 
-bool dos::exec(const std::string &program, const std::string &stdin_file, const std::string &stdout_file) {
-    cpu &c = pc_.cpu();
-    if (!at_prompt_) { pc_.fail("cannot start " + program + ": a program is still running"); return false; }
-    const auto path = files_.host_path(program, false);
-    std::ifstream in(path ? *path : std::filesystem::path(), std::ios::binary);
-    if (!path || !in) { pc_.fail("cannot start " + program + ": no such file on drive C:"); return false; }
-    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
-    const bool exe = file.size() >= 2 && ((file[0] == 'M' && file[1] == 'Z') || (file[0] == 'Z' && file[1] == 'M'));
+// ---------------------------------------------------------------- the shell
 
-    // The program is checked first, so that a refusal leaves nothing behind.
-    const std::string dos_path = "C:\\" + upper(program);
-    uint16_t load_size = 0, min_extra = 0, max_extra = 0xFFFF;
-    std::optional<mz_header> mz;
-    std::vector<mz_relocation> relocations;
-    uint32_t image_bytes = 0;  // of the load module in an .EXE
-    if (exe) {
-        mz = mz_header::read(file.data(), file.size());
-        if (!mz || mz->header_bytes() > mz->file_bytes() || mz->file_bytes() > file.size()) {
-            pc_.fail("cannot start " + program + ": malformed MZ header");
-            return false;
-        }
-        image_bytes = mz->file_bytes() - mz->header_bytes();
-        load_size = uint16_t((image_bytes + 15) / 16);
-        min_extra = mz->min_extra;
-        max_extra = mz->max_extra;
-        // Every relocation must patch a word inside the load module.
-        if (mz->relocation_table + mz_relocation::size * mz->relocations > file.size()) {
-            pc_.fail("cannot start " + program + ": the relocation table runs past the end of the file");
-            return false;
-        }
-        for (uint16_t i = 0; i < mz->relocations; ++i) {
-            relocations.push_back(mz_relocation::read(&file[mz->relocation_table + mz_relocation::size * i]));
-            if (relocations.back().module_offset() + 2 > image_bytes) {
-                pc_.fail("cannot start " + program + ": relocation " + std::to_string(i) + " points outside the program");
-                return false;
-            }
-        }
-    } else {
-        if (file.size() > 0xFF00) { pc_.fail("cannot start " + program + ": .COM file too large"); return false; }
-        load_size = uint16_t((file.size() + 15) / 16);
-    }
-    // Standard handles: the shell's console unless redirected.
-    uint8_t handles[5] = {0, 0, 0, 0, 0};
-    auto release_handles = [&] {
-        for (uint8_t h : handles)
-            if (h != dos_files::console_entry) files_.release(h);
-    };
+void dos_processes::start_shell() {
+    cpu &c = m_.cpu();
     dos_error error = dos_error::none;
-    if (!stdin_file.empty()) {
-        const auto e = files_.open(stdin_file, 0, false, error);
-        if (!e) { pc_.fail("cannot start " + program + ": cannot open " + stdin_file + " for input"); return false; }
-        handles[0] = *e;
+    const uint16_t env = *memory_.allocate(shell_environment_paragraphs, dos_owner, error);
+    shell_psp_ = *memory_.allocate(shell_paragraphs, dos_owner, error);
+    for (uint16_t seg : {env, shell_psp_}) c.write16(linear(uint16_t(seg - 1), 1), shell_psp_);
+    memory_.set_name(shell_psp_, "COMMAND");
+    const std::string vars = std::string("COMSPEC=C:\\COMMAND.COM") + '\0' + "PATH=C:\\" + '\0' + '\0';
+    c.write(linear(env, 0), vars.data(), vars.size());
+    build_psp(shell_psp_, uint16_t(shell_psp_ + shell_paragraphs), env, shell_psp_);
+    for (uint16_t h = 0; h < standard_handle_count; ++h) {
+        c.write8(linear(shell_psp_, uint16_t(psp_jft + h)), dos_files::console_entry);
+        files_.add_reference(dos_files::console_entry);
     }
-    if (!stdout_file.empty()) {
-        const auto e = files_.open(stdout_file, 1, true, error);
+    current_psp_ = shell_psp_;
+    shell_stack_top_ = uint16_t(shell_paragraphs * 16 - 2);
+    registers regs{};
+    at_shell_prompt(regs);
+    c.set_regs(regs);
+}
+
+// The shell at its prompt, on its own stack, interrupts enabled.
+void dos_processes::at_shell_prompt(registers &r) const {
+    r.cs = rom_segment;
+    r.ip = m_.rom().prompt;
+    r.ss = r.ds = r.es = shell_psp_;
+    r.esp = shell_stack_top_;
+    r.eflags = 0x0202;
+}
+
+// ---------------------------------------------------------------- exec
+
+// The standard handles of a new program: the shell's console unless redirected.
+struct dos_processes::standard_handles {
+    uint8_t entry[standard_handle_count] = {};
+    void release(dos_files &files) const {
+        for (uint8_t e : entry)
+            if (e != dos_files::console_entry) files.release(e);
+    }
+};
+
+bool dos_processes::open_redirections(const std::string &program, const std::string &in, const std::string &out,
+                                      standard_handles &h) {
+    dos_error error = dos_error::none;
+    if (!in.empty()) {
+        const auto e = files_.open(in, 0, false, error);
+        if (!e) { m_.fail("cannot start " + program + ": cannot open " + in + " for input"); return false; }
+        h.entry[0] = *e;
+    }
+    if (!out.empty()) {
+        const auto e = files_.open(out, 1, true, error);
         if (!e) {
-            release_handles();
-            pc_.fail("cannot start " + program + ": cannot create " + stdout_file);
+            h.release(files_);
+            m_.fail("cannot start " + program + ": cannot create " + out);
             return false;
         }
-        handles[1] = *e;
+        h.entry[1] = *e;
     }
-
-    // Environment first, then the program in the largest free block.
-    const uint16_t env = make_environment(dos_path, dos_owner);
-    uint16_t block_size = 0;
-    const auto psp = memory_.allocate_largest(dos_owner, block_size);
-    const uint32_t needed = 0x10u + load_size + min_extra;
-    if (!env || !psp || block_size < needed) {
-        if (psp) memory_.free(*psp, error);
-        if (env) memory_.free(env, error);
-        release_handles();
-        pc_.fail("cannot start " + program + ": not enough memory");
-        return false;
-    }
-    if (exe) {
-        const uint32_t wanted = std::min<uint32_t>(0x10u + load_size + max_extra, block_size);
-        uint16_t largest = 0;
-        memory_.resize(*psp, uint16_t(wanted), error, largest);
-        block_size = uint16_t(wanted);
-    }
-    for (uint16_t seg : {env, *psp}) c.write16(linear(uint16_t(seg - 1), 1), *psp);
-    std::string name = upper(program.substr(0, program.find('.')));
-    memory_.set_name(*psp, name);
-
-    // The shell's stack is where a program returns to, and its return point
-    // from EXEC the terminate address (INT 22h and PSP:000Ah): whatever an
-    // earlier program's end left in the vector is not inherited.
-    registers shell = c.regs();
-    c.write16(linear(current_psp_, psp_saved_stack), shell.sp());
-    c.write16(linear(current_psp_, psp_saved_stack + 2), shell.ss);
-    pc_.set_vector(0x22, rom_segment, pc_.rom().program_return);
-    build_psp(*psp, uint16_t(*psp + block_size), env, current_psp_);
-    for (uint16_t h = 0; h < 5; ++h) {
-        c.write8(linear(*psp, uint16_t(psp_jft + h)), handles[h]);
-        if (handles[h] == dos_files::console_entry) files_.add_reference(handles[h]);
-    }
-
-    registers r{};
-    r.eflags = 0x0202;
-    r.ds = r.es = *psp;
-    r.ecx = 0x00FF;
-    r.edx = *psp;
-    r.ebp = 0x091C;
-    if (exe) {
-        const uint16_t load = uint16_t(*psp + 0x10);
-        c.write(linear(load, 0), file.data() + mz->header_bytes(), image_bytes);  // not any data appended to the file
-        for (const mz_relocation &reloc : relocations) {
-            const uint32_t at = linear(uint16_t(load + reloc.segment), reloc.offset);
-            c.write16(at, uint16_t(c.read16(at) + load));
-        }
-        r.cs = uint16_t(load + mz->cs);
-        r.ip = mz->ip;
-        r.ss = uint16_t(load + mz->ss);
-        r.esp = mz->sp;
-    } else {
-        c.write(linear(*psp, 0x100), file.data(), file.size());
-        r.cs = r.ss = *psp;
-        r.ip = 0x100;
-        r.esp = block_size >= 0x1000 ? 0xFFFE : uint16_t(block_size * 16 - 2);
-    }
-    r.esi = r.ip;
-    r.edi = r.esp;
-    c.flush_code(linear(*psp, 0), size_t(block_size) * 16);
-    c.set_regs(r);
-    if (!exe) c.push16(0);  // a RET from the .COM's top level reaches the INT 20h at PSP:0000
-
-    // The shell read its command line: keys typed at the prompt, a Ctrl-C
-    // or Ctrl-Break among them, were its own, and so is a break DOS still
-    // held (the shell's prompt acted on it).
-    pc_.bios().clear_keys();
-    break_pending_ = false;
-    current_psp_ = *psp;
-    at_prompt_ = false;
-    names_[*psp] = name;
-    pc_.note("exec " + name + " PSP=" + hex(*psp, 4));
     return true;
 }
 
-void dos::terminate(uint8_t code, exit_type type, uint16_t keep_paragraphs) {
-    cpu &c = pc_.cpu();
-    const uint16_t psp = current_psp_;
-    if (psp == shell_psp_) { pc_.fail("the shell itself was asked to terminate"); return; }
-    // INT 22h, 23h and 24h go back to what they were when the program started.
-    pc_.cpu().write32(4u * 0x22, c.read32(linear(psp, psp_terminate)));
-    pc_.cpu().write32(4u * 0x23, c.read32(linear(psp, psp_ctrl_c)));
-    pc_.cpu().write32(4u * 0x24, c.read32(linear(psp, psp_critical)));
+// The shell's stack is where a program returns to, and its return point
+// from EXEC the terminate address (INT 22h and PSP:000Ah): whatever an
+// earlier program's end left in the vector is not inherited.
+void dos_processes::save_shell_stack() {
+    cpu &c = m_.cpu();
+    const registers shell = c.regs();
+    c.write16(linear(current_psp_, psp_saved_stack), shell.sp());
+    c.write16(linear(current_psp_, psp_saved_stack + 2), shell.ss);
+    m_.set_vector(0x22, rom_segment, m_.rom().program_return);
+}
+
+std::unique_ptr<program_loader> dos_processes::read_program(const std::string &program, std::string &why) const {
+    const auto path = files_.host_path(program, false);
+    std::ifstream in(path ? *path : std::filesystem::path(), std::ios::binary);
+    if (!path || !in) { why = "no such file on drive C:"; return nullptr; }
+    return loader_for(std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {}), why);
+}
+
+// The environment first, then the program's block: the largest free one,
+// cut to what the program asks for at most.  False, with nothing kept, when
+// the memory is short.
+bool dos_processes::allocate_blocks(const std::string &program, const program_loader &loader, blocks &b) {
+    b.env = make_environment("C:\\" + upper(program), dos_owner);
+    const auto psp = memory_.allocate_largest(dos_owner, b.size);
     dos_error error = dos_error::none;
+    if (!b.env || !psp || b.size < 0x10u + loader.least_paragraphs()) {
+        if (psp) memory_.free(*psp, error);
+        if (b.env) memory_.free(b.env, error);
+        return false;
+    }
+    b.psp = *psp;
+    const uint32_t wanted = std::min<uint32_t>(0x10u + loader.most_paragraphs(), b.size);
+    if (wanted < b.size) {
+        uint16_t largest = 0;
+        memory_.resize(b.psp, uint16_t(wanted), error, largest);
+        b.size = uint16_t(wanted);
+    }
+    return true;
+}
+
+// The blocks become the program's, with its PSP and standard handles.
+void dos_processes::hand_over(const blocks &b, const std::string &name, const standard_handles &handles) {
+    cpu &c = m_.cpu();
+    for (uint16_t seg : {b.env, b.psp}) c.write16(linear(uint16_t(seg - 1), 1), b.psp);
+    memory_.set_name(b.psp, name);
+    save_shell_stack();
+    build_psp(b.psp, uint16_t(b.psp + b.size), b.env, current_psp_);
+    for (uint16_t h = 0; h < standard_handle_count; ++h) {
+        c.write8(linear(b.psp, uint16_t(psp_jft + h)), handles.entry[h]);
+        if (handles.entry[h] == dos_files::console_entry) files_.add_reference(handles.entry[h]);
+    }
+}
+
+void dos_processes::start(const blocks &b, const program_loader &loader) {
+    cpu &c = m_.cpu();
+    registers r{};
+    r.eflags = 0x0202;
+    r.ds = r.es = b.psp;
+    r.ecx = 0x00FF;
+    r.edx = b.psp;
+    r.ebp = 0x091C;
+    loader.load(c, b.psp, b.size, r);
+    r.esi = r.ip;
+    r.edi = r.esp;
+    c.flush_code(linear(b.psp, 0), size_t(b.size) * 16);
+    c.set_regs(r);
+    loader.prepare_stack(c);
+}
+
+bool dos_processes::exec(const std::string &program, const std::string &stdin_file, const std::string &stdout_file) {
+    const auto refuse = [&](const std::string &why) {
+        m_.fail("cannot start " + program + ": " + why);
+        return false;
+    };
+    if (!at_prompt_) return refuse("a program is still running");
+    // The program is checked first, so that a refusal leaves nothing behind.
+    std::string why;
+    const auto loader = read_program(program, why);
+    if (!loader) return refuse(why);
+    standard_handles handles;
+    if (!open_redirections(program, stdin_file, stdout_file, handles)) return false;
+    blocks b;
+    if (!allocate_blocks(program, *loader, b)) {
+        handles.release(files_);
+        return refuse("not enough memory");
+    }
+    const std::string name = upper(program.substr(0, program.find('.')));
+    hand_over(b, name, handles);
+    start(b, *loader);
+    current_psp_ = b.psp;
+    at_prompt_ = false;
+    names_[b.psp] = name;
+    m_.note("exec " + name + " PSP=" + hex(b.psp, 4));
+    return true;
+}
+
+// ---------------------------------------------------------------- the end
+
+void dos_processes::terminate(uint8_t code, exit_type type, uint16_t keep_paragraphs) {
+    cpu &c = m_.cpu();
+    const uint16_t psp = current_psp_;
+    if (psp == shell_psp_) { m_.fail("the shell itself was asked to terminate"); return; }
+    // INT 22h, 23h and 24h go back to what they were when the program started.
+    c.write32(4u * 0x22, c.read32(linear(psp, psp_terminate)));
+    c.write32(4u * 0x23, c.read32(linear(psp, psp_ctrl_c)));
+    c.write32(4u * 0x24, c.read32(linear(psp, psp_critical)));
     if (type == exit_type::resident) {
+        dos_error error = dos_error::none;
         uint16_t largest = 0;
         memory_.resize(psp, std::max<uint16_t>(keep_paragraphs, 6), error, largest);
     } else {
         // Files are closed and all the program's memory is given back.
-        const uint32_t jft = c.read32(linear(psp, psp_jft_pointer));
-        const uint16_t count = c.read16(linear(psp, psp_jft_size));
-        for (uint16_t h = 0; h < count; ++h) {
-            const uint32_t at = linear(uint16_t(jft >> 16), uint16_t(jft + h));
-            const uint8_t entry = c.read8(at);
-            if (entry != closed_handle && files_.valid(entry)) files_.release(entry);
-            c.write8(at, closed_handle);
-        }
+        handles_.close_all(psp);
         memory_.free_owned_by(psp);
     }
     last_code_ = code;
     last_type_ = type;
     const std::string name = names_.count(psp) ? names_[psp] : "?";
-    exits_.push_back({name, psp, code, type, type == exit_type::resident ? keep_paragraphs : uint16_t(0), pc_.clock()});
-    pc_.note("exit " + name + " code=" + hex(code, 2) + " type=" + std::to_string(int(type)));
+    exits_.push_back({name, psp, code, type, type == exit_type::resident ? keep_paragraphs : uint16_t(0), m_.clock()});
+    m_.note("exit " + name + " code=" + hex(code, 2) + " type=" + std::to_string(int(type)));
 
     // Back to the parent: its stack as saved at EXEC, and the terminate address.
     const uint16_t parent = c.read16(linear(psp, psp_parent));
     current_psp_ = parent;
-    set_indos(0);
-    set_critical_error_flag(0);
-    critical_.reset();
-    critical_answer_.reset();
-    reissued_frame_.reset();
-    waiting_frames_.clear();
+    core_.forget_calls();
     registers r = c.regs();
     const uint32_t target = c.read32(4u * 0x22);
     r.ss = c.read16(linear(parent, psp_saved_stack + 2));
@@ -255,64 +281,53 @@ void dos::terminate(uint8_t code, exit_type type, uint16_t keep_paragraphs) {
     // Any other address (a program may point its PSP's terminate address at
     // a last routine of its own) runs first, and the program has ended when
     // that routine reaches the shell.
-    if (target == (uint32_t(rom_segment) << 16 | pc_.rom().program_return)) program_returned();
+    if (target == (uint32_t(rom_segment) << 16 | m_.rom().program_return)) program_returned();
 }
 
-void dos::program_returned() {
-    // The shell takes over again: its prompt, interrupts enabled.
-    cpu &c = pc_.cpu();
+void dos_processes::program_returned() {
+    // The shell takes over again.
+    cpu &c = m_.cpu();
     registers r = c.regs();
-    r.cs = rom_segment;
-    r.ip = pc_.rom().prompt;
-    r.ss = r.ds = r.es = shell_psp_;
-    r.esp = shell_stack_top_;
-    r.eflags = 0x0202;
+    at_shell_prompt(r);
     c.set_regs(r);
     current_psp_ = shell_psp_;
     at_prompt_ = true;
-    pc_.program_ended();
+    if (ended_) ended_();
 }
 
-void dos::int20() {
-    registers r = pc_.cpu().regs();
+void dos_processes::int20() {
+    const registers r = m_.cpu().regs();
     // INT 20h ends the program whose PSP is in CS, as DOS expects.
-    current_psp_ = pc_.cpu().read16(linear(r.ss, uint16_t(r.sp() + 2)));
+    current_psp_ = m_.cpu().read16(linear(r.ss, uint16_t(r.sp() + 2)));
     terminate(0, exit_type::normal, 0);
 }
 
-void dos::divide_error() {
-    for (char ch : std::string("\r\nDivide overflow\r\n")) console_out(uint8_t(ch));
+void dos_processes::divide_error() {
+    handles_.console_text("\r\nDivide overflow\r\n");
     terminate(0xFF, exit_type::normal, 0);
 }
 
-void dos::process_call(call &c) {
-    registers &r = c.r;
-    switch (r.ah()) {
-    case 0x00:  // terminate
-        terminate(0, exit_type::normal, 0);
-        c.done = false;
-        return;
-    case 0x31:  // terminate and stay resident, DX paragraphs kept
-        terminate(r.al(), exit_type::resident, r.dx());
-        c.done = false;
-        return;
-    case 0x4C:  // terminate with code AL
-        terminate(r.al(), exit_type::normal, 0);
-        c.done = false;
-        return;
-    case 0x4D:  // AL code and AH type of the last program that ended
-        r.set_ax(uint16_t(uint8_t(last_type_) << 8 | last_code_));
-        return;
-    case 0x50:  // set the current PSP to BX
-        current_psp_ = r.bx();
-        return;
-    case 0x51:  // get the current PSP into BX
-    case 0x62:
-        r.set_bx(current_psp_);
-        return;
-    default:
-        return unknown(c);
-    }
+// ---------------------------------------------------------------- functions
+
+void dos_processes::end_program(dos_call &c) {
+    terminate(0, exit_type::normal, 0);
+    c.done = false;
 }
+
+void dos_processes::keep(dos_call &c) {
+    terminate(c.r.al(), exit_type::resident, c.r.dx());
+    c.done = false;
+}
+
+void dos_processes::exit(dos_call &c) {
+    terminate(c.r.al(), exit_type::normal, 0);
+    c.done = false;
+}
+
+void dos_processes::exit_code(dos_call &c) { c.r.set_ax(uint16_t(uint8_t(last_type_) << 8 | last_code_)); }
+
+void dos_processes::set_psp(dos_call &c) { current_psp_ = c.r.bx(); }
+
+void dos_processes::get_psp(dos_call &c) { c.r.set_bx(current_psp_); }
 
 }  // namespace bench

@@ -1,91 +1,71 @@
-// The bench's DOS: the system functions.  Interrupt vectors, the date and
-// the time of day, the version, the current drive and the InDOS flag.
-#include "bench/dos.h"
+#include "bench/dos_system.h"
 
 #include "bench/bios_data.h"
-#include "bench/pc.h"
 
 namespace bench {
 
-uint8_t days_in_month(uint16_t year, uint8_t month) {
-    static const uint8_t days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return uint8_t(days[month - 1] + (month == 2 && leap ? 1 : 0));
+const std::vector<dos_function<dos_system>> dos_system::functions = {
+    {0x19, &dos_system::current_drive},  // current drive: C:
+    {0x25, &dos_system::set_vector},     // set vector AL to DS:DX
+    {0x2A, &dos_system::get_date},       // date: CX year, DH month, DL day, AL weekday
+    {0x2B, &dos_system::set_date},       // set date from CX, DH, DL: AL = 0, or FFh for an invalid date
+    {0x2C, &dos_system::get_time},       // time: CH hour, CL minute, DH second, DL hundredths
+    {0x30, &dos_system::version},        // version 5.0
+    {0x34, &dos_system::indos_address},  // ES:BX = the InDOS flag
+    {0x35, &dos_system::get_vector},     // get vector AL into ES:BX
+};
+
+void dos_system::current_drive(dos_call &c) { c.r.set_al(2); }
+
+void dos_system::set_vector(dos_call &c) { m_.set_vector(c.r.al(), c.r.ds, c.r.dx()); }
+
+void dos_system::get_date(dos_call &c) {
+    cpu &cp = m_.cpu();
+    if (cp.read8(bda::midnight_flag)) {
+        // The tick count passed midnight since DOS last looked.
+        cp.write8(bda::midnight_flag, 0);
+        date_.set(next_day(date_.date()));
+    }
+    const dos_date d = date_.date();
+    // Zeller-style weekday, 0 = Sunday.
+    const int m = d.month < 3 ? d.month + 12 : d.month;
+    const int y = d.month < 3 ? d.year - 1 : d.year;
+    const int weekday = (d.day + 13 * (m + 1) / 5 + y + y / 4 - y / 100 + y / 400 + 6) % 7;
+    c.r.set_cx(d.year);
+    c.r.set_dx(uint16_t(d.month << 8 | d.day));
+    c.r.set_al(uint8_t(weekday));
 }
 
-dos_clock clock_of_ticks(uint32_t ticks) {
-    const uint64_t hundredths = uint64_t(ticks) * 65536 * 100 / pit_hz;
-    return dos_clock{uint8_t(hundredths / 360000), uint8_t(hundredths / 6000 % 60),
-                     uint8_t(hundredths / 100 % 60), uint8_t(hundredths % 100)};
+void dos_system::set_date(dos_call &c) {
+    const uint16_t year = c.r.cx();
+    const uint8_t month = uint8_t(c.r.edx >> 8), day = uint8_t(c.r.edx);
+    const bool valid = year >= 1980 && year <= 2099 && month >= 1 && month <= 12 && day >= 1 &&
+                       day <= days_in_month(year, month);
+    if (valid) date_.set(dos_date{year, month, day});
+    c.r.set_al(valid ? 0x00 : 0xFF);
 }
 
-uint32_t ticks_of_clock(const dos_clock &t) {
-    const uint64_t hundredths = ((t.hour * 60u + t.minute) * 60u + t.second) * 100u + t.hundredths;
-    return uint32_t((hundredths * pit_hz + 6553600 - 1) / 6553600);  // the first tick at or after it
+void dos_system::get_time(dos_call &c) {
+    const dos_clock t = clock_of_ticks(m_.cpu().read32(bda::tick_count));
+    c.r.set_cx(uint16_t(t.hour << 8 | t.minute));
+    c.r.set_dx(uint16_t(t.second << 8 | t.hundredths));
 }
 
-void dos::system_call(call &c) {
-    cpu &cp = pc_.cpu();
-    registers &r = c.r;
-    switch (r.ah()) {
-    case 0x19:  // current drive: C:
-        r.set_al(2);
-        return;
-    case 0x25:  // set vector AL to DS:DX
-        cp.write16(4u * r.al(), r.dx());
-        cp.write16(4u * r.al() + 2, r.ds);
-        return;
-    case 0x2A: {  // date: CX year, DH month, DL day, AL weekday
-        if (cp.read8(bda::midnight_flag)) {
-            // The tick count passed midnight since DOS last looked.
-            cp.write8(bda::midnight_flag, 0);
-            if (++date_.day > days_in_month(date_.year, date_.month)) {
-                date_.day = 1;
-                if (++date_.month > 12) { date_.month = 1; ++date_.year; }
-            }
-        }
-        // Zeller-style weekday, 0 = Sunday.
-        const int m = date_.month < 3 ? date_.month + 12 : date_.month;
-        const int y = date_.month < 3 ? date_.year - 1 : date_.year;
-        const int weekday = (date_.day + 13 * (m + 1) / 5 + y + y / 4 - y / 100 + y / 400 + 6) % 7;
-        r.set_cx(date_.year);
-        r.set_dx(uint16_t(date_.month << 8 | date_.day));
-        r.set_al(uint8_t(weekday));
-        return;
-    }
-    case 0x2B: {  // set date from CX, DH, DL: AL = 0, or FFh for an invalid date
-        const uint16_t year = r.cx();
-        const uint8_t month = uint8_t(r.edx >> 8), day = uint8_t(r.edx);
-        const bool valid = year >= 1980 && year <= 2099 && month >= 1 && month <= 12 && day >= 1 &&
-                           day <= days_in_month(year, month);
-        if (valid) date_ = dos_date{year, month, day};
-        r.set_al(valid ? 0x00 : 0xFF);
-        return;
-    }
-    case 0x2C: {  // time: CH hour, CL minute, DH second, DL hundredths
-        const dos_clock t = clock_of_ticks(cp.read32(bda::tick_count));
-        r.set_cx(uint16_t(t.hour << 8 | t.minute));
-        r.set_dx(uint16_t(t.second << 8 | t.hundredths));
-        return;
-    }
-    case 0x30:  // version 5.0
-        r.set_ax(0x0005);
-        r.set_bx(0x0000);
-        r.set_cx(0x0000);
-        return;
-    case 0x34:  // ES:BX = the InDOS flag
-        r.es = data_segment;
-        r.set_bx(indos_offset);
-        return;
-    case 0x35: {  // get vector AL into ES:BX
-        const uint32_t v = cp.read32(4u * r.al());
-        r.set_bx(uint16_t(v));
-        r.es = uint16_t(v >> 16);
-        return;
-    }
-    default:
-        return unknown(c);
-    }
+void dos_system::version(dos_call &c) {
+    c.r.set_ax(0x0005);
+    c.r.set_bx(0x0000);
+    c.r.set_cx(0x0000);
+}
+
+void dos_system::indos_address(dos_call &c) {
+    c.r.es = data_segment;
+    c.r.set_bx(indos_offset);
+}
+
+void dos_system::get_vector(dos_call &c) {
+    const uint32_t v = m_.vector(c.r.al());
+    c.r.set_bx(uint16_t(v));
+    c.r.es = uint16_t(v >> 16);
 }
 
 }  // namespace bench

@@ -14,7 +14,8 @@
 
 namespace bench {
 
-class pc;
+class dos;
+class machine;
 
 struct stray_write {
     uint64_t clock;
@@ -28,7 +29,7 @@ struct stray_write {
 
 class write_guard {
 public:
-    explicit write_guard(pc &machine) : pc_(machine), owners_(0x10000, -1) {}
+    write_guard(const machine &m, const dos &d) : m_(m), dos_(d), owners_(0x10000, -1) {}
     void on_write(uint32_t address, int size);
     // DOS stores into a buffer a program gave it (function 3Fh): the same
     // rules hold for the program at caller_cs:caller_ip.
@@ -42,7 +43,8 @@ private:
     void refresh_owners();
     // May code of the program `writer` (a PSP) store at `address`?
     bool allowed(uint32_t address, int writer);
-    pc &pc_;
+    const machine &m_;
+    const dos &dos_;
     std::vector<int> owners_;   // owner PSP of each paragraph
     uint64_t generation_ = UINT64_MAX;
     std::vector<stray_write> strays_, links_;

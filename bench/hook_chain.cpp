@@ -1,7 +1,7 @@
 #include "bench/hook_chain.h"
 
 #include "bench/cpu.h"
-#include "bench/dos.h"
+#include "bench/dos_core.h"
 #include "bench/hex.h"
 
 namespace bench {
@@ -21,7 +21,7 @@ std::optional<mcb_info> block_at(const std::vector<mcb_info> &chain, uint32_t ad
 
 std::string owner_name(const std::vector<mcb_info> &chain, uint16_t owner) {
     if (owner == 0) return "FREE";
-    if (owner == dos::dos_owner) return "DOS";
+    if (owner == dos_layout::dos_owner) return "DOS";
     for (const mcb_info &b : chain)
         if (b.segment == owner && !b.name.empty()) return b.name;
     return "PSP " + hex(owner, 4);

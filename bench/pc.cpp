@@ -5,16 +5,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "bench/bios_data.h"
 #include "bench/hex.h"
 #include "bench/hook_chain.h"
 #include "bench/shell.h"
 
 namespace bench {
-
-namespace {
-
-}  // namespace
 
 const char *to_string(stop s) {
     switch (s) {
@@ -33,14 +28,18 @@ pc::pc(const pc_config &config)
       cpu_(config.guard),
       rom_(cpu_),
       screen_(cpu_),
-      bios_(*this),
-      dos_(*this, config.drive, config.date) {
+      calendar_(config.date),
+      bios_(*this, calendar_, bios_options{config.eoi_before_break, config.rtc_fails}),
+      dos_(*this, config.drive, calendar_, bios_.keys(), dos_options{config.break_through_int1bh}) {
+    bios_.on_ctrl_break = [this] { dos_.ctrl_break(); };
+    dos_.on_program_end = [this] { program_ended_ = true; };
     cpu_.on_in = [this](uint16_t port) { return on_in(port); };
     cpu_.on_out = [this](uint16_t port, uint8_t v) { on_out(port, v); };
     if (config.trace) cpu_.on_watched = [this](uint32_t a) { trace_header(a); };
     if (config.guard) {
-        guard_ = std::make_unique<write_guard>(*this);
+        guard_ = std::make_unique<write_guard>(*this, dos_);
         cpu_.on_write = [this](uint32_t a, int size) { guard_->on_write(a, size); };
+        dos_.on_store = [this](uint32_t a, size_t size, uint16_t cs, uint16_t ip) { guard_->on_dos_store(a, size, cs, ip); };
     }
     // The BIOS programs channel 0 for the tick: mode 3, reload 65536.
     pit_.out(0x43, 0x36, 0);
@@ -262,8 +261,11 @@ void pc::handle_trap(trap t) {
 
 stop pc::run(const goal &g) {
     // An interrupt entry lands on the handler's first instruction before a
-    // slice runs it, which the slice's own address check never sees.
-    const auto entered_at_goal = [&] {
+    // slice runs it, which the slice's own address check never sees: true
+    // when that is the goal.
+    const auto enter_interrupt = [&](uint8_t vector) {
+        cpu_.enter_interrupt(vector);
+        if (config_.trace) trace_entry(vector);
         const registers r = cpu_.regs();
         return g.address >= 0 && linear(r.cs, r.ip) == uint32_t(g.address);
     };
@@ -281,9 +283,7 @@ stop pc::run(const goal &g) {
             if (halted_) { halted_ = false; waiting_for_key_ = false; }
             const uint8_t vector = pic_.acknowledge();
             if (vector != 0x08) note("IRQ -> INT " + hex(vector, 2) + "h at " + hex(r.cs, 4) + ":" + hex(r.ip, 4));
-            cpu_.enter_interrupt(vector);
-            if (config_.trace) trace_entry(vector);
-            if (entered_at_goal()) return stop::address;
+            if (enter_interrupt(vector)) return stop::address;
             continue;
         }
         if (halted_) {
@@ -314,9 +314,7 @@ stop pc::run(const goal &g) {
         case slice_end::interrupt_window:
             break;
         case slice_end::software_interrupt:
-            cpu_.enter_interrupt(cpu_.pending_interrupt());
-            if (config_.trace) trace_entry(cpu_.pending_interrupt());
-            if (entered_at_goal()) return stop::address;
+            if (enter_interrupt(cpu_.pending_interrupt())) return stop::address;
             break;
         case slice_end::halted: {
             trap t;

@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "bench/bios.h"
+#include "bench/calendar.h"
 #include "bench/cpu.h"
 #include "bench/dos.h"
 #include "bench/guard.h"
 #include "bench/keyboard.h"
+#include "bench/machine.h"
 #include "bench/pic.h"
 #include "bench/pit.h"
 #include "bench/rom.h"
@@ -64,7 +66,7 @@ enum class stop {
 };
 const char *to_string(stop s);
 
-class pc {
+class pc : public machine {
 public:
     explicit pc(const pc_config &config);
     pc(const pc &) = delete;
@@ -98,19 +100,18 @@ public:
     void call_at(uint64_t clock, std::function<void(const pc &)> look);
 
     // --- Time -----------------------------------------------------------------
-    uint64_t clock() const { return clock_; }
-    uint64_t now() const;  // the clock, also from inside a running slice (port and write hooks)
+    uint64_t clock() const override { return clock_; }
+    uint64_t now() const override;  // the clock, also from inside a running slice (port and write hooks)
     uint64_t instructions() const { return cpu_.executed(); }
     uint64_t ticks() const { return pit_.ticks_before(clock_); }
     static constexpr uint64_t clocks_per_tick = 65536;
 
     // --- State ----------------------------------------------------------------
-    class cpu &cpu() { return cpu_; }
-    const class cpu &cpu() const { return cpu_; }
+    class cpu &cpu() override { return cpu_; }
+    const class cpu &cpu() const override { return cpu_; }
     registers regs() const { return cpu_.regs(); }
     void set_regs(const registers &r) { cpu_.set_regs(r); }
-    uint32_t vector(uint8_t n) const { return cpu_.read32(4u * n); }  // segment in the high word
-    void set_vector(uint8_t n, uint16_t seg, uint16_t off) { cpu_.write16(4u * n, off); cpu_.write16(4u * n + 2, seg); }
+    // vector(n) and set_vector(n, seg, off): the vector table (machine.h).
     const std::string &transcript() const { return dos_.transcript(); }
     std::string screen_text() const { return screen_.text(); }
     const std::string &shown() const { return screen_.shown(); }  // text_screen::shown
@@ -130,19 +131,17 @@ public:
     const std::vector<std::string> &failures() const { return failures_; }
     const std::vector<std::string> &trace() const { return trace_; }
 
-    // --- For the BIOS and DOS -------------------------------------------------
-    void fail(const std::string &message);
-    void note(const std::string &event);       // into the trace, when tracing
-    // The service at the current trap waits: back to its `hlt` until the next
-    // interrupt.  `for_key` marks a wait for keyboard input.
-    void wait_here(bool for_key);
-    // A key is needed now: type the next queued key, if any.
-    bool type_next_key();
-    const class rom &rom() const { return rom_; }
+    const class rom &rom() const override { return rom_; }
     const pc_config &config() const { return config_; }
     class bios &bios() { return bios_; }
-    text_screen &screen() { return screen_; }
-    void program_ended() { program_ended_ = true; }
+    const class bios &bios() const { return bios_; }
+
+    // --- For the BIOS, DOS and guard (machine.h) -------------------------------
+    void fail(const std::string &message) override;
+    void note(const std::string &event) override;  // into the trace, when tracing
+    void wait_here(bool for_key) override;
+    bool type_next_key() override;
+    text_screen &screen() override { return screen_; }
 
 private:
     struct goal {
@@ -183,6 +182,7 @@ private:
     class pit pit_;
     class keyboard keyboard_;
     text_screen screen_;
+    class calendar calendar_;
     class bios bios_;
     class dos dos_;
     std::unique_ptr<write_guard> guard_;

@@ -8,17 +8,27 @@ namespace {
 
 constexpr uint8_t HLT = 0xF4, IRET = 0xCF, STI = 0xFB;
 
+using code = std::vector<uint8_t>;
+code operator+(code a, const code &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The end of a hardware interrupt's routine, with AX saved: the EOI to the
+// master controller, then AX back and the return.
+const code eoi = {0xB0, 0x20, 0xE6, 0x20};  // mov al,20h; out 20h,al
+const code leave = {0x58, IRET};            // pop ax; iret
+
 }  // namespace
 
 rom::rom(cpu &c) : cpu_(c) {
     iret_only = place({IRET});
     // BIOS timer tick: the host counts the tick, then INT 1Ch (the user tick
     // hook) runs, then the end of interrupt goes to the controller.
-    timer_tick = place({HLT,                         // trap: 0040:006C += 1
-                        0xCD, 0x1C,                  // int 1Ch
-                        0x50,                        // push ax
-                        0xB0, 0x20, 0xE6, 0x20,      // mov al,20h; out 20h,al  (EOI)
-                        0x58, IRET},                 // pop ax; iret
+    timer_tick = place(code{HLT,                     // trap: 0040:006C += 1
+                            0xCD, 0x1C,              // int 1Ch
+                            0x50}                    // push ax
+                           + eoi + leave,
                        {trap::timer_tick});
     // BIOS keyboard interrupt: read the scan code from the controller, let the
     // host put the key in the buffer (on Ctrl-Break it empties the buffer,
@@ -27,27 +37,17 @@ rom::rom(cpu &c) : cpu_(c) {
     // service while INT 1Bh runs, so keys and breaks typed meanwhile wait in
     // the controller until the handler has returned, and each later break
     // gets a handler of its own, one after another.
-    keyboard = place({0x50,                          // push ax
-                      0xE4, 0x60,                    // in al,60h
-                      HLT,                           // trap: key into the buffer
-                      0x84, 0xE4,                    // test ah,ah
-                      0x74, 0x02,                    // jz +2
-                      0xCD, 0x1B,                    // int 1Bh
-                      0xB0, 0x20, 0xE6, 0x20,        // mov al,20h; out 20h,al  (EOI)
-                      0x58, IRET},                   // pop ax; iret
-                     {trap::keyboard});
+    const code take_key = {0x50,                     // push ax
+                           0xE4, 0x60,               // in al,60h
+                           HLT};                     // trap: key into the buffer
+    const code raise_break = {0x84, 0xE4,            // test ah,ah
+                              0x74, 0x02,            // jz +2
+                              0xCD, 0x1B};           // int 1Bh
+    keyboard = place(take_key + raise_break + eoi + leave, {trap::keyboard});
     // The same for a BIOS that sends the EOI first (pc_config::eoi_before_break):
     // a key or a break typed while INT 1Bh runs with interrupts enabled
     // enters at once, nested in it.
-    keyboard_eoi_first = place({0x50,                // push ax
-                                0xE4, 0x60,          // in al,60h
-                                HLT,                 // trap: key into the buffer
-                                0xB0, 0x20, 0xE6, 0x20,  // mov al,20h; out 20h,al  (EOI)
-                                0x84, 0xE4,          // test ah,ah
-                                0x74, 0x02,          // jz +2
-                                0xCD, 0x1B,          // int 1Bh
-                                0x58, IRET},         // pop ax; iret
-                               {trap::keyboard});
+    keyboard_eoi_first = place(take_key + eoi + raise_break + leave, {trap::keyboard});
     video = place({HLT, IRET}, {trap::video});
     memory_size = place({HLT, IRET}, {trap::memory_size});
     // Keyboard and DOS services may wait for a key: they run with interrupts
@@ -73,7 +73,7 @@ rom::rom(cpu &c) : cpu_(c) {
     // The shell at its prompt: interrupts on, the processor halted between them.
     prompt = place({STI, HLT, 0xEB, 0xFD}, {trap::prompt});  // sti; hlt; jmp back to hlt
     // Default handlers of the hardware interrupts nobody claimed: EOI and return.
-    master_irq_default = place({0x50, 0xB0, 0x20, 0xE6, 0x20, 0x58, IRET});
+    master_irq_default = place(code{0x50} + eoi + leave);
     slave_irq_default = place({0x50, 0xB0, 0x20, 0xE6, 0xA0, 0xE6, 0x20, 0x58, IRET});
     unassigned_base_ = next_;
     for (int n = 0; n < 256; ++n) place({HLT, IRET}, {trap(uint16_t(trap::unassigned_first) + n)});
