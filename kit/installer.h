@@ -21,6 +21,13 @@ struct installer_messages {
 
 extern const installer_messages english_messages;
 
+// Each resident program names its texts (english_messages or its own):
+//   const installer_messages &program_messages = english_messages;
+// They stand apart from the resident_program table because only the
+// installer reads them: the resident copy reads the table, and so keeps it
+// and whatever it names.
+extern const installer_messages &program_messages;
+
 // What a program does with the timer vector besides its second hook.
 enum class timer_hook : uint8_t {
     none,       // INT 08h is not touched
@@ -31,7 +38,6 @@ enum class timer_hook : uint8_t {
 struct resident_program {
     const char *signature;
     uint8_t unload_key;
-    const installer_messages *messages;
 
     // The second hooked vector, through its own header.
     uint8_t second_vector;

@@ -46,10 +46,11 @@ void int1Bh_work() {
 }
 }
 
+const installer_messages &program_messages = russian_messages;
+
 const resident_program this_program = {
     .signature = "VYRD",
     .unload_key = 'y',
-    .messages = &russian_messages,
     .second_vector = 0x1B,
     .second_hdr = &int1Bh_hdr,
     .second_addr = &myaddr1B,

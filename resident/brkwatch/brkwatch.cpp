@@ -49,10 +49,11 @@ void int23h_work() {
 }
 }
 
+const installer_messages &program_messages = english_messages;
+
 const resident_program this_program = {
     .signature = "QUENTAXORESIDENT",
     .unload_key = 'u',
-    .messages = &english_messages,
     .second_vector = 0x1B,
     .second_hdr = &int23h_hdr,
     .second_addr = &myaddr23,

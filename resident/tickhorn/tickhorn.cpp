@@ -40,10 +40,11 @@ void silence_if_sounding() {
 
 }  // namespace
 
+const installer_messages &program_messages = english_messages;
+
 const resident_program this_program = {
     .signature = "VYRD",
     .unload_key = 'u',
-    .messages = &english_messages,
     .second_vector = 0x08,
     .second_hdr = &int08h_hdr,
     .second_addr = &myaddr08,
