@@ -9,7 +9,6 @@
 // console output after the hook.  The key read itself does not check for
 // Ctrl-C; there it is an ordinary key.
 #include "reports/memregs/memregs.h"
-#include "kit/chain.h"
 #include "kit/console.h"
 #include "kit/dos.h"
 #include "kit/memory.h"
@@ -41,11 +40,6 @@ void Memor() {
 }
 
 }  // namespace
-
-extern "C" __attribute__((no_instrument_function)) void int08new_work() {
-    call_handler(Int08old);
-    tick_beeper_step();
-}
 
 extern "C" int main() {
     clrscr();

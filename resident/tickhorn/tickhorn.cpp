@@ -2,7 +2,6 @@
 // silence, from the first timer tick after installation until it is
 // unloaded.  A second start finds the resident copy through INT 2Dh and
 // offers to unload it.  Its main is the kit's installer (kit/installer.cpp).
-#include "kit/chain.h"
 #include "kit/installer.h"
 #include "kit/memory.h"
 #include "kit/private_stack.h"
@@ -22,13 +21,7 @@ extern "C" {
 res_hdr int08h_hdr = RES_HDR_INIT;  // in front of int08h on INT 08h
 uint32_t myaddr08;                  // far address of int08h_hdr
 
-void int08h();  // int08h.S
-
-// The work of int08h, on the private stack.
-void int08h_work() {
-    call_handler((farptr)int08h_hdr.prev);
-    tick_beeper_step();
-}
+void int08h();  // int08h.S: the tick beeper's handler
 }
 
 namespace {
