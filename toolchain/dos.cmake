@@ -136,5 +136,6 @@ function(dos_program target)
     # Every program with a resident part, for the check that its resident
     # code reaches only resident memory (tests/resident).
     set_property(GLOBAL APPEND PROPERTY DOS_RESIDENT_PROGRAMS ${target})
+    set_property(TARGET ${target} PROPERTY DOS_RESIDENT_ROOTS ${P_RESIDENT})
   endif()
 endfunction()
