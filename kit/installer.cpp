@@ -68,7 +68,7 @@ asm(".pushsection .text.installer_ignore_break,\"ax\"\n"
     }
     myaddr2d = far_of(&int2dh_hdr);
     *p.second_addr = far_of(p.second_hdr);
-    if (p.on_install) p.on_install();
+    if (program_on_install) program_on_install();
     // The private stack is memory of its own, so it is valid before the first
     // handler can run, while main's frames are still live.
     arm_private_stack();

@@ -28,6 +28,11 @@ extern const installer_messages english_messages;
 // and whatever it names.
 extern const installer_messages &program_messages;
 
+// A program that has something to do once the headers are filled, before
+// any vector is written (main code), defines this; for the same reason it is
+// not in the table.  Without a definition nothing runs.
+__attribute__((weak)) void program_on_install();
+
 // What a program does with the timer vector besides its second hook.
 enum class timer_hook : uint8_t {
     none,       // INT 08h is not touched
@@ -50,8 +55,6 @@ struct resident_program {
     void (*timer_entry)();          // with direct
 
     void (*on_unload)();            // the program's last word at unload, or null
-    void (*on_install)() = nullptr; // runs once the headers are filled, before any
-                                    // vector is written (main code), or null
 };
 
 // Each resident program defines its table.

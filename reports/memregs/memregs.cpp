@@ -18,9 +18,9 @@
 #include "kit/way_out.h"
 
 KIT_MEMORY(0, 16384);
-// A phase-change tick: int08new_work, call_handler and the previous
-// handlers of the chain, then the step and sound(): 56 bytes at the deepest
-// on the bench with tickhorn in the chain (the figures target, tests/figures);
+// A phase-change tick: the saved registers, the previous handlers of the
+// chain, then the step and sound(): 54 bytes at the deepest on the bench
+// with tickhorn in the chain (the figures target, tests/figures);
 // the rest is for the unknown handlers further down the chain, which run on
 // this stack too.
 KIT_PRIVATE_STACK(512);

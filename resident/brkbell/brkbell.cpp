@@ -46,6 +46,8 @@ void int1Bh_work() {
 }
 }
 
+void program_on_install() { learn_dos_busy_flags(); }
+
 const installer_messages &program_messages = russian_messages;
 
 const resident_program this_program = {
@@ -59,5 +61,4 @@ const resident_program this_program = {
     .prev8 = &prev8,
     .timer_entry = nullptr,
     .on_unload = write_back_prev8,
-    .on_install = learn_dos_busy_flags,
 };

@@ -10,11 +10,13 @@
 
 KIT_MEMORY(1024, 512);
 // The private stack lies in the PSP, 160 bytes.  The deepest use measured on
-// the bench is 72 bytes (the figures target: two beeper cycles and the unload,
-// the previous handler's own use included).  The other 88 are the margin for
-// what a real machine adds while the tick's full path runs: a BIOS timer
-// handler that enables interrupts, and a keyboard interrupt taken then with
-// a break handler's register save (40 bytes) on top of it.
+// the bench (the figures target) is 80 bytes, in the unload, which runs with
+// interrupts disabled; a tick's full path takes 54 (its saved registers and
+// the previous handler's own use included).  The other 106 above a tick are
+// the margin for what a real machine adds while the tick's full path runs:
+// a BIOS timer handler that enables interrupts, and a keyboard interrupt
+// taken then (its frame, about 18 bytes of the BIOS's registers, INT 15h's
+// key hook) with a break handler's register save (up to 42 bytes) on top.
 KIT_PRIVATE_STACK_IN_PSP();
 
 extern "C" {

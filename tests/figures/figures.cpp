@@ -138,11 +138,13 @@ row tickhorn() {
     }
     pass_on(m, "TICKHORN.COM", psp, r);
     m.run_ticks(220);
+    const unsigned ticks_used = s.used(m);
     unload(m, "TICKHORN.COM", "u");
     r.stack_used = s.used(m);
     r.stack_size = s.size();
     std::printf("  private stack: %u of %u bytes at the deepest (two beeper cycles and the unload)\n", *r.stack_used,
                 *r.stack_size);
+    std::printf("  of which the ticks alone, which interrupts can land on: %u bytes\n", ticks_used);
     return r;
 }
 
