@@ -22,9 +22,10 @@
 // a keyboard interrupt (about 18 bytes of registers, INT 15h's key hook and
 // on Ctrl-Break INT 1Bh's handler) with a timer tick nested in it (the
 // BIOS's 6 bytes, INT 1Ch and the timer hooks of other programs) and a
-// disk interrupt takes about 110.  448 bytes in all, rounded up to whole
-// paragraphs.  A deeper printing path must grow it.
-KIT_PRIVATE_STACK(448);
+// disk interrupt takes about 110.  448 bytes in all; the first 160 of them
+// are the tail of the PSP, which the resident part keeps anyway.  A deeper
+// printing path must grow it.
+KIT_PRIVATE_STACK_FROM_PSP(448);
 
 extern "C" {
 farptr Int73 = 0;

@@ -64,10 +64,16 @@ TEST_P(ResidentImage, WhatStaysResidentLeadsOnlyToResidentMemory) {
     ASSERT_TRUE(resident_end && stack_top);
     const auto stack = image.find("private_stack");
     ASSERT_TRUE(stack);
-    if (*stack_top != 0x100)
-        EXPECT_EQ(*resident_end, *stack_top) << "the private stack ends the resident part, or lies in the PSP";
-    else
+    if (*stack >= 0x100) {
+        EXPECT_EQ(*resident_end, *stack_top) << "the private stack ends the resident part, or starts in the PSP";
+    } else {
         EXPECT_GE(*stack, 0x5Cu) << "a private stack in the PSP stays clear of the fields DOS keeps";
+        // Beyond the PSP it may cover only the start-up's entry jump, which
+        // has run before anything is resident.
+        for (const auto &s : image.symbols)
+            if (s.value >= 0x100 && s.value < *stack_top && s.size != 0 && s.name != "_start")
+                ADD_FAILURE() << s.name << " at " << std::hex << s.value << " lies inside the private stack";
+    }
     ASSERT_FALSE(image.references.empty()) << "linked without --emit-relocs?";
 
     for (const auto &ref : image.references) {
