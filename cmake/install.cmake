@@ -16,12 +16,13 @@ install(TARGETS kit_archive ARCHIVE DESTINATION lib)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/kit/ DESTINATION include/kit
   FILES_MATCHING PATTERN "*.h" PATTERN "*.inc")
 
-# The package file, with the kit's lists for a resident program's RESIDENT.
+# The package file, with the kit's resident roots for a resident program's RESIDENT.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/doskit-config.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/doskit-config.cmake @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/doskit-config.cmake DESTINATION ${package_dir})
 install(FILES ${DOS_TOOLCHAIN_DIR}/dos.cmake ${DOS_TOOLCHAIN_DIR}/com.ld ${DOS_TOOLCHAIN_DIR}/exe.ld
-  ${DOS_TOOLCHAIN_DIR}/segment.ld ${DOS_TOOLCHAIN_DIR}/resident.ld.in DESTINATION ${package_dir})
+  ${DOS_TOOLCHAIN_DIR}/segment.ld ${DOS_TOOLCHAIN_DIR}/resident.ld.in ${DOS_TOOLCHAIN_DIR}/resident_roots.ld
+  ${DOS_TOOLCHAIN_DIR}/resident_sections.cmake DESTINATION ${package_dir})
 
 install(TARGETS dosrun tonecap RUNTIME DESTINATION bin)
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/tools/dosbox/dosbox-run DESTINATION bin)

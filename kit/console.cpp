@@ -15,7 +15,7 @@ struct screen_size {
     uint16_t rows;
 };
 
-screen_size screen() {
+__attribute__((always_inline)) inline screen_size screen() {
     uint16_t columns = far_read<uint16_t>(bios_columns);
     uint8_t last_row = far_read<uint8_t>(bios_last_row);
     return {columns ? columns : (uint16_t)80, (uint16_t)(last_row ? last_row + 1 : 25)};
@@ -38,23 +38,25 @@ __attribute__((constructor)) void remember_startup_attribute() {
     clear_attribute = r.ah & ~blink_bit;
 }
 
-// INT 10h function 03h: DH = row, DL = column, both from 0.
-regs read_cursor() {
-    regs r = regs_for_call();
-    r.ah = 0x03;
-    r.bh = page0;
-    bios_video(r);
-    return r;
+// The cursor calls run in handlers too (irqtone's), so they go to the BIOS
+// with exact registers and no register record: AH the function, BH the
+// page, DX row (high) and column (low), both from 0.  Function 03h also sets
+// CX (the cursor's shape), and some BIOSes clear AX there; every other
+// register is kept by both functions.
+uint16_t cursor_call(uint16_t function, uint16_t place) {
+    asm volatile("int $0x10" : "+d"(place), "+a"(function) : "b"((uint16_t)(page0 << 8)) : "cx", "cc");
+    return place;
 }
+
+constexpr uint16_t read_cursor_function = 0x0300;
+constexpr uint16_t set_cursor_function = 0x0200;
+
+// INT 10h function 03h: row (high byte) and column (low byte), both from 0.
+__attribute__((noinline)) uint16_t read_cursor() { return cursor_call(read_cursor_function, 0); }
 
 // INT 10h function 02h, row and column from 0.
 void set_cursor(uint8_t column, uint8_t row) {
-    regs r = regs_for_call();
-    r.ah = 0x02;
-    r.bh = page0;
-    r.dh = row;
-    r.dl = column;
-    bios_video(r);
+    cursor_call(set_cursor_function, (uint16_t)(row << 8 | column));
 }
 
 }  // namespace
@@ -74,11 +76,12 @@ void clrscr() {
     set_cursor(0, 0);
 }
 
-int wherex() { return read_cursor().dl + 1; }
-int wherey() { return read_cursor().dh + 1; }
+int wherex() { return (uint8_t)read_cursor() + 1; }
+int wherey() { return (read_cursor() >> 8) + 1; }
 
 void gotoxy(int x, int y) {
     const screen_size size = screen();
-    if (x < 1 || y < 1 || x > size.columns || y > size.rows) return;
+    // Below 1 wraps round to a large unsigned value: off the screen as well.
+    if ((unsigned)(x - 1) >= size.columns || (unsigned)(y - 1) >= size.rows) return;
     set_cursor((uint8_t)(x - 1), (uint8_t)(y - 1));
 }

@@ -39,12 +39,12 @@ regs multiplex_call(uint8_t id, uint8_t function) {
 
 // Returns the exit code.
 int offer_unload(const resident_program &p) {
-    printf(p.messages->prompt, myid, p.signature);
+    printf(program_messages.prompt, myid, p.signature);
     if (getch() != p.unload_key) return exit_answered;  // the exact key: its capital does not count
-    printf(p.messages->unloading);
+    printf(program_messages.unloading);
     stdout_flush();  // out before whatever the resident copy prints as it goes
     if (multiplex_call(myid, multiplex_remove).al != multiplex_yes) return exit_unload_refused;
-    printf(p.messages->success);
+    printf(program_messages.success);
     return exit_answered;
 }
 
@@ -68,7 +68,7 @@ asm(".pushsection .text.installer_ignore_break,\"ax\"\n"
     }
     myaddr2d = far_of(&int2dh_hdr);
     *p.second_addr = far_of(p.second_hdr);
-    if (p.on_install) p.on_install();
+    if (program_on_install) program_on_install();
     // The private stack is memory of its own, so it is valid before the first
     // handler can run, while main's frames are still live.
     arm_private_stack();
@@ -80,7 +80,7 @@ asm(".pushsection .text.installer_ignore_break,\"ax\"\n"
     if (p.timer == timer_hook::direct) write_vector(timer_vector, code_address(p.timer_entry));
     sti();
 
-    printf(p.messages->report, myid, myaddr2d, *p.second_addr, (farptr)int2dh_hdr.prev,
+    printf(program_messages.report, myid, myaddr2d, *p.second_addr, (farptr)int2dh_hdr.prev,
            (farptr)p.second_hdr->prev);
 
     // Every paragraph from the PSP up to the one holding the end of the
@@ -103,7 +103,7 @@ int resident_main() {
         s = make_far(r.dx, r.di);
         if (_fstrcmp(s, sign) == 0) return offer_unload(p);
         if (myid == last_id) {
-            printf(p.messages->no_free_id);
+            printf(program_messages.no_free_id);
             return exit_no_free_id;
         }
     }

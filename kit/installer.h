@@ -22,6 +22,18 @@ struct installer_messages {
 
 extern const installer_messages english_messages;
 
+// Each resident program names its texts (english_messages or its own):
+//   const installer_messages &program_messages = english_messages;
+// They stand apart from the resident_program table because only the
+// installer reads them: the resident copy reads the table, and so keeps it
+// and whatever it names.
+extern const installer_messages &program_messages;
+
+// A program that has something to do once the headers are filled, before
+// any vector is written (main code), defines this; for the same reason it is
+// not in the table.  Without a definition nothing runs.
+__attribute__((weak)) void program_on_install();
+
 extern "C" {
 extern farptr s;                    // the signature address an installation check returned
 }

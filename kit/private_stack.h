@@ -43,6 +43,20 @@ extern char private_stack[], private_stack_top[];
         ".set private_stack, 0x60\n"                                                 \
         ".set private_stack_top, 0x100\n")
 
+// KIT_PRIVATE_STACK_FROM_PSP(bytes), for a resident program whose handlers
+// need more than those 160 bytes: the stack starts at offset 60h as above
+// and goes on past the PSP, over the start-up's entry jump at 100h (run once,
+// before anything is resident, and never again), and the resident part's
+// code and data begin at its top (toolchain/resident.ld.in).  So the 160
+// bytes of the PSP's tail count towards it, and the resident part grows by
+// the rest only.
+#define KIT_PRIVATE_STACK_FROM_PSP(bytes)                                           \
+    static_assert((bytes) % 4 == 0 && (bytes) > 0x100 - 0x60, "more than the PSP's 160 bytes"); \
+    asm(".globl private_stack, private_stack_top, private_stack_from_psp_top\n"      \
+        ".set private_stack, 0x60\n"                                                 \
+        ".set private_stack_top, 0x60 + " #bytes "\n"                                \
+        ".set private_stack_from_psp_top, private_stack_top\n")
+
 // Arms the private stack: mysp := its top.  Called before any vector points
 // at a handler that uses it.
 inline void arm_private_stack() { mysp = (int16_t)(uintptr_t)private_stack_top; }

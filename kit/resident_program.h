@@ -1,12 +1,10 @@
-// A resident program as one table: its signature, its unload key and
-// messages, the second vector it hooks and what it does with the timer.  The
+// A resident program as one table: its signature, its unload key, the
+// second vector it hooks and what it does with the timer.  The
 // installer reads it at the start, the multiplex service at the unload; each
 // resident program defines its own `this_program`.
 #pragma once
 #include <stdint.h>
 #include "kit/res_hdr.h"
-
-struct installer_messages;  // the installer's console texts (kit/installer.h)
 
 // What a program does with the timer vector besides its second hook.
 enum class timer_hook : uint8_t {
@@ -18,7 +16,6 @@ enum class timer_hook : uint8_t {
 struct resident_program {
     const char *signature;
     uint8_t unload_key;
-    const installer_messages *messages;
 
     // The second hooked vector, through its own header.
     uint8_t second_vector;
@@ -31,8 +28,6 @@ struct resident_program {
     void (*timer_entry)();          // with direct
 
     void (*on_unload)();            // the program's last word at unload, or null
-    void (*on_install)() = nullptr; // runs once the headers are filled, before any
-                                    // vector is written (main code), or null
 };
 
 // Each resident program defines its table.

@@ -16,5 +16,6 @@ constexpr int16_t beeper_tone_seconds = 2;
 constexpr int16_t beeper_silence_seconds = 4;
 constexpr int16_t beeper_ticks_per_second = 18;
 
-// One step; run once per tick, after the tick has been passed on.
-void tick_beeper_step();
+// One step; run once per tick, after the tick has been passed on (the
+// handler's stub calls it: kit/timer_entry.inc).
+extern "C" void tick_beeper_step();

@@ -18,6 +18,7 @@ endif()
 set(DOS_OUTPUT_DIR ${CMAKE_BINARY_DIR}/dos CACHE PATH "Where the DOS programs are written")
 find_program(DOS_LD NAMES ld.bfd ld REQUIRED)
 find_program(DOS_OBJCOPY NAMES objcopy REQUIRED)
+find_program(DOS_OBJDUMP NAMES objdump REQUIRED)
 
 # An assembler warning stops the build: in compiled code's .code16gcc it
 # marks an instruction whose width the source left to the assembler (an
@@ -29,6 +30,9 @@ set(DOS_COMPILE_OPTIONS
   -Wall -Wextra -Wa,--fatal-warnings)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND DOS_COMPILE_OPTIONS -mpreferred-stack-boundary=2 --param=min-pagesize=0)
+  # Data aligned as the ABI wants it and no more: g++ would give a table of
+  # 32 bytes or more a 32-byte boundary, padding that a resident part keeps.
+  list(APPEND DOS_COMPILE_OPTIONS -malign-data=abi)
 else()
   list(APPEND DOS_COMPILE_OPTIONS -mstack-alignment=4)
 endif()
@@ -51,12 +55,17 @@ function(dos_objects target)
 endfunction()
 
 # dos_program(<target> FILE <NAME.COM|NAME.EXE> SOURCES <src>...
-#             [OPTIONS <compile options>...] [RESIDENT <object>...])
+#             [OPTIONS <compile options>...] [RESIDENT <symbol>...])
 # Builds one DOS program from its own sources and the kit.  The layout (.COM
-# or .EXE) follows the file name's extension.  RESIDENT names the objects
-# (source file names without extension, the program's own or the kit's) that
-# a resident .COM runs once resident: they are placed first, and the rest is
-# given back to DOS when the program stays resident (toolchain/resident.ld.in).
+# or .EXE) follows the file name's extension.  RESIDENT names the roots of a
+# resident .COM: the handlers whose addresses go into vectors and hook
+# headers at run time (the program's own, and the kit's spine,
+# KIT_RESIDENT_SPINE).  Whatever they reach through their relocations, code
+# and data, function by function, is the resident part: a first link keeps
+# only that (toolchain/resident_roots.ld), its map becomes the list of those
+# sections (toolchain/resident_sections.cmake), and the real link places them
+# first; the rest is given back to DOS when the program stays resident
+# (toolchain/resident.ld.in).
 function(dos_program target)
   cmake_parse_arguments(P "" "FILE" "SOURCES;OPTIONS;RESIDENT" ${ARGN})
   string(TOUPPER "${P_FILE}" upper)
@@ -72,20 +81,14 @@ function(dos_program target)
     if(NOT P_FILE MATCHES "\\.COM$")
       message(FATAL_ERROR "${target}: only a .COM has a resident layout")
     endif()
-    foreach(kind TEXT RODATA DATA BSS)
-      set(RESIDENT_${kind} "")
-    endforeach()
-    foreach(object ${P_RESIDENT})
-      # The program's own objects, and the kit's inside its archive.
-      foreach(file "*/${object}.*.o" "*:${object}.*.o")
-        string(APPEND RESIDENT_TEXT "    ${file}(.text .text.*)\n")
-        string(APPEND RESIDENT_RODATA "    ${file}(.rodata .rodata.*)\n")
-        string(APPEND RESIDENT_DATA "    ${file}(.data .data.*)\n")
-        string(APPEND RESIDENT_BSS "    ${file}(.bss .bss.* COMMON)\n")
-      endforeach()
-    endforeach()
+    set(RESIDENT_SECTIONS ${CMAKE_CURRENT_BINARY_DIR}/${target}.resident.ld)
     set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.ld)
     configure_file(${DOS_TOOLCHAIN_DIR}/resident.ld.in ${script} @ONLY)
+    list(GET P_RESIDENT 0 first_root)
+    set(roots --entry=${first_root})
+    foreach(root ${P_RESIDENT})
+      list(APPEND roots -u ${root})
+    endforeach()
   endif()
   dos_objects(${target}_objects ${P_SOURCES})
   if(P_OPTIONS)
@@ -99,9 +102,22 @@ function(dos_program target)
   endif()
   set(out ${DOS_OUTPUT_DIR}/${P_FILE})
   set(elf ${DOS_OUTPUT_DIR}/elf/${P_FILE}.elf)
+  set(first_link "")
+  if(P_RESIDENT)
+    # What the roots reach: linked alone, symbols that only the real link's
+    # script defines left open, and turned into the list of sections.
+    set(reached ${CMAKE_CURRENT_BINARY_DIR}/${target}.reached)
+    set(first_link
+      COMMAND ${DOS_LD} -m elf_i386 --gc-sections --unresolved-symbols=ignore-all -z noexecstack
+              --no-warn-rwx-segments -T ${DOS_TOOLCHAIN_DIR}/resident_roots.ld -Map ${reached}.map
+              -o ${reached}.elf ${roots} $<TARGET_OBJECTS:${target}_objects> $<TARGET_FILE:${DOS_KIT}>
+      COMMAND ${CMAKE_COMMAND} -DMAP=${reached}.map -DOUT=${RESIDENT_SECTIONS} -DOBJDUMP=${DOS_OBJDUMP}
+              -P ${DOS_TOOLCHAIN_DIR}/resident_sections.cmake)
+  endif()
   add_custom_command(
     OUTPUT ${out} ${elf}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${DOS_OUTPUT_DIR}/elf
+    ${first_link}
     COMMAND ${DOS_LD} -m elf_i386 --gc-sections --emit-relocs -z noexecstack --no-warn-rwx-segments
             -L ${DOS_TOOLCHAIN_DIR} -T ${script}
             -Map ${DOS_OUTPUT_DIR}/elf/${P_FILE}.map -o ${elf}
@@ -109,6 +125,7 @@ function(dos_program target)
     COMMAND ${DOS_OBJCOPY} -O binary ${elf} ${out}
     DEPENDS ${target}_objects $<TARGET_OBJECTS:${target}_objects> ${kit}
             ${script} ${DOS_TOOLCHAIN_DIR}/segment.ld ${DOS_TOOLCHAIN_DIR}/resident.ld.in
+            ${DOS_TOOLCHAIN_DIR}/resident_roots.ld ${DOS_TOOLCHAIN_DIR}/resident_sections.cmake
     COMMAND_EXPAND_LISTS
     COMMENT "Linking DOS program ${P_FILE}")
   add_custom_target(${target} ALL DEPENDS ${out})
@@ -119,5 +136,6 @@ function(dos_program target)
     # Every program with a resident part, for the check that its resident
     # code reaches only resident memory (tests/resident).
     set_property(GLOBAL APPEND PROPERTY DOS_RESIDENT_PROGRAMS ${target})
+    set_property(TARGET ${target} PROPERTY DOS_RESIDENT_ROOTS ${P_RESIDENT})
   endif()
 endfunction()

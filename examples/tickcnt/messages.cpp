@@ -1,5 +1,5 @@
-// TICKCNT's installer texts.  Only the installer prints them, so this file
-// is not in the RESIDENT list: its memory goes back to DOS with the
+// TICKCNT's installer texts.  Only the installer prints them, so nothing
+// resident reaches them: their memory goes back to DOS with the
 // installer's.
 #include "kit/installer.h"
 

@@ -1,7 +1,7 @@
 // TICKCNT: counts the timer ticks from its installation on and, when it is
 // unloaded, says how many it counted.  A second start finds the resident
 // copy through INT 2Dh and offers to unload it ("q").  Its main is the
-// kit's installer; everything in this file stays resident.
+// kit's installer; what its handler and the unload reach stays resident.
 #include "kit/break_guard.h"
 #include "kit/handler_print.h"
 #include "kit/installer.h"
@@ -39,10 +39,11 @@ void say_how_many() {
 
 }  // namespace
 
+const installer_messages &program_messages = tickcnt_messages;
+
 const resident_program this_program = {
     .signature = "TICKCNT",
     .unload_key = 'q',
-    .messages = &tickcnt_messages,
     .second_vector = 0x1C,
     .second_hdr = &int1Ch_hdr,
     .second_addr = &myaddr1C,

@@ -1,11 +1,17 @@
 // Handler: irqtone's INT 73h handler, for the request line 11 and for the
 // INT 73h instruction alike.
 //
-// It saves every register, loads DS and ES from stSregs, runs its texts and
-// tone on the private stack (handler_steps), and then, back on the
-// interrupted stack with interrupts enabled, calls the previous handler as
-// an interrupt would.  That handler acknowledges the interrupt controllers;
-// Handler sends no end-of-interrupt of its own.
+// It switches to the private stack first and saves every register there,
+// loads DS and ES from stSregs and runs its texts and tone
+// (handler_steps).  Then, with every register restored, back on the
+// interrupted stack and with interrupts enabled, it goes on to the previous
+// handler with a far jump, so that the previous handler's IRET returns to
+// the interrupted program: the call and return that an interrupt call
+// would add change nothing the interrupted program sees.  That handler
+// acknowledges the interrupt controllers; Handler sends no end-of-interrupt
+// of its own.  The interrupted stack gets nothing beyond its INT frame but
+// the flags, and on the way without a previous handler AX and a near
+// return: 6 bytes at most.
 //
 // An INT 73h that comes while an activation holds the private stack (the
 // tone runs with interrupts enabled, and a handler of another interrupt
@@ -19,6 +25,7 @@
 // end-of-interrupt to both controllers when line 11 is in service.
 
 #include "kit/handler.inc"
+#include "kit/stack_first.inc"
 
         SREGS_ES = 0
         SREGS_DS = 6
@@ -36,31 +43,32 @@
         .type Handler, @function
 Handler:
         pushfw                          // the flags as entered, for the way straight on
+        cmpb    $0, %cs:private_stack_busy
+        jne     pass_on
+        popfw
+        SWITCH_FIRST_TO_PRIVATE_STACK
         HANDLER_ENTRY
-        SWITCH_TO_PRIVATE_STACK nested
         movw    stSregs + SREGS_DS, %ds
         movw    stSregs + SREGS_ES, %es
-        calll   handler_steps
-        SWITCH_BACK
-        sti
-        cmpl    $0, %cs:Int73
-        je      1f
-        pushfw
-        lcallw  *%cs:Int73
-        jmp     2f
-1:      callw   end_line_11
-2:      HANDLER_RESTORE
-        popfw
-        iret
-
-nested:
-        cmpl    $0, %cs:Int73
-        je      3f
+        cld
+        calll   handler_steps           // returns with interrupts disabled
         HANDLER_RESTORE
+        SWITCH_BACK_FROM_PRIVATE_STACK
+        sti                             // the previous handler runs with interrupts enabled
+        pushfw
+
+// Every register as the interrupt left it, and the flags to enter the
+// previous handler with on the stack: the previous handler continues as if
+// entered from the vector, and its IRET returns to the interrupted program.
+pass_on:
+        cmpl    $0, %cs:Int73
+        je      end_request
         popfw                           // the busy test changed the arithmetic flags
         ljmp    *%cs:Int73
-3:      callw   end_line_11
-        HANDLER_RESTORE
+end_request:
+        pushw   %ax
+        callw   end_line_11
+        popw    %ax
         popfw
         iret
         .size Handler, .-Handler

@@ -14,6 +14,8 @@
 
 KIT_MEMORY(0, 2048);
 
+extern "C" char __resident_end[];  // toolchain/resident.ld.in
+
 namespace {
 
 constexpr uint8_t irq11_vector = 0x73;
@@ -34,12 +36,12 @@ asm(".pushsection .text.irqtone_ignore_break,\"ax\"\n"
     "irqtone_ignore_break: iretw\n"  // IRET spelt 16-bit: compiled code is .code16gcc
     ".popsection\n");
 
-// The resident part ends with the private stack (the handler never uses
-// main's stack): every paragraph from the PSP up to the one that holds the
-// private stack's last byte stays, the rest goes back to DOS.
+// The handler never uses main's stack: every paragraph from the PSP up to
+// the one that holds the resident part's last byte stays (its private stack
+// starts in the PSP, kit/private_stack.h), the rest goes back to DOS.
 uint16_t resident_paragraphs() {
-    const uint16_t top = (uint16_t)(uintptr_t)private_stack_top;
-    return (uint16_t)(ds_value() + (top + 15) / 16 - _psp);
+    const uint16_t end = (uint16_t)(uintptr_t)__resident_end;
+    return (uint16_t)(ds_value() + (end + 15) / 16 - _psp);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 // console output after the hook.  The key read itself does not check for
 // Ctrl-C; there it is an ordinary key.
 #include "reports/memregs/memregs.h"
-#include "kit/chain.h"
 #include "kit/console.h"
 #include "kit/dos.h"
 #include "kit/memory.h"
@@ -19,9 +18,9 @@
 #include "kit/way_out.h"
 
 KIT_MEMORY(0, 16384);
-// A phase-change tick: int08new_work, call_handler and the previous
-// handlers of the chain, then the step and sound(): 56 bytes at the deepest
-// on the bench with tickhorn in the chain (the figures target, tests/figures);
+// A phase-change tick: the saved registers, the previous handlers of the
+// chain, then the step and sound(): 54 bytes at the deepest on the bench
+// with tickhorn in the chain (the figures target, tests/figures);
 // the rest is for the unknown handlers further down the chain, which run on
 // this stack too.
 KIT_PRIVATE_STACK(512);
@@ -41,11 +40,6 @@ void Memor() {
 }
 
 }  // namespace
-
-extern "C" __attribute__((no_instrument_function)) void int08new_work() {
-    call_handler(Int08old);
-    tick_beeper_step();
-}
 
 extern "C" int main() {
     clrscr();

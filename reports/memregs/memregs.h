@@ -11,9 +11,7 @@ extern farptr Int08old;  // the INT 08h vector found before the hook
 void Registers();
 
 // The timer handler (int08new.S): a quiet tick only counts the beeper
-// down; a tick that changes the phase runs int08new_work on the private
-// stack.
+// down; a tick that changes the phase passes the tick on to Int08old and
+// runs one beeper step, on the private stack.
 void Int08new();
-// Passes the tick on to Int08old, then runs one beeper step.
-void int08new_work();
 }

@@ -46,10 +46,13 @@ void int1Bh_work() {
 }
 }
 
+void program_on_install() { learn_dos_busy_flags(); }
+
+const installer_messages &program_messages = russian_messages;
+
 const resident_program this_program = {
     .signature = "VYRD",
     .unload_key = 'y',
-    .messages = &russian_messages,
     .second_vector = 0x1B,
     .second_hdr = &int1Bh_hdr,
     .second_addr = &myaddr1B,
@@ -58,5 +61,4 @@ const resident_program this_program = {
     .prev8 = &prev8,
     .timer_entry = nullptr,
     .on_unload = write_back_prev8,
-    .on_install = learn_dos_busy_flags,
 };

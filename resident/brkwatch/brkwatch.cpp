@@ -49,10 +49,13 @@ void int23h_work() {
 }
 }
 
+void program_on_install() { learn_dos_busy_flags(); }
+
+const installer_messages &program_messages = english_messages;
+
 const resident_program this_program = {
     .signature = "QUENTAXORESIDENT",
     .unload_key = 'u',
-    .messages = &english_messages,
     .second_vector = 0x1B,
     .second_hdr = &int23h_hdr,
     .second_addr = &myaddr23,
@@ -61,5 +64,4 @@ const resident_program this_program = {
     .prev8 = &prev8,
     .timer_entry = int8h,
     .on_unload = write_back_prev8,
-    .on_install = learn_dos_busy_flags,
 };

@@ -2,7 +2,6 @@
 // silence, from the first timer tick after installation until it is
 // unloaded.  A second start finds the resident copy through INT 2Dh and
 // offers to unload it.  Its main is the kit's installer (kit/installer.cpp).
-#include "kit/chain.h"
 #include "kit/installer.h"
 #include "kit/memory.h"
 #include "kit/private_stack.h"
@@ -11,24 +10,20 @@
 
 KIT_MEMORY(1024, 512);
 // The private stack lies in the PSP, 160 bytes.  The deepest use measured on
-// the bench is 72 bytes (the figures target: two beeper cycles and the unload,
-// the previous handler's own use included).  The other 88 are the margin for
-// what a real machine adds while the tick's full path runs: a BIOS timer
-// handler that enables interrupts, and a keyboard interrupt taken then with
-// a break handler's register save (40 bytes) on top of it.
+// the bench (the figures target) is 80 bytes, in the unload, which runs with
+// interrupts disabled; a tick's full path takes 54 (its saved registers and
+// the previous handler's own use included).  The other 106 above a tick are
+// the margin for what a real machine adds while the tick's full path runs:
+// a BIOS timer handler that enables interrupts, and a keyboard interrupt
+// taken then (its frame, about 18 bytes of the BIOS's registers, INT 15h's
+// key hook) with a break handler's register save (up to 42 bytes) on top.
 KIT_PRIVATE_STACK_IN_PSP();
 
 extern "C" {
 res_hdr int08h_hdr = RES_HDR_INIT;  // in front of int08h on INT 08h
 uint32_t myaddr08;                  // far address of int08h_hdr
 
-void int08h();  // int08h.S
-
-// The work of int08h, on the private stack.
-void int08h_work() {
-    call_handler((farptr)int08h_hdr.prev);
-    tick_beeper_step();
-}
+void int08h();  // int08h.S: the tick beeper's handler
 }
 
 namespace {
@@ -40,10 +35,11 @@ void silence_if_sounding() {
 
 }  // namespace
 
+const installer_messages &program_messages = english_messages;
+
 const resident_program this_program = {
     .signature = "VYRD",
     .unload_key = 'u',
-    .messages = &english_messages,
     .second_vector = 0x08,
     .second_hdr = &int08h_hdr,
     .second_addr = &myaddr08,

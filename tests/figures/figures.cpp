@@ -138,11 +138,13 @@ row tickhorn() {
     }
     pass_on(m, "TICKHORN.COM", psp, r);
     m.run_ticks(220);
+    const unsigned ticks_used = s.used(m);
     unload(m, "TICKHORN.COM", "u");
     r.stack_used = s.used(m);
     r.stack_size = s.size();
     std::printf("  private stack: %u of %u bytes at the deepest (two beeper cycles and the unload)\n", *r.stack_used,
                 *r.stack_size);
+    std::printf("  of which the ticks alone, which interrupts can land on: %u bytes\n", ticks_used);
     return r;
 }
 
@@ -184,6 +186,50 @@ row break_program(const char *file, const char *handler, const char *key, uint64
     return r;
 }
 
+// One INT 73h raised by RAISE73 into irqtone at `psp`, from Handler's first
+// instruction to the previous handler: the instructions of ours outside
+// the tone's wait (delay() runs to its return uncounted), the bytes pushed
+// on the interrupted stack, and the private stack's deepest use during the
+// wait alone, when interrupts are enabled and land there (`s` is filled
+// below the stack pointer at the wait's start).
+void irqtone_int73(pc &m, uint16_t psp, const private_stack &s) {
+    if (!m.start("RAISE73.COM")) return (void)std::printf("  an INT 73h: RAISE73 did not start\n");
+    if (!reach(m, uint32_t(psp) << 16 | symbol("IRQTONE.COM", "Handler"))) return;
+    const uint32_t previous = m.cpu().read32(linear(psp, uint16_t(symbol("IRQTONE.COM", "Int73"))));
+    const uint32_t wait = uint32_t(psp) << 16 | symbol("IRQTONE.COM", "_Z5delayj");
+    const registers entry = m.regs();
+    uint16_t lowest = entry.sp();
+    uint64_t own = 0;
+    unsigned in_wait = 0;
+    for (int i = 0; i < 100000 && figures::here(m) != previous; ++i) {
+        if (figures::here(m) == wait) {
+            const uint16_t sp = m.regs().sp();
+            figures::fill_stack(m, s.seg, s.bottom, sp);
+            // A near call from compiled code: a 32-bit offset in our segment.
+            const uint16_t back = m.cpu().read16(linear(m.regs().ss, m.regs().sp()));
+            if (!reach(m, uint32_t(psp) << 16 | back)) return;
+            in_wait = figures::stack_used(m, s.seg, s.bottom, sp) + unsigned(s.top - sp);
+            continue;
+        }
+        const stop step = m.run_instructions(1);
+        if (step != stop::limit) {
+            std::printf("  an INT 73h: not measured (%s at %08X)\n", to_string(step), figures::here(m));
+            return;
+        }
+        ++own;
+        if (m.regs().ss == entry.ss) lowest = std::min(lowest, m.regs().sp());
+    }
+    if (figures::here(m) != previous) {
+        std::printf("  an INT 73h: not measured (at %08X after %llu instructions)\n", figures::here(m),
+                    (unsigned long long)own);
+        return;
+    }
+    std::printf("  an INT 73h: %llu instructions of ours outside the tone's wait, %u bytes pushed\n",
+                (unsigned long long)own, unsigned(entry.sp() - lowest));
+    std::printf("  the tone's wait, interrupts enabled: private stack %u bytes at the deepest\n", in_wait);
+    m.run_until_exit(400);
+}
+
 // irqtone's private stack through one INT 73h with tickhorn resident, whose
 // ticks come in during the tone.
 row irqtone() {
@@ -200,6 +246,7 @@ row irqtone() {
     r.stack_size = s.size();
     std::printf("  private stack: %u of %u bytes at the deepest (one INT 73h, tickhorn's ticks during the tone)\n",
                 *r.stack_used, *r.stack_size);
+    irqtone_int73(m, psp, s);
     return r;
 }
 

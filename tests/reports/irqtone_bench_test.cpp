@@ -137,7 +137,7 @@ TEST_F(irqtone_bench, stays_resident_with_code_0_and_its_resident_part_only) {
     const uint16_t psp = install_copy(m);
     const bench::program_exit &e = m.dos().exits().back();
     EXPECT_EQ(e.code, 0);
-    const uint16_t kept = uint16_t((symbol(irqtone, "private_stack_top") + 15) / 16);
+    const uint16_t kept = uint16_t((symbol(irqtone, "__resident_end") + 15) / 16);
     EXPECT_EQ(e.resident_paragraphs, kept);
     EXPECT_LT(kept * 16u, symbol(irqtone, "__stack_top")) << "main's stack and the report are given back";
     bool found = false;

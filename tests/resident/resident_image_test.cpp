@@ -6,6 +6,11 @@
 // resident part may name data beyond it: the installer's table names its
 // texts, which only the installer reads.
 //
+// And the roots that the program names (dos_program(... RESIDENT ...)), the
+// entries that come into it only through addresses written at run time,
+// lie in the resident part themselves: no relocation in the resident part
+// leads to them, so the check above cannot see one that was left out.
+//
 // Every program built with a resident part is checked; the build passes the
 // list (tests/resident/CMakeLists.txt), so a new one needs no change here.
 #include <gtest/gtest.h>
@@ -18,14 +23,19 @@ namespace {
 
 struct resident_program {
     std::string name, elf;
+    std::vector<std::string> roots;
 };
 
 std::vector<resident_program> resident_programs() {
     std::vector<resident_program> list;
     std::stringstream all(RESIDENT_PROGRAMS);
     for (std::string item; std::getline(all, item, ',');) {
-        const size_t eq = item.find('=');
-        if (eq != std::string::npos) list.push_back({item.substr(0, eq), item.substr(eq + 1)});
+        const size_t eq = item.find('='), eq2 = item.find('=', eq + 1);
+        if (eq == std::string::npos || eq2 == std::string::npos) continue;
+        resident_program p{item.substr(0, eq), item.substr(eq + 1, eq2 - eq - 1), {}};
+        std::stringstream roots(item.substr(eq2 + 1));
+        for (std::string root; std::getline(roots, root, '+');) p.roots.push_back(root);
+        list.push_back(p);
     }
     return list;
 }
@@ -54,10 +64,16 @@ TEST_P(ResidentImage, WhatStaysResidentLeadsOnlyToResidentMemory) {
     ASSERT_TRUE(resident_end && stack_top);
     const auto stack = image.find("private_stack");
     ASSERT_TRUE(stack);
-    if (*stack_top != 0x100)
-        EXPECT_EQ(*resident_end, *stack_top) << "the private stack ends the resident part, or lies in the PSP";
-    else
+    if (*stack >= 0x100) {
+        EXPECT_EQ(*resident_end, *stack_top) << "the private stack ends the resident part, or starts in the PSP";
+    } else {
         EXPECT_GE(*stack, 0x5Cu) << "a private stack in the PSP stays clear of the fields DOS keeps";
+        // Beyond the PSP it may cover only the start-up's entry jump, which
+        // has run before anything is resident.
+        for (const auto &s : image.symbols)
+            if (s.value >= 0x100 && s.value < *stack_top && s.size != 0 && s.name != "_start")
+                ADD_FAILURE() << s.name << " at " << std::hex << s.value << " lies inside the private stack";
+    }
     ASSERT_FALSE(image.references.empty()) << "linked without --emit-relocs?";
 
     for (const auto &ref : image.references) {
@@ -69,6 +85,12 @@ TEST_P(ResidentImage, WhatStaysResidentLeadsOnlyToResidentMemory) {
             ADD_FAILURE() << "resident data at " << std::hex << ref.site << " holds the address of "
                           << target->name << " at " << ref.target << ", past the resident part";
         }
+    }
+    EXPECT_FALSE(GetParam().roots.empty());
+    for (const auto &root : GetParam().roots) {
+        const auto at = image.find(root);
+        ASSERT_TRUE(at) << "no root " << root;
+        EXPECT_LT(*at, *resident_end) << "the root " << root << " lies past the resident part";
     }
     unsigned resident_code_refs = 0;
     for (const auto &ref : image.references)

@@ -16,10 +16,11 @@ uint32_t myaddr61;
 void int61h();  // idhold_pass_on.S
 }
 
+const installer_messages &program_messages = english_messages;
+
 const resident_program this_program = {
     .signature = "IDHOLD",
     .unload_key = 'u',
-    .messages = &english_messages,
     .second_vector = 0x61,
     .second_hdr = &int61h_hdr,
     .second_addr = &myaddr61,
