@@ -12,6 +12,7 @@
 #include "kit/farmem.h"
 #include "kit/farstring.h"
 #include "kit/handles.h"
+#include "kit/regs.h"
 
 // Segment of this program's PSP, recorded by the start-up code.
 extern "C" uint16_t _psp;
@@ -41,6 +42,17 @@ void close_standard_handles();
 
 // Conventional memory in KB (INT 12h).
 uint16_t biosmemory();
+
+// The largest free block of DOS memory, in paragraphs (function 48h asked
+// for FFFFh paragraphs fails and says what it could give; nothing is
+// allocated).
+inline uint16_t largest_free_block() {
+    regs r = regs_for_call();
+    r.ah = 0x48;
+    r.bx = 0xFFFF;
+    dos_call(r);
+    return r.bx;
+}
 
 // Free near memory: stack pointer less the top of the near heap, less 544,
 // floored at 0, rounded down to 16.

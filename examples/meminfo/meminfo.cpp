@@ -3,24 +3,9 @@
 #include "kit/dos.h"
 #include "kit/memory.h"
 #include "kit/print.h"
-#include "kit/regs.h"
 #include "kit/vectors.h"
 
 KIT_MEMORY(0, 1024);
-
-namespace {
-
-// DOS function 48h with BX = FFFFh asks for more than there is: it fails,
-// and BX comes back with the largest free block in paragraphs.
-uint16_t largest_free_block() {
-    regs r = regs_for_call();
-    r.ah = 0x48;
-    r.bx = 0xFFFF;
-    dos_call(r);
-    return r.bx;
-}
-
-}  // namespace
 
 extern "C" int main() {
     printf("BIOS memory: %u KB\n", biosmemory());

@@ -10,7 +10,6 @@
 #include "kit/dos.h"
 #include "kit/memory.h"
 #include "kit/private_stack.h"
-#include "kit/regs.h"
 #include "kit/stdout.h"
 
 KIT_MEMORY(0, 2048);
@@ -23,16 +22,6 @@ KIT_PRIVATE_STACK(1024);
 namespace {
 
 constexpr uint8_t ctrl_c_vector = 0x23;
-
-// DOS function 48h asked for FFFFh paragraphs: the request cannot be met,
-// and BX comes back with the largest free block.  No memory is allocated.
-uint16_t largest_free_block() {
-    regs r = regs_for_call();
-    r.ah = 0x48;
-    r.bx = 0xFFFF;
-    dos_call(r);
-    return r.bx;
-}
 
 }  // namespace
 
