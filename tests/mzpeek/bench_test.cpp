@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "bench_run.h"
-#include "bench/elf_symbols.h"
+#include "tests/support/elf_symbols.h"
+#include "tests/support/program_bench.h"
 
 namespace {
 
@@ -51,15 +52,13 @@ std::string hex4(uint16_t v) {
     return s;
 }
 
-class MzpeekOnBench : public ::testing::Test {
+class MzpeekOnBench : public test_support::program_bench {
 protected:
-    // One run with the memory guard on; whatever went wrong besides the text
-    // fails the test here, and so does the exit code: 0 for a file read,
-    // whatever it holds, 1 for a file that is not there.
+    // One run on this test's drive with the memory guard on; whatever went
+    // wrong besides the text fails the test here, and so does the exit code:
+    // 0 for a file read, whatever it holds, 1 for a file that is not there.
     mz::bench_outcome run(const mz::bench_setup &setup) {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        mz::bench_outcome out =
-            mz::run_on_bench(fs::path(TEST_WORK_DIR) / (std::string(info->test_suite_name()) + "." + info->name()), setup);
+        mz::bench_outcome out = mz::run_on_bench(drive_, setup);
         EXPECT_EQ(out.problems(), "");
         EXPECT_EQ(out.exit_code, setup.file ? 0 : 1);
         return out;
@@ -280,7 +279,7 @@ TEST_F(MzpeekOnBench, LongTablesReadInPieces) {
 TEST_F(MzpeekOnBench, ItsOwnExe) {
     const std::string exe_text = read_text(MZPEEK_EXE);
     const mz::bytes exe(exe_text.begin(), exe_text.end());
-    const bench::elf_symbols symbols(MZPEEK_ELF);
+    const test_support::elf_symbols symbols(MZPEEK_ELF);
     const auto stack_top = symbols.find("__stack_top"), extra = symbols.find("__mz_extra_paras");
     ASSERT_TRUE(stack_top && extra) << MZPEEK_ELF << ": " << symbols.error();
     const uint32_t size = (uint32_t)exe.size();

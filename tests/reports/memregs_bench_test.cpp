@@ -12,7 +12,7 @@ const std::string memregs = "MEMREGS.COM";
 constexpr uint16_t tone_divisor = divisor_of(2000);
 const std::string mode_line = "\r\nMode : sleep=4 sec; bazz (2000 hz)=2 sec\r\nPress any key to exit ...";
 
-class memregs_bench : public report_bench {
+class memregs_bench : public program_bench {
 protected:
     uint16_t printf_at() { return sym16(memregs, "_Z6printfPKcz"); }
 
@@ -39,7 +39,7 @@ protected:
 };
 
 TEST_F(memregs_bench, reports_show_the_bench_figures_and_the_registers_at_the_start_of_registers) {
-    pc &m = boot_reports(true);
+    pc &m = boot(report_programs, true);
     m.type({"x"});
     ASSERT_TRUE(m.start(memregs));
     const uint16_t psp = m.dos().current_psp();
@@ -70,7 +70,7 @@ TEST_F(memregs_bench, reports_show_the_bench_figures_and_the_registers_at_the_st
 }
 
 TEST_F(memregs_bench, tone_from_the_first_tick_after_the_hook_36_on_72_off) {
-    pc &m = boot_reports();
+    pc &m = boot(report_programs);
     const uint16_t psp = start_to_mode_line(m);
     const uint64_t hooked_at = m.ticks();
     ASSERT_EQ(m.run_until_address(psp, sym16(memregs, "Int08new"), 2), stop::address);
@@ -104,7 +104,7 @@ class memregs_keys : public memregs_bench, public ::testing::WithParamInterface<
 
 TEST_P(memregs_keys, end_with_int08_back_and_the_speaker_off) {
     const key_case &k = GetParam();
-    pc &m = boot_reports(true);
+    pc &m = boot(report_programs, true);
     const uint32_t old08 = m.vector(0x08);
     if (k.ticks < 0) m.type({k.key});
     const uint16_t psp = start_to_mode_line(m);
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(keys, memregs_keys,
 // Ctrl-C met by DOS in the "Mode" line, while the tone sounds: DOS ends the
 // program, and its way out puts INT 08h back and silences the speaker.
 TEST_F(memregs_bench, ctrl_c_in_the_mode_line_ends_it_with_int08_back_and_the_speaker_off) {
-    pc &m = boot_reports(true);
+    pc &m = boot(report_programs, true);
     const uint32_t old08 = m.vector(0x08);
     const uint16_t psp = start_to_mode_line(m);
     m.irq_at(m.clock(), 0);                // a tick now: the tone starts
@@ -164,7 +164,7 @@ TEST_F(memregs_bench, ctrl_c_at_every_console_write_leaves_nothing_behind) {
     int writes_with_the_hook = 0;
     for (int k = 0;; ++k) {
         SCOPED_TRACE("write " + std::to_string(k));
-        pc &m = boot_reports(true);
+        pc &m = boot(report_programs, true);
         const uint32_t old08 = m.vector(0x08);
         ASSERT_TRUE(m.start(memregs));
         const uint16_t psp = m.dos().current_psp();
@@ -197,7 +197,7 @@ TEST_F(memregs_bench, ctrl_c_at_every_console_write_leaves_nothing_behind) {
 // The program a tick interrupts, here DOS waiting for the key, gets every
 // register back as it was, on quiet ticks and on phase changes alike.
 TEST_F(memregs_bench, ticks_leave_the_interrupted_registers_unchanged) {
-    pc &m = boot_reports(true);
+    pc &m = boot(report_programs, true);
     ASSERT_TRUE(m.start(memregs));
     ASSERT_EQ(m.run_until_key_wait(5), stop::key_wait);
     const bench::registers before = m.regs();
@@ -217,7 +217,7 @@ TEST_F(memregs_bench, ticks_leave_the_interrupted_registers_unchanged) {
 // tickhorn's handler.  memregs's final nosound silences tickhorn's tone too,
 // which comes back only at tickhorn's next change from silence to tone.
 TEST_F(memregs_bench, with_tickhorn_both_beep_and_the_end_silences_tickhorn_too) {
-    pc &m = boot_reports();
+    pc &m = boot(report_programs);
     uint16_t horn = 0;
     output_of(m, "TICKHORN.COM", exit_type::resident, &horn);
     const uint32_t horn_hdr = far(horn, sym16("TICKHORN.COM", "int08h_hdr"));
@@ -261,7 +261,7 @@ struct overflow_case {
 class memregs_overflow : public memregs_bench, public ::testing::WithParamInterface<overflow_case> {};
 
 TEST_P(memregs_overflow, stack_overflow_is_reported_and_nothing_is_hooked) {
-    pc &m = boot_reports(true);
+    pc &m = boot(report_programs, true);
     const uint32_t old08 = m.vector(0x08);
     ASSERT_TRUE(m.start(memregs));
     const uint16_t psp = m.dos().current_psp();

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/elf_symbols.h"
+#include "tests/support/elf_symbols.h"
 #include "bench/pc.h"
 #include "irqtone_memory.h"
 #include "tonecap/tonecap.h"
@@ -144,7 +144,7 @@ std::string with_segment(std::string report, unsigned seg) {
 }
 
 uint32_t symbol_of(const std::string &program, const std::string &name) {
-    const auto v = bench::elf_symbols(dos_dir / "elf" / (program + ".elf")).find(name);
+    const auto v = test_support::elf_symbols(dos_dir / "elf" / (program + ".elf")).find(name);
     EXPECT_TRUE(v.has_value()) << program << " has no symbol " << name;
     return v.value_or(0);
 }

@@ -10,7 +10,7 @@
 
 #include <regex>
 
-#include "bench/elf_symbols.h"
+#include "tests/support/elf_symbols.h"
 #include "dosbox-x/dosbox_x.h"
 #include "irqtone_memory.h"
 #include "tests/support/dosbox_x_timing.h"
@@ -59,7 +59,7 @@ TEST(MemregsInDosboxX, ACtrlCWhileHookedEndsItWithInt08BackAndTheSpeakerOff) {
 }
 
 uint32_t symbol_of(const std::string &program, const std::string &name) {
-    const auto v = bench::elf_symbols(std::filesystem::path(DOS_DIR) / "elf" / (program + ".elf")).find(name);
+    const auto v = test_support::elf_symbols(std::filesystem::path(DOS_DIR) / "elf" / (program + ".elf")).find(name);
     EXPECT_TRUE(v.has_value()) << program << " has no symbol " << name;
     return v.value_or(0);
 }

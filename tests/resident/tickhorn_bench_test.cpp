@@ -12,13 +12,13 @@ const std::string tickhorn = "TICKHORN.COM";
 const std::string prompt = "ID 0 is already used by VYRD\r\n[U]nload or terminate?\r\n";
 constexpr uint16_t tone_divisor = 1193181 / 2000;
 
-class tickhorn_bench : public resident_bench {
+class tickhorn_bench : public program_bench {
 protected:
     uint32_t hdr(uint16_t psp, const char *name) { return far(psp, symbol(tickhorn, name)); }
 };
 
 TEST_F(tickhorn_bench, first_start_installs_at_zero_behind_its_headers) {
-    pc &m = boot_with_programs(true);
+    pc &m = boot(resident_programs, true);
     const uint32_t old2d = m.vector(0x2D), old08 = m.vector(0x08);
     uint16_t psp = 0;
     const std::string out = output_of(m, tickhorn, exit_type::resident, &psp);
@@ -48,7 +48,7 @@ TEST_F(tickhorn_bench, first_start_installs_at_zero_behind_its_headers) {
 }
 
 TEST_F(tickhorn_bench, u_unloads_and_leaves_vectors_and_memory_as_before) {
-    pc &m = boot_with_programs(true);
+    pc &m = boot(resident_programs, true);
     const uint32_t old2d = m.vector(0x2D), old08 = m.vector(0x08);
     const std::string memory_before = chain_text(m);
     const uint16_t largest_before = m.dos().memory().largest_free();
@@ -70,7 +70,7 @@ TEST_F(tickhorn_bench, u_unloads_and_leaves_vectors_and_memory_as_before) {
 class tickhorn_keys : public tickhorn_bench, public ::testing::WithParamInterface<const char *> {};
 
 TEST_P(tickhorn_keys, any_other_key_leaves_it_beeping) {
-    pc &m = boot_with_programs();
+    pc &m = boot(resident_programs);
     uint16_t psp = 0;
     run(m, tickhorn, exit_type::resident);
     psp = m.dos().exits().back().psp;
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(keys, tickhorn_keys, ::testing::Values("U", "x", "Enter
                          [](const auto &info) { return std::string(info.param); });
 
 TEST_F(tickhorn_bench, tone_36_ticks_on_72_off_from_the_first_tick) {
-    pc &m = boot_with_programs();
+    pc &m = boot(resident_programs);
     const uint64_t ticks_at_start = m.ticks();
     run(m, tickhorn, exit_type::resident);
     const uint64_t ticks_at_exit = m.ticks();
@@ -113,7 +113,7 @@ TEST_F(tickhorn_bench, tone_36_ticks_on_72_off_from_the_first_tick) {
 // upper halves, FS, GS and the direction flag included, and the private
 // stack's top is where it was.
 TEST_F(tickhorn_bench, an_interrupted_program_sees_no_register_change) {
-    pc &m = boot_with_programs(true);
+    pc &m = boot(resident_programs, true);
     run(m, tickhorn, exit_type::resident);
     const uint16_t psp = m.dos().exits().back().psp;
     const spinner spin = start_regspin(m);
@@ -138,7 +138,7 @@ TEST_F(tickhorn_bench, an_interrupted_program_sees_no_register_change) {
 // for the tick that ends the first tone.  A tick nested in a quiet tick is
 // not nested in int08h at all: the quiet tick has counted down and jumped on.
 TEST_F(tickhorn_bench, a_nested_tick_passes_on_without_touching_the_private_stack) {
-    pc &m = boot_with_programs(true);
+    pc &m = boot(resident_programs, true);
     uint16_t reenter = 0;
     output_of(m, "REENTER.COM", exit_type::resident, &reenter);
     const uint64_t start = m.ticks();
@@ -180,7 +180,7 @@ TEST_F(tickhorn_bench, a_nested_tick_passes_on_without_touching_the_private_stac
 class tickhorn_unload_phase : public tickhorn_bench, public ::testing::WithParamInterface<int> {};
 
 TEST_P(tickhorn_unload_phase, the_speaker_is_silent_after_the_unload) {
-    pc &m = boot_with_programs();
+    pc &m = boot(resident_programs);
     run(m, tickhorn, exit_type::resident);
     ASSERT_EQ(m.run_ticks(uint64_t(GetParam())), stop::limit);
     m.type({"u"});
@@ -219,7 +219,7 @@ protected:
 
 
 TEST_F(tickhorn_probe, installation_check_changes_only_its_reply_registers) {
-    pc &m = boot_with_programs();
+    pc &m = boot(resident_programs);
     run(m, tickhorn, exit_type::resident);
     const uint16_t psp = m.dos().exits().back().psp;
     const probe_result r = probe(m, "0000");
@@ -236,7 +236,7 @@ TEST_F(tickhorn_probe, installation_check_changes_only_its_reply_registers) {
 }
 
 TEST_F(tickhorn_probe, unimplemented_functions_answer_ah_zero_with_the_callers_al) {
-    pc &m = boot_with_programs();
+    pc &m = boot(resident_programs);
     run(m, tickhorn, exit_type::resident);
     for (const char *ax : {"0001", "0003", "0010", "00FF"}) {
         SCOPED_TRACE(ax);
@@ -248,7 +248,7 @@ TEST_F(tickhorn_probe, unimplemented_functions_answer_ah_zero_with_the_callers_a
 }
 
 TEST_F(tickhorn_probe, other_numbers_reach_the_previous_handler_untouched) {
-    pc &m = boot_with_programs();
+    pc &m = boot(resident_programs);
     const uint32_t previous = m.vector(0x2D);
     run(m, tickhorn, exit_type::resident);
     ASSERT_TRUE(m.start("PROBE.COM 0100"));
@@ -300,7 +300,7 @@ struct splice_case {
 class tickhorn_splice : public tickhorn_bench, public ::testing::WithParamInterface<splice_case> {};
 
 TEST_P(tickhorn_splice, unload_splices_through_genuine_headers_or_changes_nothing) {
-    pc &m = boot_with_programs(true);
+    pc &m = boot(resident_programs, true);
     run(m, tickhorn, exit_type::resident);
     const uint16_t psp = m.dos().exits().back().psp;
     for (const auto &cmd : GetParam().later) run(m, cmd, exit_type::resident);
@@ -385,7 +385,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- the scan for a multiplex number --------------------------------------
 
 TEST_F(tickhorn_bench, no_free_number_hooks_nothing) {
-    pc &m = boot_with_programs(true);
+    pc &m = boot(resident_programs, true);
     run(m, "MUXCLAIM.COM ALL", exit_type::resident);
     const uint32_t slot2d = m.vector(0x2D), slot08 = m.vector(0x08);
     const std::string memory_before = chain_text(m);
@@ -397,7 +397,7 @@ TEST_F(tickhorn_bench, no_free_number_hooks_nothing) {
 }
 
 TEST_F(tickhorn_bench, a_copy_above_a_free_number_is_not_seen) {
-    pc &m = boot_with_programs();
+    pc &m = boot(resident_programs);
     uint16_t claim_psp = 0;
     output_of(m, "MUXCLAIM.COM 00", exit_type::resident, &claim_psp);
     EXPECT_EQ(output_of(m, tickhorn, exit_type::resident).substr(0, 33), "Installed successfully with id 1,");

@@ -670,13 +670,12 @@ const row rows[] = {
      }},
 };
 
-class CrossProgram : public resident_tests::resident_bench, public ::testing::WithParamInterface<row> {};
+class CrossProgram : public test_support::program_bench, public ::testing::WithParamInterface<row> {};
 
 TEST_P(CrossProgram, Story) {
-    pc &m = boot([](bench::pc_config &c) { c.guard = true; });
-    for (const char *f : {"TICKHORN.COM", "BRKBELL.COM", "BRKWATCH.COM", "MEMREGS.COM", "IRQTONE.COM", "REGSNAP.COM",
-                          "IDHOLD.COM", "PROBE.COM", "HOOKER.COM"})
-        install(std::filesystem::path(DOS_DIR) / f);
+    pc &m = boot({"TICKHORN.COM", "BRKBELL.COM", "BRKWATCH.COM", "MEMREGS.COM", "IRQTONE.COM", "REGSNAP.COM", "IDHOLD.COM",
+                  "PROBE.COM", "HOOKER.COM"},
+                 true);
     story s(m, GetParam().steps);
     if (HasFatalFailure()) return;
     GetParam().expect(s);

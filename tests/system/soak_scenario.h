@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/elf_symbols.h"
+#include "tests/support/elf_symbols.h"
 #include "bench/hook_chain.h"
 #include "bench/pc.h"
 
@@ -134,7 +134,7 @@ public:
 
 private:
     uint32_t sym(const std::string &program, const std::string &name) {
-        auto v = elf_symbols(dos_ / "elf" / (program + ".elf")).find(name);
+        auto v = test_support::elf_symbols(dos_ / "elf" / (program + ".elf")).find(name);
         return v.value_or(0);
     }
 
