@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cp866.h"
+#include "tests/support/cp866.h"
 #include "resident_bench.h"
 #include "tests/support/speaker_log.h"
 
@@ -13,6 +13,7 @@ namespace resident_tests {
 
 // The speaker's tones and the tick count, read back (tests/support).
 using test_support::bios_ticks;
+using test_support::cp866;
 using test_support::divisor_of;
 using test_support::tones_since;
 

@@ -10,11 +10,11 @@
 #include <regex>
 
 #include "dosbox-x/dosbox_x.h"
-#include "tests/resident/cp866.h"
+#include "tests/support/cp866.h"
 
 namespace {
 
-using resident_tests::cp866;
+using test_support::cp866;
 
 const std::string english = "This program needs an 80386 or later processor";
 

@@ -33,7 +33,7 @@ namespace cross_program {
 using bench::exit_type;
 using bench::pc;
 using bench::stop;
-using resident_tests::cp866;
+using test_support::cp866;
 using test_support::far;
 
 // --- the steps ---------------------------------------------------------------
