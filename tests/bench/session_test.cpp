@@ -4,6 +4,7 @@
 
 #include "tests/support/elf_symbols.h"
 #include "bench/speaker_svg.h"
+#include "tests/support/timer_clock.h"
 
 namespace bench {
 namespace {
@@ -133,7 +134,7 @@ TEST_F(session, a_tone_timed_by_delay_follows_virtual_time) {
     const auto &t = m.speaker();
     ASSERT_EQ(t.size(), 2u);
     EXPECT_TRUE(t[0].on);
-    EXPECT_EQ(t[0].divisor, 1193181 / 1000);
+    EXPECT_EQ(t[0].divisor, test_support::divisor_of(1000));
     EXPECT_FALSE(t[1].on);
     const double ms = double(t[1].clock - t[0].clock) * 1000.0 / double(pit_hz);
     EXPECT_NEAR(ms, 200.0, 2.0);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/hex.h"
 #include "bench_run.h"
 #include "tests/support/elf_symbols.h"
 #include "tests/support/program_bench.h"
@@ -44,12 +45,6 @@ std::vector<std::string> after_title(const std::string &transcript) {
     const size_t at = transcript.find(title);
     if (at == std::string::npos) return {};
     return split(transcript.substr(at + title.size()), "\r\n");
-}
-
-std::string hex4(uint16_t v) {
-    char s[5];
-    std::snprintf(s, sizeof s, "%04X", v);
-    return s;
 }
 
 class MzpeekOnBench : public test_support::program_bench {
@@ -264,8 +259,8 @@ TEST_F(MzpeekOnBench, LongTablesReadInPieces) {
         EXPECT_EQ(lines.back(), "Press any key...");
         for (uint16_t k = 0; k < n; ++k) {
             const size_t at = 0x1C + 4u * k;
-            const std::string expected = hex4(mz::word_at(file, at + 2)) + ":" + hex4(mz::word_at(file, at)) + "\t" +
-                                         hex4(mz::numbered_target_word(k));
+            const std::string expected = bench::hex(mz::word_at(file, at + 2), 4) + ":" + bench::hex(mz::word_at(file, at), 4) + "\t" +
+                                         bench::hex(mz::numbered_target_word(k), 4);
             if (lines[k] != expected) {
                 ADD_FAILURE() << n << " entries, entry " << k << ": " << lines[k] << ", expected " << expected;
                 break;
@@ -292,7 +287,7 @@ TEST_F(MzpeekOnBench, ItsOwnExe) {
         "Min RAM:\t\t\t" + std::to_string(*extra),
         "Max RAM:\t\t\t" + std::to_string(*extra),
         "SS:\t\t\t\tFFF0",
-        "SP:\t\t\t\t" + hex4((uint16_t)*stack_top),
+        "SP:\t\t\t\t" + bench::hex((uint16_t)*stack_top, 4),
         "Checksum:\t\t\t0000",
         "IP:\t\t\t\t0100",
         "CS:\t\t\t\tFFF0",

@@ -22,6 +22,7 @@
 #include "tests/support/elf_symbols.h"
 #include "bench/pc.h"
 #include "irqtone_memory.h"
+#include "tests/support/timer_clock.h"
 #include "tonecap/tonecap.h"
 #include "tests/support/text_files.h"
 
@@ -30,7 +31,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path dos_dir = DOS_DIR;
-constexpr double tick_ms = 65536.0 * 1000.0 / 1193182.0;
+using test_support::played_hz;
+using test_support::tick_ms;
 
 // Runs the commands in dosbox on a fresh drive holding `files`, recording
 // the speaker; returns the drive.
@@ -193,7 +195,7 @@ TEST(ReportsInDosbox, IrqtoneReportsStaysAndAnswersAnInt73FromAProgram) {
     const auto tones = sounding(rec);
     ASSERT_EQ(tones.size(), 1u);
     EXPECT_NEAR(double(tones[0].to - tones[0].from) * 1000 / rec.rate, 5000, 60);
-    const double hz = 1193181.0 / (1193181 / 12000);
+    const double hz = played_hz(12000);
     EXPECT_NEAR(strongest_hz(rec, tones[0], 11000, 13000), hz, hz * 0.01);
 }
 
@@ -207,7 +209,7 @@ TEST(ReportsInDosbox, MemregsReportsAndBeepsUntilAKey) {
 
     const auto tones = tonecap::find_tones(recording_of(drive));
     ASSERT_EQ(tones.size(), 2u) << "no tone after the key";
-    const double hz = 1193181.0 / (1193181 / 2000);
+    const double hz = played_hz(2000);
     for (const auto &t : tones) {
         EXPECT_NEAR(t.frequency_hz, hz, hz * 0.01);
         EXPECT_NEAR(t.length_ms, 36 * tick_ms, 36 * tick_ms * 0.02);
@@ -270,7 +272,7 @@ TEST(ReportsInDosbox, RegsnapReportsThenTheDateAndATone) {
 
     const auto tones = tonecap::find_tones(recording_of(drive));
     ASSERT_EQ(tones.size(), 1u);
-    const double hz = 1193181.0 / (1193181 / 1600);
+    const double hz = played_hz(1600);
     EXPECT_NEAR(tones[0].frequency_hz, hz, hz * 0.01);
     // sleep(1) waits for the next second and then for the starting
     // hundredths, at most 90: from 0.9 s to 1 s, in ticks of the DOS time.

@@ -4,12 +4,14 @@
 #pragma once
 #include "tests/support/pc_checks.h"
 #include "tests/support/program_bench.h"
+#include "tests/support/timer_clock.h"
 
 namespace resident_tests {
 
 using bench::pc;
 using bench::stop;
 using test_support::chain_text;
+using test_support::divisor_of;
 using test_support::expect_no_stray_writes;
 using test_support::expect_registers;
 using test_support::far;

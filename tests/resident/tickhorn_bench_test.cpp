@@ -10,7 +10,7 @@ using bench::exit_type;
 
 const std::string tickhorn = "TICKHORN.COM";
 const std::string prompt = "ID 0 is already used by VYRD\r\n[U]nload or terminate?\r\n";
-constexpr uint16_t tone_divisor = 1193181 / 2000;
+constexpr uint16_t tone_divisor = divisor_of(2000);
 
 class tickhorn_bench : public program_bench {
 protected:

@@ -9,17 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/hex.h"
 #include "bench/pc.h"
 
 namespace test_support {
 
-inline std::string far_text(uint32_t p) {
-    char s[16];
-    std::snprintf(s, sizeof s, "%04X:%04X", unsigned(p >> 16), unsigned(p & 0xFFFF));
-    return s;
-}
-
+// A far address from segment and offset, and as text (SSSS:OOOO).
 inline uint32_t far(uint16_t seg, uint32_t off) { return uint32_t(seg) << 16 | (off & 0xFFFF); }
+using bench::far_text;
 
 // The MCB chain as text, one block a line, for whole-chain comparisons.
 inline std::string chain_text(const bench::pc &m) {
