@@ -17,7 +17,6 @@ KIT_MEMORY(0, 2048);
 namespace {
 
 constexpr uint8_t irq11_vector = 0x73;
-constexpr uint8_t ctrl_c_vector = 0x23;
 
 inline uint16_t es_value() {
     uint16_t v;

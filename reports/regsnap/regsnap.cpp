@@ -12,6 +12,7 @@
 #include "kit/private_stack.h"
 #include "kit/regs.h"
 #include "kit/stdout.h"
+#include "kit/vectors.h"
 
 KIT_MEMORY(0, 2048);
 // int23h_work down to the DOS write of the date line and the time polled
@@ -21,8 +22,6 @@ KIT_MEMORY(0, 2048);
 KIT_PRIVATE_STACK(1024);
 
 namespace {
-
-constexpr uint8_t ctrl_c_vector = 0x23;
 
 // DOS function 48h asked for FFFFh paragraphs: the request cannot be met,
 // and BX comes back with the largest free block.  No memory is allocated.
@@ -54,7 +53,7 @@ extern "C" int main() {
     clear_and_report(mem);
     // The report is out before the handler writes, also into a file.
     stdout_flush();
-    asm volatile("int $0x23" ::: "memory");
+    asm volatile("int %0" ::"i"(ctrl_c_vector) : "memory");
     {
         irq_off guard;
         far_write<uint32_t>(p, old_addr);  // one 32-bit write

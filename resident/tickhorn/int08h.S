@@ -13,7 +13,7 @@
         .globl int08h
         .type int08h, @function
 int08h:
-        TICK_BEEPER_QUIET_TICK int08h_hdr+2
+        TICK_BEEPER_QUIET_TICK int08h_hdr+RES_HDR_PREV_OFFSET
         HANDLER_ENTRY
         SWITCH_TO_PRIVATE_STACK busy
         calll   int08h_work

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/hook_chain.h"
 #include "tests/figures/measure.h"
 
 namespace {
@@ -101,7 +102,7 @@ uint16_t install(pc &m, const char *program, row &r) {
 // An INT 2Dh call for another number, from the INT to the previous handler
 // (the INT and the header's two jumps included).
 void pass_on(pc &m, const char *program, uint16_t psp, row &r) {
-    const uint32_t previous = m.cpu().read32(linear(psp, uint16_t(symbol(program, "int2dh_hdr") + 2)));
+    const uint32_t previous = m.cpu().read32(linear(psp, uint16_t(symbol(program, "int2dh_hdr") + bench::hook_prev_offset)));
     if (!m.start("PROBE.COM 0100")) return;
     const uint16_t probe = m.dos().current_psp();
     if (reach(m, uint32_t(probe) << 16 | symbol("PROBE.COM", "probe_before"))) {
@@ -129,7 +130,7 @@ row tickhorn() {
     const private_stack s("TICKHORN.COM", psp);
     s.fill(m);
     const uint32_t header = uint32_t(psp) << 16 | symbol("TICKHORN.COM", "int08h_hdr");
-    const uint32_t previous = m.cpu().read32(linear(psp, uint16_t(symbol("TICKHORN.COM", "int08h_hdr") + 2)));
+    const uint32_t previous = m.cpu().read32(linear(psp, uint16_t(symbol("TICKHORN.COM", "int08h_hdr") + bench::hook_prev_offset)));
     // The first tick switches the tone on; the next one is quiet.
     if (reach(m, header)) print_cost("a tick that switches the speaker", figures::measure_pass(m, previous));
     if (reach(m, header)) {

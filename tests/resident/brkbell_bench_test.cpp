@@ -1,6 +1,7 @@
 // brkbell on the bench: installation and the Russian messages, the prompt and
 // its keys, the beep and the date line on Ctrl-Break and the break passed on,
 // the timer vector written back, and how it meets tickhorn.
+#include "bench/hook_chain.h"
 #include "break_bench.h"
 #include "tests/support/text_files.h"
 
@@ -49,7 +50,7 @@ TEST_F(brkbell_bench, installs_at_zero_behind_its_headers_and_captures_the_timer
     EXPECT_EQ(m.vector(0x1B), hdr1b);
     EXPECT_EQ(m.vector(0x08), old08) << "INT 08h is not hooked";
     EXPECT_EQ(m.cpu().read32(var(psp, "prev8")), old08);
-    EXPECT_EQ(m.cpu().read32(var(psp, "int1Bh_hdr") + 2), old1b);
+    EXPECT_EQ(m.cpu().read32(var(psp, "int1Bh_hdr") + bench::hook_prev_offset), old1b);
     EXPECT_EQ(m.cpu().read32(var(psp, "int1Bh_hdr") + 13), hdr(psp, "int1Bh"));
     // DOS's busy flags, learnt once: the InDOS address of function 34h.
     EXPECT_EQ(m.cpu().read32(var(psp, "indos_flag")), far(bench::dos::data_segment, bench::dos::indos_offset));

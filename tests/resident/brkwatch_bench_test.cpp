@@ -2,6 +2,7 @@
 // kept first while Armed, the tone and the date line on Ctrl-Break (not
 // passed on), the unload in both states and the window in which no tick may
 // run int8h.
+#include "bench/hook_chain.h"
 #include "break_bench.h"
 
 namespace resident_tests {
@@ -38,7 +39,7 @@ TEST_F(brkwatch_bench, installs_with_three_vectors_and_reports_two) {
                        "; old vector addr=" + far_text(old2d) + ", " + far_text(old1b) + "\r\n");
     expect_armed(m, psp);
     EXPECT_EQ(m.cpu().read32(var(psp, "prev8")), old08);
-    EXPECT_EQ(m.cpu().read32(var(psp, "int23h_hdr") + 2), old1b);
+    EXPECT_EQ(m.cpu().read32(var(psp, "int23h_hdr") + bench::hook_prev_offset), old1b);
     EXPECT_EQ(m.cpu().read32(var(psp, "int23h_hdr") + 13), hdr(psp, "int23h"));
     EXPECT_EQ(m.dos().exits().back().resident_paragraphs, uint16_t(symbol(brkwatch, "private_stack_top") / 16 + 1));
     // Ticks go on to the BIOS through prev8.

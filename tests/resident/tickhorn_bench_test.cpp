@@ -1,6 +1,7 @@
 // tickhorn on the bench: installation, the second start's prompt and unload,
 // the beeper's timeline, the multiplex register discipline and the unload
 // through chains that later programs made.
+#include "bench/hook_chain.h"
 #include "resident_bench.h"
 
 namespace resident_tests {
@@ -29,8 +30,8 @@ TEST_F(tickhorn_bench, first_start_installs_at_zero_behind_its_headers) {
     EXPECT_EQ(out, "Installed successfully with id 0, vector addr " + far_text(hdr2d) + ", " + far_text(hdr08) +
                        "; old vector addr=" + far_text(old2d) + ", " + far_text(old08) + "\r\n");
     // The headers name the handlers and what the vectors held.
-    EXPECT_EQ(m.cpu().read32(bench::linear(psp, symbol(tickhorn, "int2dh_hdr") + 2)), old2d);
-    EXPECT_EQ(m.cpu().read32(bench::linear(psp, symbol(tickhorn, "int08h_hdr") + 2)), old08);
+    EXPECT_EQ(m.cpu().read32(bench::linear(psp, symbol(tickhorn, "int2dh_hdr") + bench::hook_prev_offset)), old2d);
+    EXPECT_EQ(m.cpu().read32(bench::linear(psp, symbol(tickhorn, "int08h_hdr") + bench::hook_prev_offset)), old08);
     EXPECT_EQ(m.cpu().read32(bench::linear(psp, symbol(tickhorn, "int08h_hdr") + 13)), hdr(psp, "int08h"));
 
     // DOS keeps every paragraph up to the one holding the resident part's end.

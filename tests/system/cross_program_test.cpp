@@ -232,8 +232,8 @@ const row rows[] = {
          // the timer vector it found, which drops brkwatch's int8h.
          EXPECT_EQ(s.at("unloaded").vectors[0x2D], s.far_of("brkwatch", "int2dh_hdr"));
          EXPECT_EQ(s.at("unloaded").vectors[0x1B], s.far_of("brkwatch", "int23h_hdr"));
-         EXPECT_EQ(s.machine().cpu().read32(s.linear_of("brkwatch", "int2dh_hdr") + 2), s.at("boot").vectors[0x2D]);
-         EXPECT_EQ(s.machine().cpu().read32(s.linear_of("brkwatch", "int23h_hdr") + 2), s.at("boot").vectors[0x1B]);
+         EXPECT_EQ(s.machine().cpu().read32(s.linear_of("brkwatch", "int2dh_hdr") + bench::hook_prev_offset), s.at("boot").vectors[0x2D]);
+         EXPECT_EQ(s.machine().cpu().read32(s.linear_of("brkwatch", "int23h_hdr") + bench::hook_prev_offset), s.at("boot").vectors[0x1B]);
          EXPECT_EQ(s.at("unloaded").vectors[0x08], s.at("boot").vectors[0x08]);
          const uint32_t headers = s.far_of("hooker", "headers");
          EXPECT_EQ(s.at("kept").vectors[0x2D], headers) << "nothing rewrites the vectors any more";
@@ -268,7 +268,7 @@ const row rows[] = {
          EXPECT_EQ(s.at("unloaded").out, english_prompt(0, "VYRD") + english_unloaded);
          EXPECT_EQ(s.at("unloaded").vectors[0x08], s.at("boot").vectors[0x08]);
          EXPECT_EQ(s.at("unloaded").vectors[0x2D], s.far_of("brkwatch", "int2dh_hdr"));
-         EXPECT_EQ(s.machine().cpu().read32(s.linear_of("brkwatch", "int2dh_hdr") + 2), s.at("boot").vectors[0x2D]);
+         EXPECT_EQ(s.machine().cpu().read32(s.linear_of("brkwatch", "int2dh_hdr") + bench::hook_prev_offset), s.at("boot").vectors[0x2D]);
      }},
     {"brkwatch_unloaded_before_tickhorn_gives_the_timer_back_to_it",
      {start("tickhorn").as("tickhorn"), start("brkwatch"), ticks(20), answer("brkwatch", "u").as("brkwatch unloaded"),
