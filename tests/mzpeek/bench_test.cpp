@@ -14,17 +14,11 @@
 #include "bench_run.h"
 #include "tests/support/elf_symbols.h"
 #include "tests/support/program_bench.h"
+#include "tests/support/text_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_text(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // Splits text at `separator`; a separator at the very end ends the last line.
 std::vector<std::string> split(const std::string &text, const std::string &separator) {
@@ -72,7 +66,7 @@ TEST_F(MzpeekOnBench, WorkedExampleByteForByteAndOnTheScreen) {
     setup.other_programs = {HELLO_COM};
     setup.before = {"HELLO.COM"};  // something on the screen to clear
     const auto out = run(setup);
-    EXPECT_EQ(out.transcript, read_text(EXPECTED_DIR "/worked-example.txt"));
+    EXPECT_EQ(out.transcript, ::read_file(EXPECTED_DIR "/worked-example.txt"));
     ASSERT_TRUE(out.waited_for_key);
 
     // The screen was cleared first: the report starts in the top row, and
@@ -272,7 +266,7 @@ TEST_F(MzpeekOnBench, LongTablesReadInPieces) {
 // The program's own file as the build wrote it: the tiny-model header that
 // the linker script computes from the image and the memory layout.
 TEST_F(MzpeekOnBench, ItsOwnExe) {
-    const std::string exe_text = read_text(MZPEEK_EXE);
+    const std::string exe_text = ::read_file(MZPEEK_EXE);
     const mz::bytes exe(exe_text.begin(), exe_text.end());
     const test_support::elf_symbols symbols(MZPEEK_ELF);
     const auto stack_top = symbols.find("__stack_top"), extra = symbols.find("__mz_extra_paras");

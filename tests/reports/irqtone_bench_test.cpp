@@ -140,14 +140,7 @@ TEST_F(irqtone_bench, stays_resident_with_code_0_and_its_resident_part_only) {
     const uint16_t kept = uint16_t((symbol(irqtone, "private_stack_top") + 15) / 16);
     EXPECT_EQ(e.resident_paragraphs, kept);
     EXPECT_LT(kept * 16u, symbol(irqtone, "__stack_top")) << "main's stack and the report are given back";
-    bool found = false;
-    for (const auto &b : m.dos().memory().chain())
-        if (b.segment == psp) {
-            found = true;
-            EXPECT_EQ(b.owner, psp);
-            EXPECT_EQ(b.size, kept);
-        }
-    EXPECT_TRUE(found) << test_support::chain_text(m);
+    test_support::expect_own_block(m, psp, kept);
 
     EXPECT_EQ(m.vector(0x73), far(psp, handler_offset()));
     EXPECT_EQ(m.cpu().read32(bench::linear(psp, sym16(irqtone, "Int73"))), old73);

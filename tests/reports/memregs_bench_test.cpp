@@ -36,6 +36,18 @@ protected:
         return c;
     }
     static bool silent(const pc &m) { return m.speaker().empty() || !m.speaker().back().on; }
+
+    // After memregs has ended: INT 08h as it was, the speaker silent and
+    // silent still 120 ticks on, no memory of its own, no stray write.
+    static void expect_nothing_left(pc &m, uint32_t old08, uint16_t psp) {
+        EXPECT_EQ(m.vector(0x08), old08);
+        EXPECT_TRUE(silent(m));
+        const size_t events = m.speaker().size();
+        ASSERT_EQ(m.run_ticks(120), stop::limit);
+        EXPECT_EQ(m.speaker().size(), events) << "the beeper is gone";
+        for (const auto &b : m.dos().memory().chain()) EXPECT_NE(b.owner, psp);
+        expect_no_stray_writes(m);
+    }
 };
 
 TEST_F(memregs_bench, reports_show_the_bench_figures_and_the_registers_at_the_start_of_registers) {
@@ -117,13 +129,7 @@ TEST_P(memregs_keys, end_with_int08_back_and_the_speaker_off) {
     const bench::program_exit &e = m.dos().exits().back();
     EXPECT_EQ(e.type, exit_type::normal);
     EXPECT_EQ(e.code, 0);
-    EXPECT_EQ(m.vector(0x08), old08);
-    EXPECT_TRUE(silent(m));
-    const size_t events = m.speaker().size();
-    ASSERT_EQ(m.run_ticks(120), stop::limit);
-    EXPECT_EQ(m.speaker().size(), events) << "the beeper is gone";
-    for (const auto &b : m.dos().memory().chain()) EXPECT_NE(b.owner, psp);
-    expect_no_stray_writes(m);
+    expect_nothing_left(m, old08, psp);
 }
 
 INSTANTIATE_TEST_SUITE_P(keys, memregs_keys,
@@ -148,13 +154,7 @@ TEST_F(memregs_bench, ctrl_c_in_the_mode_line_ends_it_with_int08_back_and_the_sp
     const auto c = changes(m);
     ASSERT_EQ(c.size(), 2u) << "the tone started and was stopped";
     EXPECT_EQ(c[0].on, true);
-    EXPECT_EQ(m.vector(0x08), old08);
-    EXPECT_TRUE(silent(m));
-    const size_t events = m.speaker().size();
-    ASSERT_EQ(m.run_ticks(120), stop::limit);
-    EXPECT_EQ(m.speaker().size(), events) << "the beeper is gone";
-    for (const auto &b : m.dos().memory().chain()) EXPECT_NE(b.owner, psp);
-    expect_no_stray_writes(m);
+    expect_nothing_left(m, old08, psp);
 }
 
 // A Ctrl-C waiting at each console write of the run in turn, before the hook

@@ -37,14 +37,7 @@ TEST_F(tickhorn_bench, first_start_installs_at_zero_behind_its_headers) {
     // DOS keeps every paragraph up to the one holding the resident part's end.
     const uint16_t kept = uint16_t(symbol(tickhorn, "__resident_end") / 16 + 1);
     EXPECT_EQ(m.dos().exits().back().resident_paragraphs, kept);
-    bool found = false;
-    for (const auto &b : m.dos().memory().chain())
-        if (b.segment == psp) {
-            found = true;
-            EXPECT_EQ(b.owner, psp);
-            EXPECT_EQ(b.size, kept);
-        }
-    EXPECT_TRUE(found) << chain_text(m);
+    test_support::expect_own_block(m, psp, kept);
     expect_no_stray_writes(m);
 }
 

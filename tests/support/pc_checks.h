@@ -29,6 +29,18 @@ inline std::string chain_text(const bench::pc &m) {
     return s;
 }
 
+// A block of the MCB chain at `psp`, owned by `psp`, of `paragraphs`.
+inline void expect_own_block(const bench::pc &m, uint16_t psp, uint16_t paragraphs) {
+    bool found = false;
+    for (const auto &b : m.dos().memory().chain())
+        if (b.segment == psp) {
+            found = true;
+            EXPECT_EQ(b.owner, psp);
+            EXPECT_EQ(b.size, paragraphs);
+        }
+    EXPECT_TRUE(found) << chain_text(m);
+}
+
 // No write the guard saw outside the writer's own memory, and as hook links
 // exactly the 32-bit fields at `expected` (linear addresses): an unload that
 // splices itself out writes the `prev` of another program's header by design.

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "tests/support/text_files.h"
+
 namespace test_support {
 
 void program_bench::SetUp() {
@@ -39,10 +41,7 @@ void program_bench::write_file(const std::string &name, const std::string &bytes
     std::ofstream(drive_ / name, std::ios::binary) << bytes;
 }
 
-std::string program_bench::read_file(const std::string &name) const {
-    std::ifstream in(drive_ / name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
+std::string program_bench::read_file(const std::string &name) const { return ::read_file(drive_ / name); }
 
 uint32_t symbol(const std::string &program, const std::string &name) {
     const elf_symbols syms = symbols_of(program);

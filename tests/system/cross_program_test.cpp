@@ -33,6 +33,17 @@ std::string brkbell_at(int id) { return "ID=" + std::to_string(id) + ","; }
 
 double ms_between(const change &a, const change &b) { return double(b.clock - a.clock) * 1000.0 / double(bench::pit_hz); }
 
+// brkbell's beep and brkwatch's tone, from the change that switches it on
+// to the one that ends it.
+void expect_brkbell_beep(const change &on, const change &off) {
+    EXPECT_EQ(on.divisor, divisor_of(1700));
+    EXPECT_NEAR(ms_between(on, off), 100, 1);
+}
+void expect_brkwatch_tone(const change &on, const change &off) {
+    EXPECT_EQ(on.divisor, divisor_of(1600));
+    EXPECT_NEAR(ms_between(on, off), 1000, 100);
+}
+
 // The speaker as the changes leave it after tick t (on or off).
 bool on_after_tick(const std::vector<change> &c, uint64_t t, bool before) {
     bool on = before;
@@ -91,8 +102,7 @@ const row rows[] = {
          EXPECT_TRUE(begins(s.at("brkbell").out, brkbell_at(1)));
          const auto beep = s.changes("brkbell", "break");
          ASSERT_EQ(beep.size(), 2u);
-         EXPECT_EQ(beep[0].divisor, divisor_of(1700));
-         EXPECT_NEAR(ms_between(beep[0], beep[1]), 100, 1);
+         expect_brkbell_beep(beep[0], beep[1]);
          EXPECT_EQ(s.at("break").shown, date_line);
      }},
 
@@ -133,8 +143,7 @@ const row rows[] = {
          // Only brkwatch hears the break: its second, no beep.
          const auto armed = s.changes("thrown out again", "break armed");
          ASSERT_EQ(armed.size(), 2u);
-         EXPECT_EQ(armed[0].divisor, divisor_of(1600));
-         EXPECT_NEAR(ms_between(armed[0], armed[1]), 1000, 100);
+         expect_brkwatch_tone(armed[0], armed[1]);
          EXPECT_EQ(s.at("break armed").out, date_line);
          EXPECT_EQ(s.at("break armed").vectors[0x08], s.at("boot").vectors[0x08]) << "disarmed";
          // Disarmed: the third copy keeps its hooks, beeps and passes the break on to brkwatch.
@@ -142,10 +151,8 @@ const row rows[] = {
          EXPECT_EQ(s.at("kept").vectors[0x1B], s.far_of("brkbell", "int1Bh_hdr", 2));
          const auto both = s.changes("kept", "break disarmed");
          ASSERT_EQ(both.size(), 4u);
-         EXPECT_EQ(both[0].divisor, divisor_of(1700));
-         EXPECT_NEAR(ms_between(both[0], both[1]), 100, 1);
-         EXPECT_EQ(both[2].divisor, divisor_of(1600));
-         EXPECT_NEAR(ms_between(both[2], both[3]), 1000, 100);
+         expect_brkbell_beep(both[0], both[1]);
+         expect_brkwatch_tone(both[2], both[3]);
          EXPECT_EQ(s.at("break disarmed").shown, date_line + date_line);
          EXPECT_EQ(s.at("break disarmed").out, date_line) << "brkwatch's through DOS, brkbell's through the BIOS";
          EXPECT_EQ(s.at("unloaded").out, russian_prompt(1) + russian_unloaded);
@@ -218,8 +225,7 @@ const row rows[] = {
          EXPECT_EQ(s.at("unloaded").vectors[0x08], s.at("boot").vectors[0x08]);
          const auto beep = s.changes("unloaded", "break after");
          ASSERT_EQ(beep.size(), 2u);
-         EXPECT_EQ(beep[0].divisor, divisor_of(1700));
-         EXPECT_NEAR(ms_between(beep[0], beep[1]), 100, 1);
+         expect_brkbell_beep(beep[0], beep[1]);
          EXPECT_EQ(s.at("break after").shown, date_line);
      }},
     {"brkbell_unloaded_under_an_armed_brkwatch_takes_its_timer_hook_away",
@@ -532,8 +538,7 @@ const row rows[] = {
          EXPECT_TRUE(s.at("tone").sounding);
          const auto t = s.changes("tone", "break");
          ASSERT_EQ(t.size(), 2u);
-         EXPECT_EQ(t[0].divisor, divisor_of(1700));
-         EXPECT_NEAR(ms_between(t[0], t[1]), 100, 1);
+         expect_brkbell_beep(t[0], t[1]);
          EXPECT_FALSE(t[1].on);
          EXPECT_EQ(s.at("break").vectors[0x08], s.far_of("tickhorn", "int08h_hdr")) << "no later timer hook to drop";
          const auto first = s.changes("tickhorn", "tone");
@@ -550,8 +555,7 @@ const row rows[] = {
          EXPECT_TRUE(s.at("tone").sounding);
          const auto t = s.changes("tone", "break");
          ASSERT_EQ(t.size(), 2u);
-         EXPECT_EQ(t[0].divisor, divisor_of(1600));
-         EXPECT_NEAR(ms_between(t[0], t[1]), 1000, 100);
+         expect_brkwatch_tone(t[0], t[1]);
          EXPECT_FALSE(t[1].on);
          EXPECT_EQ(s.at("break").vectors[0x08], s.far_of("tickhorn", "int08h_hdr"));
          const auto first = s.changes("tickhorn", "tone");
@@ -634,8 +638,7 @@ const row rows[] = {
          EXPECT_EQ(s.at("tone").divisor, divisor_of(12000));
          const auto t = s.changes("tone", "done");
          ASSERT_EQ(t.size(), 2u) << "irqtone's own nosound finds the speaker off";
-         EXPECT_EQ(t[0].divisor, divisor_of(1700));
-         EXPECT_NEAR(ms_between(t[0], t[1]), 100, 1);
+         expect_brkbell_beep(t[0], t[1]);
          EXPECT_EQ(s.at("break").shown, date_line);
          EXPECT_NE(s.machine().screen_text().find("...DONE"), std::string::npos) << s.machine().screen_text();
          EXPECT_EQ(s.machine().pic().slave().isr(), 0);
