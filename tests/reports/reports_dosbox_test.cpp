@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/elf_symbols.h"
+#include "tests/support/program_bench.h"
 #include "bench/pc.h"
 #include "irqtone_memory.h"
 #include "tests/support/timer_clock.h"
@@ -145,17 +145,11 @@ std::string with_segment(std::string report, unsigned seg) {
     return report;
 }
 
-uint32_t symbol_of(const std::string &program, const std::string &name) {
-    const auto v = test_support::elf_symbols(dos_dir / "elf" / (program + ".elf")).find(name);
-    EXPECT_TRUE(v.has_value()) << program << " has no symbol " << name;
-    return v.value_or(0);
-}
-
 // irqtone's memory line from DOS's own figure, FREEMEM's, run just before.
 std::string ram_line(const std::string &freemem_output) {
-    const uint32_t block = report_tests::block_from_freemem(freemem_output, symbol_of("FREEMEM.COM", "__mem_paras"));
+    const uint32_t block = report_tests::block_from_freemem(freemem_output, test_support::symbol("FREEMEM.COM", "__mem_paras"));
     EXPECT_GT(block, 0u) << freemem_output;
-    return report_tests::irqtone_ram_line(block, symbol_of("IRQTONE.COM", "__stack_top"));
+    return report_tests::irqtone_ram_line(block, test_support::symbol("IRQTONE.COM", "__stack_top"));
 }
 
 // An irqtone report with the memory line `line` and the AX line after it,

@@ -8,8 +8,6 @@ namespace {
 
 using namespace bench;
 
-const std::filesystem::path dos_dir = DOS_DIR;
-
 class startup : public test_support::program_bench {};
 
 TEST_F(startup, a_divide_error_stops_the_program_and_puts_the_vectors_back) {
@@ -20,7 +18,7 @@ TEST_F(startup, a_divide_error_stops_the_program_and_puts_the_vectors_back) {
 
     ASSERT_TRUE(m.start("DIVZERO.COM"));
     const uint16_t psp = m.dos().current_psp();
-    test_support::elf_symbols syms(dos_dir / "elf" / "DIVZERO.COM.elf");
+    const test_support::elf_symbols syms = test_support::symbols_of("DIVZERO.COM");
     ASSERT_TRUE(syms.find("kit_divide_stop").has_value());
     ASSERT_EQ(m.run_until_address(psp, uint16_t(*syms.find("main")), 10), stop::address);
     EXPECT_EQ(m.vector(0x00), uint32_t(psp) << 16 | *syms.find("kit_divide_stop"));
@@ -40,7 +38,7 @@ TEST_F(startup, a_divide_error_stops_the_program_and_puts_the_vectors_back) {
 // MCB's size before the start-up's resize), biosmemory the BIOS's figure.
 TEST_F(startup, the_memory_figures_match_what_the_machine_holds) {
     pc &m = boot({"MEMFIG.COM"});
-    test_support::elf_symbols syms(dos_dir / "elf" / "MEMFIG.COM.elf");
+    const test_support::elf_symbols syms = test_support::symbols_of("MEMFIG.COM");
     const uint32_t heap = *syms.find("__heap_start"), top = *syms.find("__stack_top");
     // The block as the bench's DOS gave it, before the program's first
     // instruction; the start-up shrinks it before main.

@@ -202,10 +202,7 @@ public:
         const std::string key = program + ":" + name;
         auto it = symbols_.find(key);
         if (it != symbols_.end()) return it->second;
-        test_support::elf_symbols syms(std::filesystem::path(DOS_DIR) / "elf" / (file_of(program) + ".elf"));
-        auto v = syms.find(name);
-        EXPECT_TRUE(v.has_value()) << program << " has no symbol " << name;
-        return symbols_[key] = v.value_or(0);
+        return symbols_[key] = test_support::symbol(file_of(program), name);
     }
     // A symbol of the k-th copy as a far address, and its words.
     uint32_t far_of(const std::string &program, const std::string &name, size_t k = 0) {
