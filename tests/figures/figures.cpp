@@ -66,6 +66,14 @@ struct row {
     bool ok = true;
 };
 
+// The private stack's depth after the run, into the row and printed with
+// what the run did.
+void stack_figures(row &r, const private_stack &s, const pc &m, const char *run) {
+    r.stack_used = s.used(m);
+    r.stack_size = s.size();
+    std::printf("  private stack: %u of %u bytes at the deepest (%s)\n", *r.stack_used, *r.stack_size, run);
+}
+
 row start_row(const char *file) {
     row r;
     r.file = file;
@@ -140,10 +148,7 @@ row tickhorn() {
     pass_on(m, "TICKHORN.COM", psp, r);
     m.run_ticks(220);
     unload(m, "TICKHORN.COM", "u");
-    r.stack_used = s.used(m);
-    r.stack_size = s.size();
-    std::printf("  private stack: %u of %u bytes at the deepest (two beeper cycles and the unload)\n", *r.stack_used,
-                *r.stack_size);
+    stack_figures(r, s, m, "two beeper cycles and the unload");
     return r;
 }
 
@@ -178,10 +183,7 @@ row break_program(const char *file, const char *handler, const char *key, uint64
         m.run_until_exit(20);
     }
     unload(m, file, key);
-    r.stack_used = s.used(m);
-    r.stack_size = s.size();
-    std::printf("  private stack: %u of %u bytes at the deepest (both breaks and the unload)\n", *r.stack_used,
-                *r.stack_size);
+    stack_figures(r, s, m, "both breaks and the unload");
     return r;
 }
 
@@ -197,10 +199,7 @@ row irqtone() {
     const private_stack s("IRQTONE.COM", psp);
     s.fill(m);
     r.ok = m.run_program("RAISE73.COM", 400) == stop::program_ended;
-    r.stack_used = s.used(m);
-    r.stack_size = s.size();
-    std::printf("  private stack: %u of %u bytes at the deepest (one INT 73h, tickhorn's ticks during the tone)\n",
-                *r.stack_used, *r.stack_size);
+    stack_figures(r, s, m, "one INT 73h, tickhorn's ticks during the tone");
     return r;
 }
 
@@ -225,10 +224,7 @@ row memregs() {
     m.run_ticks(220);
     m.type({"x"});
     r.ok = m.run_until_exit(10) == stop::program_ended;
-    r.stack_used = s.used(m);
-    r.stack_size = s.size();
-    std::printf("  private stack: %u of %u bytes at the deepest (two beeper cycles, tickhorn in the chain)\n",
-                *r.stack_used, *r.stack_size);
+    stack_figures(r, s, m, "two beeper cycles, tickhorn in the chain");
     return r;
 }
 
@@ -245,10 +241,7 @@ row regsnap() {
     s.fill(m);
     m.bios().put_key(0x2E03);  // Ctrl-C
     r.ok = m.run_until_exit(100) == stop::program_ended;
-    r.stack_used = s.used(m);
-    r.stack_size = s.size();
-    std::printf("  private stack: %u of %u bytes at the deepest (a Ctrl-C in the report and its own INT 23h)\n",
-                *r.stack_used, *r.stack_size);
+    stack_figures(r, s, m, "a Ctrl-C in the report and its own INT 23h");
     return r;
 }
 

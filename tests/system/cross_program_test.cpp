@@ -59,6 +59,18 @@ uint64_t ticks_lost(const moment &from, const moment &to) {
     return (to.tick - from.tick) - (to.bios_ticks - from.bios_ticks);
 }
 
+// tickhorn's tone silenced by another program's at step `cut`: its next
+// tone comes on its own cycle, 108 ticks after the one at step "tone" began,
+// later only by the ticks lost in between.
+void expect_tickhorn_back_on_its_cycle(story &s, const std::string &cut) {
+    const auto first = s.changes("tickhorn", "tone");
+    ASSERT_FALSE(first.empty());
+    const auto after = s.changes(cut, "after");
+    ASSERT_FALSE(after.empty());
+    EXPECT_TRUE(after[0].on);
+    EXPECT_EQ(after[0].tick, first[0].tick + 108 + ticks_lost(s.at("tone"), s.at(cut)));
+}
+
 struct row {
     const char *name;
     std::vector<step> steps;
@@ -541,12 +553,7 @@ const row rows[] = {
          expect_brkbell_beep(t[0], t[1]);
          EXPECT_FALSE(t[1].on);
          EXPECT_EQ(s.at("break").vectors[0x08], s.far_of("tickhorn", "int08h_hdr")) << "no later timer hook to drop";
-         const auto first = s.changes("tickhorn", "tone");
-         ASSERT_FALSE(first.empty());
-         const auto after = s.changes("break", "after");
-         ASSERT_FALSE(after.empty());
-         EXPECT_TRUE(after[0].on);
-         EXPECT_EQ(after[0].tick, first[0].tick + 108 + ticks_lost(s.at("tone"), s.at("break")));
+         expect_tickhorn_back_on_its_cycle(s, "break");
      }},
     {"brkwatch_tone_silences_an_earlier_tickhorn_tone_which_comes_back_with_the_next_cycle",
      {start("tickhorn").as("tickhorn"), start("brkwatch"), ticks(3).as("tone"), ctrl_break().as("break"),
@@ -558,12 +565,7 @@ const row rows[] = {
          expect_brkwatch_tone(t[0], t[1]);
          EXPECT_FALSE(t[1].on);
          EXPECT_EQ(s.at("break").vectors[0x08], s.far_of("tickhorn", "int08h_hdr"));
-         const auto first = s.changes("tickhorn", "tone");
-         ASSERT_FALSE(first.empty());
-         const auto after = s.changes("break", "after");
-         ASSERT_FALSE(after.empty());
-         EXPECT_TRUE(after[0].on);
-         EXPECT_EQ(after[0].tick, first[0].tick + 108 + ticks_lost(s.at("tone"), s.at("break")));
+         expect_tickhorn_back_on_its_cycle(s, "break");
      }},
     // regsnap's own Ctrl-C gives the date and a second at 1600 Hz: it
     // retunes tickhorn's tone and silences it.
@@ -577,12 +579,7 @@ const row rows[] = {
          EXPECT_EQ(t[0].divisor, divisor_of(1600));
          EXPECT_NEAR(ms_between(t[0], t[1]), 1000, 60);
          EXPECT_FALSE(t[1].on);
-         const auto first = s.changes("tickhorn", "tone");
-         ASSERT_FALSE(first.empty());
-         const auto after = s.changes("regsnap", "after");
-         ASSERT_FALSE(after.empty());
-         EXPECT_TRUE(after[0].on);
-         EXPECT_EQ(after[0].tick, first[0].tick + 108 + ticks_lost(s.at("tone"), s.at("regsnap")));
+         expect_tickhorn_back_on_its_cycle(s, "regsnap");
      }},
     // A Ctrl-Break in regsnap's tone: brkbell's beep retunes and cuts it,
     // its line goes to the screen, and the break goes on to DOS, which holds
