@@ -1,6 +1,7 @@
 // Every way out of a program puts back what it changed for its run: not
 // only return and exit, but a Ctrl-C or Ctrl-Break that DOS ends it on, and
 // "Abort" after a critical error.
+#include "tests/support/pc_checks.h"
 #include "tests/support/program_bench.h"
 
 namespace {
@@ -14,17 +15,13 @@ constexpr uint8_t watched[] = {0x00, 0x04, 0x05, 0x06, 0x08, 0x22, 0x23, 0x24};
 
 struct snapshot {
     std::map<uint8_t, uint32_t> vectors;
-    std::vector<std::string> chain;
+    std::string chain;
 };
 
 snapshot take(const pc &m) {
     snapshot s;
     for (uint8_t n : watched) s.vectors[n] = m.vector(n);
-    for (const auto &b : m.dos().memory().chain()) {
-        char line[48];
-        std::snprintf(line, sizeof line, "%04X %c %04X %04X", b.segment, b.type, b.owner, b.size);
-        s.chain.push_back(line);
-    }
+    s.chain = test_support::chain_text(m);
     return s;
 }
 
