@@ -66,9 +66,7 @@ TEST_F(installer_break, a_break_anywhere_in_the_installation_ends_it_cleanly) {
 // at once: not into the file the installer's output was redirected to, and
 // not into a buffer that nothing flushes.
 TEST_F(installer_break, a_handler_prints_to_the_current_process_not_the_installers_file) {
-    pc &m = boot(resident_programs, true);
-    install(std::filesystem::path(DOS_DIR) / "PRINTER.COM");
-    install(std::filesystem::path(DOS_DIR) / "HELLO.COM");
+    pc &m = boot({"PRINTER.COM", "HELLO.COM"}, true);
     run(m, "PRINTER.COM > INST.TXT", exit_type::resident);
     EXPECT_EQ(read_file("INST.TXT"), "installed\r\n");
     const size_t from = m.transcript().size();

@@ -86,8 +86,7 @@ TEST_F(map_and_trace, blocks_and_chains_by_program_down_to_the_bios) {
 }
 
 TEST_F(map_and_trace, the_trace_shows_each_handler_an_interrupt_enters) {
-    pc &m = boot([](bench::pc_config &c) { c.trace = true; });
-    for (const char *f : {"TICKHORN.COM", "HOOKER.COM"}) install(std::filesystem::path(DOS_DIR) / f);
+    pc &m = boot({"TICKHORN.COM", "HOOKER.COM"}, [](bench::pc_config &c) { c.trace = true; });
     const uint16_t tickhorn = run(m, "TICKHORN.COM", bench::exit_type::resident);
     const uint16_t hooker = run(m, "HOOKER.COM HDR 08", bench::exit_type::resident);
     const uint16_t raw = run(m, "HOOKER.COM RAW 1C", bench::exit_type::resident);
