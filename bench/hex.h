@@ -1,5 +1,7 @@
-// Upper-case hexadecimal with leading zeros, for messages and traces.
+// Upper-case hexadecimal with leading zeros, for messages and traces, and a
+// far address (segment in the high word) as SSSS:OOOO.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -10,5 +12,7 @@ inline std::string hex(unsigned value, int digits) {
     std::snprintf(b, sizeof b, "%0*X", digits, value);
     return b;
 }
+
+inline std::string far_text(uint32_t far) { return hex(far >> 16, 4) + ":" + hex(far & 0xFFFF, 4); }
 
 }  // namespace bench

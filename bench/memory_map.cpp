@@ -11,8 +11,6 @@ namespace bench {
 
 namespace {
 
-std::string far_text(uint32_t far) { return hex(far >> 16, 4) + ":" + hex(far & 0xFFFF, 4); }
-
 // The routines of the ROM that belong to the DOS; the rest are the BIOS's.
 bool dos_routine(const rom &r, uint16_t offset) {
     for (uint16_t d : {r.dos, r.terminate, r.dos_break, r.ctrl_c_default, r.critical_error, r.divide_error,

@@ -81,7 +81,6 @@ public:
     dos_guard &operator=(const dos_guard &) = delete;
 
 private:
-    static constexpr uint8_t ctrl_c_vector = 0x23;
     static constexpr uint8_t critical_error_vector = 0x24;
     bool armed_;
     farptr old23_ = 0, old24_ = 0;

@@ -11,6 +11,13 @@
 // Because every header names the handler that was in the vector before it,
 // the chain of handlers on a vector can be walked from the slot onward.
 #pragma once
+
+// The offsets that code outside the struct reads, as plain numbers that the
+// assembly stubs include too; the struct is checked against them.
+#define RES_HDR_PREV_OFFSET 2
+#define RES_HDR_SIGN_OFFSET 6
+
+#ifndef __ASSEMBLER__
 #include <stdint.h>
 #include "kit/farmem.h"
 
@@ -27,8 +34,8 @@ struct __attribute__((packed)) res_hdr {
 
 static_assert(sizeof(res_hdr) == 17, "a hook header is 17 bytes");
 static_assert(__builtin_offsetof(res_hdr, _0aeb) == 0, "hook header layout");
-static_assert(__builtin_offsetof(res_hdr, prev) == 2, "hook header layout");
-static_assert(__builtin_offsetof(res_hdr, sign) == 6, "hook header layout");
+static_assert(__builtin_offsetof(res_hdr, prev) == RES_HDR_PREV_OFFSET, "hook header layout");
+static_assert(__builtin_offsetof(res_hdr, sign) == RES_HDR_SIGN_OFFSET, "hook header layout");
 static_assert(__builtin_offsetof(res_hdr, hw) == 8, "hook header layout");
 static_assert(__builtin_offsetof(res_hdr, iret_jmp) == 9, "hook header layout");
 static_assert(__builtin_offsetof(res_hdr, iret) == 11, "hook header layout");
@@ -36,8 +43,8 @@ static_assert(__builtin_offsetof(res_hdr, _ea) == 12, "hook header layout");
 static_assert(__builtin_offsetof(res_hdr, far_addr) == 13, "hook header layout");
 
 constexpr uint16_t res_hdr_signature = 0x424B;
-constexpr uint16_t res_hdr_prev_offset = 2;
-constexpr uint16_t res_hdr_sign_offset = 6;
+constexpr uint16_t res_hdr_prev_offset = RES_HDR_PREV_OFFSET;
+constexpr uint16_t res_hdr_sign_offset = RES_HDR_SIGN_OFFSET;
 
 // A header as it lies in the program image, before the installer fills
 // `prev` and `far_addr`.
@@ -59,3 +66,5 @@ bool find_hook_link(farptr myaddr, farptr vect_addr, farptr *link);
 // disabled; the header itself keeps its old `prev`.  False, with nothing
 // written, when find_hook_link() cannot reach the header.
 bool remove_tsr_vect(farptr myaddr, farptr def_handler, farptr vect_addr);
+
+#endif  // __ASSEMBLER__

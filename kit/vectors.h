@@ -7,6 +7,10 @@
 #pragma once
 #include "kit/farmem.h"
 
+// DOS's Ctrl-C vector: DOS raises INT 23h when it acts on a Ctrl-C or a
+// Ctrl-Break, and takes it back from the PSP when a program ends.
+constexpr uint8_t ctrl_c_vector = 0x23;
+
 constexpr farptr vector_slot(uint8_t n) { return make_far(0, (uint16_t)(4u * n)); }
 
 inline farptr read_vector(uint8_t n) { return far_read<uint32_t>(vector_slot(n)); }

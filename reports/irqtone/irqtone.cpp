@@ -19,7 +19,6 @@ extern "C" char __resident_end[];  // toolchain/resident.ld.in
 namespace {
 
 constexpr uint8_t irq11_vector = 0x73;
-constexpr uint8_t ctrl_c_vector = 0x23;
 
 inline uint16_t es_value() {
     uint16_t v;

@@ -11,6 +11,7 @@
 #include "kit/memory.h"
 #include "kit/private_stack.h"
 #include "kit/stdout.h"
+#include "kit/vectors.h"
 
 KIT_MEMORY(0, 2048);
 // int23h_work down to the DOS write of the date line and the time polled
@@ -18,12 +19,6 @@ KIT_MEMORY(0, 2048);
 // (the figures target, tests/figures); a DOS that saves more on the caller's
 // stack has twice that to spare.
 KIT_PRIVATE_STACK(1024);
-
-namespace {
-
-constexpr uint8_t ctrl_c_vector = 0x23;
-
-}  // namespace
 
 extern "C" void int23h_work() {
     date a;
@@ -43,7 +38,7 @@ extern "C" int main() {
     clear_and_report(mem);
     // The report is out before the handler writes, also into a file.
     stdout_flush();
-    asm volatile("int $0x23" ::: "memory");
+    asm volatile("int %0" ::"i"(ctrl_c_vector) : "memory");
     {
         irq_off guard;
         far_write<uint32_t>(p, old_addr);  // one 32-bit write

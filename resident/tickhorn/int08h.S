@@ -4,6 +4,6 @@
 
 #include "kit/timer_entry.inc"
 
-        TIMER_BEEPER int08h, int08h_hdr+2
+        TIMER_BEEPER int08h, int08h_hdr+RES_HDR_PREV_OFFSET
 
         .section .note.GNU-stack,"",@progbits

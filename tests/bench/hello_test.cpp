@@ -1,17 +1,14 @@
 // The kit's hello program, as a .COM and as an .EXE: loading, the PSP,
 // output through handle 1 on the console and redirected, and the exit code.
-#include "bench/bench_test.h"
+#include "tests/support/program_bench.h"
 
 namespace bench {
 namespace {
 
-const std::filesystem::path dos_dir = BENCH_DOS_DIR;
-
-class hello : public bench_test, public ::testing::WithParamInterface<const char *> {};
+class hello : public test_support::program_bench, public ::testing::WithParamInterface<const char *> {};
 
 TEST_P(hello, prints_to_the_console_and_exits_with_its_code) {
-    pc &m = boot();
-    install(dos_dir / GetParam());
+    pc &m = boot({GetParam()});
     ASSERT_EQ(m.run_program(GetParam(), 10), stop::program_ended);
     EXPECT_EQ(m.transcript(), "hello\r\nworld\r\n");
     EXPECT_EQ(m.screen_text().substr(0, 12), "hello\nworld\n");
@@ -26,8 +23,7 @@ TEST_P(hello, prints_to_the_console_and_exits_with_its_code) {
 }
 
 TEST_P(hello, output_redirected_to_a_file) {
-    pc &m = boot();
-    install(dos_dir / GetParam());
+    pc &m = boot({GetParam()});
     ASSERT_EQ(m.run_program(std::string(GetParam()) + " > OUT.TXT", 10), stop::program_ended);
     EXPECT_EQ(read_file("OUT.TXT"), "hello\r\nworld\r\n");
     EXPECT_EQ(m.screen_text().find("hello"), std::string::npos);

@@ -1,7 +1,7 @@
 // Interrupts end to end: guest handlers chained in front of the BIOS, Ctrl-C
 // and Ctrl-Break through the keyboard, the BIOS and DOS, and an IRQ raised at
 // an exact instruction.
-#include "bench/bench_test.h"
+#include "tests/support/program_bench.h"
 
 #include <cctype>
 
@@ -10,13 +10,10 @@
 namespace bench {
 namespace {
 
-const std::filesystem::path dos_dir = BENCH_DOS_DIR;
-
-class interrupts : public bench_test {};
+class interrupts : public test_support::program_bench {};
 
 TEST_F(interrupts, timer_handlers_chained_with_pushf_and_far_call_reach_the_bios) {
-    pc &m = boot();
-    install(dos_dir / "CHAIN.COM");
+    pc &m = boot({"CHAIN.COM"});
     const uint32_t bios_tick = m.vector(0x08);
     const uint32_t ticks_before = m.cpu().read32(bda::tick_count);
     ASSERT_EQ(m.run_program("CHAIN.COM", 20), stop::program_ended);
@@ -31,8 +28,7 @@ TEST_F(interrupts, timer_handlers_chained_with_pushf_and_far_call_reach_the_bios
 }
 
 TEST_F(interrupts, ctrl_c_raises_int23h_and_an_iret_resumes_the_call) {
-    pc &m = boot();
-    install(dos_dir / "CTRLC.COM");
+    pc &m = boot({"CTRLC.COM"});
     ASSERT_TRUE(m.type({"Ctrl-C", "x"}));
     ASSERT_EQ(m.run_program("CTRLC.COM", 50), stop::program_ended);
     EXPECT_EQ(m.transcript(), "x1") << "function 08h read the next key after the handler ran once";
@@ -48,12 +44,11 @@ struct key_read_case {
     uint8_t code;
 };
 
-class key_reads : public bench_test, public ::testing::WithParamInterface<key_read_case> {};
+class key_reads : public test_support::program_bench, public ::testing::WithParamInterface<key_read_case> {};
 
 TEST_P(key_reads, break_keys_by_dos_function) {
     const key_read_case &c = GetParam();
-    pc &m = boot();
-    install(dos_dir / c.program);
+    pc &m = boot({c.program});
     ASSERT_TRUE(m.start(c.program));
     ASSERT_EQ(m.run_until_key_wait(20), stop::key_wait);
     EXPECT_EQ(m.dos().indos(), 1) << "the waiting call is inside DOS";
@@ -89,8 +84,7 @@ TEST_F(interrupts, ctrl_c_waiting_in_the_keyboard_buffer_stops_console_output_on
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.command);
-        pc &m = boot();
-        install(dos_dir / "HELLO.COM");
+        pc &m = boot({"HELLO.COM"});
         ASSERT_TRUE(m.start(c.command));
         m.bios().put_key(0x2E03);  // Ctrl-C, as the BIOS stores it
         ASSERT_EQ(m.run_until_exit(10), stop::program_ended);
@@ -101,8 +95,7 @@ TEST_F(interrupts, ctrl_c_waiting_in_the_keyboard_buffer_stops_console_output_on
 }
 
 TEST_F(interrupts, a_handler_calls_dos_while_the_program_waits_in_dos) {
-    pc &m = boot();
-    install(dos_dir / "TICKPRINT.COM");
+    pc &m = boot({"TICKPRINT.COM"});
     ASSERT_TRUE(m.start("TICKPRINT.COM"));
     ASSERT_EQ(m.run_until_key_wait(20), stop::key_wait);
     ASSERT_EQ(m.run_ticks(5), stop::limit);
@@ -123,8 +116,7 @@ TEST_F(interrupts, a_handler_calls_dos_while_the_program_waits_in_dos) {
 TEST_F(interrupts, indos_and_a_ctrl_break_while_a_key_read_waits_in_dos) {
     for (const char *program : {"INDOS1.COM", "INDOS7.COM", "INDOS8.COM"}) {
         SCOPED_TRACE(program);
-        pc &m = boot([](pc_config &c) { c.break_through_int1bh = true; });
-        install(dos_dir / program);
+        pc &m = boot({program}, [](pc_config &c) { c.break_through_int1bh = true; });
         ASSERT_TRUE(m.start(program));
         const uint16_t psp = m.dos().current_psp();
         auto note = [&](uint16_t at) { return m.cpu().read8(linear(psp, at)); };
@@ -150,8 +142,7 @@ TEST_F(interrupts, indos_and_a_ctrl_break_while_a_key_read_waits_in_dos) {
 }
 
 TEST_F(interrupts, ctrl_break_reaches_int1bh_through_the_bios_int09h) {
-    pc &m = boot();
-    install(dos_dir / "BRK.COM");
+    pc &m = boot({"BRK.COM"});
     ASSERT_TRUE(m.start("BRK.COM"));
     ASSERT_EQ(m.run_ticks(3), stop::limit);
     ASSERT_TRUE(m.press_at(m.clock() + 100, "Ctrl-Break"));
@@ -162,8 +153,7 @@ TEST_F(interrupts, ctrl_break_reaches_int1bh_through_the_bios_int09h) {
 }
 
 TEST_F(interrupts, irq11_is_taken_at_the_exact_instruction) {
-    pc &m = boot();
-    install(dos_dir / "CHAIN.COM");
+    pc &m = boot({"CHAIN.COM"});
     ASSERT_TRUE(m.start("CHAIN.COM"));
     ASSERT_EQ(m.run_instructions(1), stop::limit);
     const registers at = m.regs();
@@ -185,8 +175,7 @@ TEST_F(interrupts, irq11_is_taken_at_the_exact_instruction) {
 // INT 73h, to which it passes them on, ends a hardware one at both
 // controllers, and is harmless after a software one.
 TEST_F(interrupts, int73h_from_irq11_and_from_an_int_instruction) {
-    pc &m = boot();
-    install(dos_dir / "IRQ73.COM");
+    pc &m = boot({"IRQ73.COM"});
     ASSERT_TRUE(m.start("IRQ73.COM"));
     ASSERT_EQ(m.run_ticks(2), stop::limit);
     EXPECT_EQ(m.pic().master().isr(), 0);
@@ -222,8 +211,7 @@ TEST_F(interrupts, irqs_through_both_controllers_by_priority) {
 // A stop at an address also catches the first instruction of a handler that
 // an interrupt enters, before it runs.
 TEST_F(interrupts, a_stop_at_a_handler_entry_catches_the_interrupt_entering_it) {
-    pc &m = boot();
-    install(dos_dir / "CHAIN.COM");
+    pc &m = boot({"CHAIN.COM"});
     ASSERT_TRUE(m.start("CHAIN.COM"));
     ASSERT_EQ(m.run_instructions(1), stop::limit);
     const registers at = m.regs();

@@ -1,6 +1,6 @@
 // The program loader: an .EXE's relocations are applied, and broken program
 // files are refused with a message, leaving memory and the drive as they were.
-#include "bench/bench_test.h"
+#include "tests/support/program_bench.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,7 +35,7 @@ std::string tiny_exe(exe_patch patch = nullptr) {
     return f + code;
 }
 
-class loader : public bench_test {};
+class loader : public test_support::program_bench {};
 
 TEST_F(loader, exe_relocations_get_the_load_segment) {
     pc &m = boot();
@@ -84,8 +84,7 @@ TEST_F(loader, broken_programs_are_refused_and_leave_nothing_behind) {
 // program's environment blocks were once allocated as free blocks, which the
 // next allocation merged: every PSP sat on its own environment.)
 TEST_F(loader, the_environment_is_a_block_of_its_own) {
-    pc &m = boot();
-    install(BENCH_DOS_DIR "/HELLO.COM");
+    pc &m = boot({"HELLO.COM"});
     ASSERT_TRUE(m.start("HELLO.COM"));
     const uint16_t psp = m.dos().current_psp();
     const uint16_t env = m.cpu().read16(linear(psp, 0x2C));

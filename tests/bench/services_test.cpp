@@ -1,7 +1,7 @@
 // BIOS and DOS services, one call each: a two-instruction guest (INT n, then
 // a jump to itself) runs with the registers of the case, and the registers
 // it stops with are checked.
-#include "bench/bench_test.h"
+#include "tests/support/program_bench.h"
 
 #include <functional>
 
@@ -20,7 +20,7 @@ struct service_case {
     std::function<void(pc &, const registers &)> check;
 };
 
-class services : public bench_test {
+class services : public test_support::program_bench {
 protected:
     // Runs INT vector; JMP $ as a program: started from the prompt the
     // first time, then again from its first instruction.
@@ -338,8 +338,7 @@ TEST_F(services, teletype_moves_the_cursor_as_a_pc_bios_does) {
 // console output writes the screen itself and makes no INT 10h call; a
 // program's INT 21h calls are logged with the clock.
 TEST_F(services, bios_screen_writes_and_dos_calls_are_counted_apart) {
-    pc &m = boot();
-    install(BENCH_DOS_DIR "/HELLO.COM");
+    pc &m = boot({"HELLO.COM"});
     ASSERT_EQ(m.run_program("HELLO.COM", 10), stop::program_ended);
     EXPECT_NE(m.screen_text().find("hello"), std::string::npos);
     for (int f = 0; f < 256; ++f) EXPECT_EQ(m.bios().video_calls(uint8_t(f)), 0u) << f;

@@ -1,22 +1,20 @@
 // Sessions of several programs on one machine, the memory guard, the speaker
 // timeline of a real tone, and determinism.
-#include "bench/bench_test.h"
+#include "tests/support/program_bench.h"
 
-#include "bench/elf_symbols.h"
+#include "tests/support/elf_symbols.h"
 #include "bench/speaker_svg.h"
+#include "tests/support/timer_clock.h"
 
 namespace bench {
 namespace {
 
-const std::filesystem::path dos_dir = BENCH_DOS_DIR;
+using test_support::dos_dir;
 
-class session : public bench_test {};
+class session : public test_support::program_bench {};
 
 TEST_F(session, a_resident_program_is_found_by_a_later_program) {
-    pc &m = boot();
-    install(dos_dir / "RESIDENT.COM");
-    install(dos_dir / "FINDER.COM");
-    install(dos_dir / "HELLO.COM");
+    pc &m = boot({"RESIDENT.COM", "FINDER.COM", "HELLO.COM"});
     ASSERT_EQ(m.run_program("FINDER.COM", 10), stop::program_ended);
     ASSERT_EQ(m.run_program("RESIDENT.COM", 10), stop::program_ended);
     const program_exit tsr = m.dos().exits().back();
@@ -46,9 +44,7 @@ TEST_F(session, nul_is_the_null_device_for_redirection_and_by_name) {
     // write, IOCTL, open and read of NUL (also as C:\NUL.TXT) see a device
     // that takes everything and gives nothing, as DOSBox-X shows it
     // (carry, then AX or DX).
-    pc &m = boot();
-    install(dos_dir / "HELLO.COM");
-    install(dos_dir / "NULDEV.COM");
+    pc &m = boot({"HELLO.COM", "NULDEV.COM"});
     ASSERT_EQ(m.run_program("HELLO.COM > NUL", 10), stop::program_ended);
     ASSERT_EQ(m.run_program("NULDEV.COM > NULDEV.TXT", 10), stop::program_ended);
     ASSERT_EQ(m.run_program("HELLO.COM < NUL", 10), stop::program_ended);
@@ -70,9 +66,7 @@ TEST_F(session, batch_files_run_their_lines_as_the_shell_does) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.command);
-        pc &m = boot();
-        install(dos_dir / "HELLO.COM");
-        install(dos_dir / "FINDER.COM");
+        pc &m = boot({"HELLO.COM", "FINDER.COM"});
         write_file("INNER.BAT", "@echo off\r\n:top\r\nFINDER.COM\r\n");
         write_file("OUTER.BAT", "rem first the other\r\n  call inner.bat\r\nhello\r\n\x1A" "garbage");
         write_file("JUMP.BAT", "INNER.BAT\r\nHELLO.COM\r\n");
@@ -98,8 +92,7 @@ TEST_F(session, what_the_bench_does_not_run_is_refused_with_its_reason) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
-        pc &m = boot();
-        install(dos_dir / "HELLO.COM");
+        pc &m = boot({"HELLO.COM"});
         write_file(c.file, c.text);
         EXPECT_EQ(m.run_program(c.command, 10), stop::failure);
         ASSERT_EQ(m.failures().size(), 1u);
@@ -120,9 +113,7 @@ TEST_F(session, the_guard_reports_a_stray_write_and_nothing_else) {
     } cases[] = {{"STRAY.COM", 1, 0x200}, {"STRAYREAD.COM", 16, 0x200}, {"STRAYFREED.COM", 1, 0x20}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.program);
-        pc &m = boot([](pc_config &config) { config.guard = true; });
-        install(dos_dir / c.program);
-        install(dos_dir / "HELLO.COM");
+        pc &m = boot({c.program, "HELLO.COM"}, true);
         write_file("DATA.BIN", std::string(16, 'd'));
         ASSERT_EQ(m.run_program("HELLO.COM", 10), stop::program_ended);
         EXPECT_TRUE(m.guard()->strays().empty()) << m.guard()->strays()[0].describe();
@@ -138,13 +129,12 @@ TEST_F(session, the_guard_reports_a_stray_write_and_nothing_else) {
 }
 
 TEST_F(session, a_tone_timed_by_delay_follows_virtual_time) {
-    pc &m = boot();
-    install(dos_dir / "TONE.COM");
+    pc &m = boot({"TONE.COM"});
     ASSERT_EQ(m.run_program("TONE.COM", 40), stop::program_ended);
     const auto &t = m.speaker();
     ASSERT_EQ(t.size(), 2u);
     EXPECT_TRUE(t[0].on);
-    EXPECT_EQ(t[0].divisor, 1193181 / 1000);
+    EXPECT_EQ(t[0].divisor, test_support::divisor_of(1000));
     EXPECT_FALSE(t[1].on);
     const double ms = double(t[1].clock - t[0].clock) * 1000.0 / double(pit_hz);
     EXPECT_NEAR(ms, 200.0, 2.0);
@@ -152,9 +142,7 @@ TEST_F(session, a_tone_timed_by_delay_follows_virtual_time) {
 }
 
 TEST_F(session, the_speaker_says_whose_code_switched_it_and_the_session_s_moments) {
-    pc &m = boot();
-    install(dos_dir / "TONE.COM");
-    install(dos_dir / "HELLO.COM");
+    pc &m = boot({"TONE.COM", "HELLO.COM"});
     ASSERT_EQ(m.run_program("HELLO.COM", 10), stop::program_ended);
     m.press_at(m.clock() + 1000, "a");
     ASSERT_EQ(m.run_program("TONE.COM", 40), stop::program_ended);
@@ -203,12 +191,11 @@ TEST_F(session, no_two_labels_of_the_speaker_picture_overlap) {
 }
 
 TEST_F(session, elf_symbols_give_a_variable_of_the_running_program) {
-    const elf_symbols syms(dos_dir / "elf" / "HELLO.COM.elf");
+    const test_support::elf_symbols syms(dos_dir() / "elf" / "HELLO.COM.elf");
     ASSERT_TRUE(syms.error().empty()) << syms.error();
     const auto psp_var = syms.find("_psp");
     ASSERT_TRUE(psp_var);
-    pc &m = boot();
-    install(dos_dir / "HELLO.COM");
+    pc &m = boot({"HELLO.COM"});
     ASSERT_TRUE(m.start("HELLO.COM"));
     const uint16_t psp = m.dos().current_psp();
     ASSERT_EQ(m.run_until_exit(10), stop::program_ended);  // the freed memory keeps its bytes
@@ -236,9 +223,9 @@ std::vector<std::string> traced_session(const std::filesystem::path &drive) {
 }
 
 TEST_F(session, two_runs_give_identical_traces) {
-    install(dos_dir / "RESIDENT.COM");
-    install(dos_dir / "CTRLC.COM");
-    install(dos_dir / "CHAIN.COM");
+    install(dos_dir() / "RESIDENT.COM");
+    install(dos_dir() / "CTRLC.COM");
+    install(dos_dir() / "CHAIN.COM");
     const auto first = traced_session(drive_);
     const auto second = traced_session(drive_);
     ASSERT_GT(first.size(), 20u);

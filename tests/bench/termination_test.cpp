@@ -2,16 +2,14 @@
 // PSP and goes on at the terminate address the PSP holds at that moment, on
 // the parent's stack; and critical errors, with DOS's own answer and the
 // program's.
-#include "bench/bench_test.h"
+#include "tests/support/program_bench.h"
 
 #include "bench/psp.h"
 
 namespace bench {
 namespace {
 
-const std::filesystem::path dos_dir = BENCH_DOS_DIR;
-
-class termination : public bench_test {};
+class termination : public test_support::program_bench {};
 
 // ENDS.COM's notes, at 0110h of its (freed or kept) block.
 struct ends_notes {
@@ -40,9 +38,7 @@ TEST_F(termination, every_way_out_restores_the_vectors_and_runs_the_program_s_te
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.command);
-        pc &m = boot();
-        install(dos_dir / "ENDS.COM");
-        install(dos_dir / "HELLO.COM");
+        pc &m = boot({"ENDS.COM", "HELLO.COM"});
         const uint32_t int23 = m.vector(0x23), int24 = m.vector(0x24);
         if (c.key) ASSERT_TRUE(m.type({c.key}));
         ASSERT_TRUE(m.start(c.command));
@@ -102,8 +98,7 @@ TEST_F(termination, critical_error_answers) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.command);
-        pc &m = boot();
-        install(dos_dir / "CRIT.COM");
+        pc &m = boot({"CRIT.COM"});
         const uint32_t int24 = m.vector(0x24);
         ASSERT_TRUE(m.start(c.command));
         const uint16_t psp = m.dos().current_psp();
@@ -140,8 +135,7 @@ TEST_F(termination, critical_error_answers) {
 // registers at its INT 21h (AX on top), then the INT 21h frame into the
 // program; BP:SI points at the drive's block device header.
 TEST_F(termination, dos_s_own_critical_error_handler_aborts_and_the_stack_is_laid_out_for_a_handler) {
-    pc &m = boot();
-    install(dos_dir / "CRIT.COM");
+    pc &m = boot({"CRIT.COM"});
     const uint32_t int24 = m.vector(0x24);
     ASSERT_TRUE(m.start("CRIT.COM"));
     const uint16_t psp = m.dos().current_psp();

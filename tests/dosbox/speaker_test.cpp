@@ -6,13 +6,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/timer_clock.h"
 #include "tonecap/tonecap.h"
 
 namespace {
 
 // The frequency the timer really plays for sound(hz): its clock over the
 // whole-number divisor.
-double played_hz(unsigned hz) { return 1193181.0 / (1193181 / hz); }
+using test_support::played_hz;
 
 std::vector<tonecap::tone> record_tones() {
     const std::string out = std::string(TEST_WORK_DIR) + "/speaker";

@@ -13,7 +13,7 @@
 
 #include <sstream>
 
-#include "bench/bench_test.h"
+#include "tests/support/program_bench.h"
 #include "dosbox-x/dosbox_x.h"
 
 namespace {
@@ -59,13 +59,12 @@ std::vector<std::string> split(const std::string &keys) {
     return out;
 }
 
-class BreakStepsOnTheBench : public bench::bench_test {
+class BreakStepsOnTheBench : public test_support::program_bench {
 public:
     // The bench's transcript of the same commands, each case's keys pressed
     // from `first_key_ms` after its announcement on.
     std::string run_cases() {
-        install(std::filesystem::path(DOS_DIR) / "BRKSTEP.COM");
-        bench::pc &m = boot();
+        bench::pc &m = boot({"BRKSTEP.COM"});
         for (const step_case &c : cases) {
             const size_t from = m.transcript().size();
             EXPECT_TRUE(m.start(std::string("BRKSTEP.COM ") + c.args + " 2"));

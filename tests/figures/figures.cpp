@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/hook_chain.h"
 #include "tests/figures/measure.h"
 
 namespace {
@@ -65,6 +66,14 @@ struct row {
     bool ok = true;
 };
 
+// The private stack's depth after the run, into the row and printed with
+// what the run did.
+void stack_figures(row &r, const private_stack &s, const pc &m, const char *run) {
+    r.stack_used = s.used(m);
+    r.stack_size = s.size();
+    std::printf("  private stack: %u of %u bytes at the deepest (%s)\n", *r.stack_used, *r.stack_size, run);
+}
+
 row start_row(const char *file) {
     row r;
     r.file = file;
@@ -101,7 +110,7 @@ uint16_t install(pc &m, const char *program, row &r) {
 // An INT 2Dh call for another number, from the INT to the previous handler
 // (the INT and the header's two jumps included).
 void pass_on(pc &m, const char *program, uint16_t psp, row &r) {
-    const uint32_t previous = m.cpu().read32(linear(psp, uint16_t(symbol(program, "int2dh_hdr") + 2)));
+    const uint32_t previous = m.cpu().read32(linear(psp, uint16_t(symbol(program, "int2dh_hdr") + bench::hook_prev_offset)));
     if (!m.start("PROBE.COM 0100")) return;
     const uint16_t probe = m.dos().current_psp();
     if (reach(m, uint32_t(probe) << 16 | symbol("PROBE.COM", "probe_before"))) {
@@ -129,7 +138,7 @@ row tickhorn() {
     const private_stack s("TICKHORN.COM", psp);
     s.fill(m);
     const uint32_t header = uint32_t(psp) << 16 | symbol("TICKHORN.COM", "int08h_hdr");
-    const uint32_t previous = m.cpu().read32(linear(psp, uint16_t(symbol("TICKHORN.COM", "int08h_hdr") + 2)));
+    const uint32_t previous = m.cpu().read32(linear(psp, uint16_t(symbol("TICKHORN.COM", "int08h_hdr") + bench::hook_prev_offset)));
     // The first tick switches the tone on; the next one is quiet.
     if (reach(m, header)) print_cost("a tick that switches the speaker", figures::measure_pass(m, previous));
     if (reach(m, header)) {
@@ -140,10 +149,7 @@ row tickhorn() {
     m.run_ticks(220);
     const unsigned ticks_used = s.used(m);
     unload(m, "TICKHORN.COM", "u");
-    r.stack_used = s.used(m);
-    r.stack_size = s.size();
-    std::printf("  private stack: %u of %u bytes at the deepest (two beeper cycles and the unload)\n", *r.stack_used,
-                *r.stack_size);
+    stack_figures(r, s, m, "two beeper cycles and the unload");
     std::printf("  of which the ticks alone, which interrupts can land on: %u bytes\n", ticks_used);
     return r;
 }
@@ -179,10 +185,7 @@ row break_program(const char *file, const char *handler, const char *key, uint64
         m.run_until_exit(20);
     }
     unload(m, file, key);
-    r.stack_used = s.used(m);
-    r.stack_size = s.size();
-    std::printf("  private stack: %u of %u bytes at the deepest (both breaks and the unload)\n", *r.stack_used,
-                *r.stack_size);
+    stack_figures(r, s, m, "both breaks and the unload");
     return r;
 }
 
@@ -242,10 +245,7 @@ row irqtone() {
     const private_stack s("IRQTONE.COM", psp);
     s.fill(m);
     r.ok = m.run_program("RAISE73.COM", 400) == stop::program_ended;
-    r.stack_used = s.used(m);
-    r.stack_size = s.size();
-    std::printf("  private stack: %u of %u bytes at the deepest (one INT 73h, tickhorn's ticks during the tone)\n",
-                *r.stack_used, *r.stack_size);
+    stack_figures(r, s, m, "one INT 73h, tickhorn's ticks during the tone");
     irqtone_int73(m, psp, s);
     return r;
 }
@@ -271,10 +271,7 @@ row memregs() {
     m.run_ticks(220);
     m.type({"x"});
     r.ok = m.run_until_exit(10) == stop::program_ended;
-    r.stack_used = s.used(m);
-    r.stack_size = s.size();
-    std::printf("  private stack: %u of %u bytes at the deepest (two beeper cycles, tickhorn in the chain)\n",
-                *r.stack_used, *r.stack_size);
+    stack_figures(r, s, m, "two beeper cycles, tickhorn in the chain");
     return r;
 }
 
@@ -291,10 +288,7 @@ row regsnap() {
     s.fill(m);
     m.bios().put_key(0x2E03);  // Ctrl-C
     r.ok = m.run_until_exit(100) == stop::program_ended;
-    r.stack_used = s.used(m);
-    r.stack_size = s.size();
-    std::printf("  private stack: %u of %u bytes at the deepest (a Ctrl-C in the report and its own INT 23h)\n",
-                *r.stack_used, *r.stack_size);
+    stack_figures(r, s, m, "a Ctrl-C in the report and its own INT 23h");
     return r;
 }
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "bench/elf_symbols.h"
+#include "tests/support/elf_symbols.h"
 #include "bench/pc.h"
 
 namespace figures {
@@ -18,7 +18,7 @@ namespace figures {
 using namespace bench;
 
 inline uint32_t symbol(const std::filesystem::path &dos_dir, const std::string &program, const std::string &name) {
-    elf_symbols syms(dos_dir / "elf" / (program + ".elf"));
+    test_support::elf_symbols syms(dos_dir / "elf" / (program + ".elf"));
     auto v = syms.find(name);
     if (!v) {
         std::fprintf(stderr, "%s has no symbol %s\n", program.c_str(), name.c_str());

@@ -8,13 +8,16 @@
 
 namespace {
 
-// DOS derives the time of day from the BIOS tick count: 1193180 / 65536
-// ticks a second, 1800B0h ticks from midnight to midnight.
+// DOS derives the time of day from the BIOS tick count: 1800B0h ticks from
+// midnight to midnight, which is 1193180 / 65536 ticks a second.  That rate
+// is DOS's, one below the timer's own clock (pit::clock_hz), and the test
+// follows DOS.
 constexpr uint32_t ticks_per_day = 0x1800B0;
-constexpr double ticks_per_second = 1193180.0 / 65536.0;
+constexpr uint32_t dos_clock_hz = 1193180;
+constexpr double ticks_per_second = dos_clock_hz / 65536.0;
 
 dos_time time_at_tick(uint32_t tick) {
-    const uint64_t hundredths = (uint64_t)(tick % ticks_per_day) * 65536 * 100 / 1193180;
+    const uint64_t hundredths = (uint64_t)(tick % ticks_per_day) * 65536 * 100 / dos_clock_hz;
     const uint32_t seconds = (uint32_t)(hundredths / 100);
     return dos_time{(uint8_t)(seconds / 3600), (uint8_t)(seconds / 60 % 60), (uint8_t)(seconds % 60),
                     (uint8_t)(hundredths % 100)};

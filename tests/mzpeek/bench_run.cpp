@@ -4,7 +4,7 @@
 #include <fstream>
 #include <optional>
 
-#include "bench/elf_symbols.h"
+#include "tests/support/elf_symbols.h"
 #include "bench/pc.h"
 
 namespace mz {
@@ -32,7 +32,7 @@ std::vector<uint8_t> conventional_memory(bench::pc &machine) {
 // paragraphs that its linker script counted (__mem_paras), the stack at the
 // top.  The MCB of the free block after it takes one more paragraph.
 std::optional<uint32_t> end_of_program_memory(const bench::pc &machine) {
-    static const auto paragraphs = bench::elf_symbols(MZPEEK_ELF).find("__mem_paras");
+    static const auto paragraphs = test_support::elf_symbols(MZPEEK_ELF).find("__mem_paras");
     if (!paragraphs) return std::nullopt;
     for (const auto &b : machine.dos().memory().chain())
         if (b.owner == b.segment && b.name == "MZPEEK") return ((uint32_t)b.segment + *paragraphs + 1) * 16;

@@ -10,19 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/hex.h"
 #include "bench_run.h"
-#include "bench/elf_symbols.h"
+#include "tests/support/elf_symbols.h"
+#include "tests/support/program_bench.h"
+#include "tests/support/text_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_text(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // Splits text at `separator`; a separator at the very end ends the last line.
 std::vector<std::string> split(const std::string &text, const std::string &separator) {
@@ -45,21 +41,13 @@ std::vector<std::string> after_title(const std::string &transcript) {
     return split(transcript.substr(at + title.size()), "\r\n");
 }
 
-std::string hex4(uint16_t v) {
-    char s[5];
-    std::snprintf(s, sizeof s, "%04X", v);
-    return s;
-}
-
-class MzpeekOnBench : public ::testing::Test {
+class MzpeekOnBench : public test_support::program_bench {
 protected:
-    // One run with the memory guard on; whatever went wrong besides the text
-    // fails the test here, and so does the exit code: 0 for a file read,
-    // whatever it holds, 1 for a file that is not there.
+    // One run on this test's drive with the memory guard on; whatever went
+    // wrong besides the text fails the test here, and so does the exit code:
+    // 0 for a file read, whatever it holds, 1 for a file that is not there.
     mz::bench_outcome run(const mz::bench_setup &setup) {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        mz::bench_outcome out =
-            mz::run_on_bench(fs::path(TEST_WORK_DIR) / (std::string(info->test_suite_name()) + "." + info->name()), setup);
+        mz::bench_outcome out = mz::run_on_bench(drive_, setup);
         EXPECT_EQ(out.problems(), "");
         EXPECT_EQ(out.exit_code, setup.file ? 0 : 1);
         return out;
@@ -78,7 +66,7 @@ TEST_F(MzpeekOnBench, WorkedExampleByteForByteAndOnTheScreen) {
     setup.other_programs = {HELLO_COM};
     setup.before = {"HELLO.COM"};  // something on the screen to clear
     const auto out = run(setup);
-    EXPECT_EQ(out.transcript, read_text(EXPECTED_DIR "/worked-example.txt"));
+    EXPECT_EQ(out.transcript, ::read_file(EXPECTED_DIR "/worked-example.txt"));
     ASSERT_TRUE(out.waited_for_key);
 
     // The screen was cleared first: the report starts in the top row, and
@@ -265,8 +253,8 @@ TEST_F(MzpeekOnBench, LongTablesReadInPieces) {
         EXPECT_EQ(lines.back(), "Press any key...");
         for (uint16_t k = 0; k < n; ++k) {
             const size_t at = 0x1C + 4u * k;
-            const std::string expected = hex4(mz::word_at(file, at + 2)) + ":" + hex4(mz::word_at(file, at)) + "\t" +
-                                         hex4(mz::numbered_target_word(k));
+            const std::string expected = bench::hex(mz::word_at(file, at + 2), 4) + ":" + bench::hex(mz::word_at(file, at), 4) + "\t" +
+                                         bench::hex(mz::numbered_target_word(k), 4);
             if (lines[k] != expected) {
                 ADD_FAILURE() << n << " entries, entry " << k << ": " << lines[k] << ", expected " << expected;
                 break;
@@ -278,9 +266,9 @@ TEST_F(MzpeekOnBench, LongTablesReadInPieces) {
 // The program's own file as the build wrote it: the tiny-model header that
 // the linker script computes from the image and the memory layout.
 TEST_F(MzpeekOnBench, ItsOwnExe) {
-    const std::string exe_text = read_text(MZPEEK_EXE);
+    const std::string exe_text = ::read_file(MZPEEK_EXE);
     const mz::bytes exe(exe_text.begin(), exe_text.end());
-    const bench::elf_symbols symbols(MZPEEK_ELF);
+    const test_support::elf_symbols symbols(MZPEEK_ELF);
     const auto stack_top = symbols.find("__stack_top"), extra = symbols.find("__mz_extra_paras");
     ASSERT_TRUE(stack_top && extra) << MZPEEK_ELF << ": " << symbols.error();
     const uint32_t size = (uint32_t)exe.size();
@@ -293,7 +281,7 @@ TEST_F(MzpeekOnBench, ItsOwnExe) {
         "Min RAM:\t\t\t" + std::to_string(*extra),
         "Max RAM:\t\t\t" + std::to_string(*extra),
         "SS:\t\t\t\tFFF0",
-        "SP:\t\t\t\t" + hex4((uint16_t)*stack_top),
+        "SP:\t\t\t\t" + bench::hex((uint16_t)*stack_top, 4),
         "Checksum:\t\t\t0000",
         "IP:\t\t\t\t0100",
         "CS:\t\t\t\tFFF0",

@@ -13,17 +13,11 @@
 
 #include "mz_mutate.h"
 #include "mzpeek_report.h"
+#include "tests/support/text_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_text(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 void write_bytes(const fs::path &path, const mz::bytes &data) {
     fs::create_directories(path.parent_path());
@@ -49,14 +43,14 @@ std::vector<std::string> run_in_dosbox(const std::string &name, const std::vecto
     }
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::vector<std::string> out;
-    for (size_t n = 0; n < files.size(); ++n) out.push_back(read_text(drive / ("C" + std::to_string(n)) / "OUT.TXT"));
+    for (size_t n = 0; n < files.size(); ++n) out.push_back(read_file(drive / ("C" + std::to_string(n)) / "OUT.TXT"));
     return out;
 }
 
 TEST(MzpeekInDosbox, WorkedExampleAndMissingFile) {
     const mz::bytes worked = mz::worked_example();
     const auto out = run_in_dosbox("dosbox_fixed", {&worked, nullptr});
-    EXPECT_EQ(out[0], read_text(EXPECTED_DIR "/worked-example.txt"));
+    EXPECT_EQ(out[0], read_file(EXPECTED_DIR "/worked-example.txt"));
     EXPECT_EQ(out[1], "File proj\\mzpeek.exe not found\r\n");
 }
 

@@ -9,17 +9,13 @@
 
 #include "dosbox-x/dosbox_x.h"
 #include "mz_mutate.h"
+#include "tests/support/text_files.h"
 
 namespace {
 
-std::string read_text(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 TEST(MzpeekInDosboxX, WorkedExampleOnTheConsoleAndInAFileAndTheMissingFile) {
     const mz::bytes worked = mz::worked_example();
-    const std::string expected = read_text(EXPECTED_DIR "/worked-example.txt");
+    const std::string expected = read_file(EXPECTED_DIR "/worked-example.txt");
     ASSERT_FALSE(expected.empty());
     dosbox_x::run r("mzpeek");
     r.program("MZPEEK.EXE")

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "bench/hex.h"
+
 namespace mz {
 
 namespace {
@@ -54,13 +56,8 @@ uint16_t edge_value(random &rng, const bytes &file) {
 
 uint16_t some_value(random &rng, const bytes &file) { return rng.below(2) ? edge_value(rng, file) : rng.word(); }
 
-std::string hex(uint32_t v) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string s;
-    do s.insert(s.begin(), digits[v % 16]);
-    while (v /= 16);
-    return s + "h";
-}
+// A value as an assembler writes it: its hexadecimal digits, then "h".
+std::string asm_hex(uint32_t v) { return bench::hex(v, 1) + "h"; }
 
 // One step of damage; appends what it did to `what`.
 void damage(random &rng, bytes &file, std::string &what) {
@@ -74,7 +71,7 @@ void damage(random &rng, bytes &file, std::string &what) {
         const size_t k = rng.below(2) ? (size_t)often[rng.below(5)] : rng.below(14);
         const uint16_t v = some_value(rng, file);
         put_word(file, 2 * k, v);
-        what += ", word " + std::to_string(k) + " = " + hex(v);
+        what += ", word " + std::to_string(k) + " = " + asm_hex(v);
         break;
     }
     case 1: {  // cut the file: inside the header, the table or anywhere
@@ -82,7 +79,7 @@ void damage(random &rng, bytes &file, std::string &what) {
         if (rng.below(3) == 0) at = rng.below(header_bytes + 2);
         else if (rng.below(2) && table < size) at = table + rng.below(std::min<uint32_t>(size - table, 64) + 1);
         file.resize(at);
-        what += ", cut at " + hex(at);
+        what += ", cut at " + asm_hex(at);
         break;
     }
     case 2: {  // an entry pointed at the last bytes of the file or past them
@@ -95,7 +92,7 @@ void damage(random &rng, bytes &file, std::string &what) {
         const uint16_t offs = (uint16_t)(target - target_offset({0, seg}, paras));
         put_word(file, table + 4 * k, offs);
         put_word(file, table + 4 * k + 2, seg);
-        what += ", entry " + std::to_string(k) + " at " + hex(target);
+        what += ", entry " + std::to_string(k) + " at " + asm_hex(target);
         break;
     }
     case 3: {  // an entry word set to any value
@@ -103,7 +100,7 @@ void damage(random &rng, bytes &file, std::string &what) {
         const uint32_t at = table + 2 * rng.below((size - table) / 2);
         const uint16_t v = some_value(rng, file);
         put_word(file, at, v);
-        what += ", table word at " + hex(at) + " = " + hex(v);
+        what += ", table word at " + asm_hex(at) + " = " + asm_hex(v);
         break;
     }
     case 4: {  // a few bytes anywhere

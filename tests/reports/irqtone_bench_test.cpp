@@ -22,7 +22,7 @@ const std::string one_handler_rows =
     "\r\n\r\n\r\n"
     "cursor 1,4\r\nback\r\n";
 
-class irqtone_bench : public report_bench {
+class irqtone_bench : public program_bench {
 protected:
     // Installs a copy; returns its PSP.
     uint16_t install_copy(pc &m) {
@@ -45,7 +45,7 @@ protected:
 // Each line holds the register the bench saw at the first instruction of
 // that line; the memory line's figure is checked against DOS's own below.
 TEST_F(irqtone_bench, report_shows_each_register_as_it_was_just_before_its_line) {
-    pc &m = boot_reports(true);
+    pc &m = boot(report_programs, true);
     ASSERT_TRUE(m.start(irqtone));
     const uint16_t psp = m.dos().current_psp();
     ASSERT_EQ(m.run_until_address(psp, sym16(irqtone, "PlaceInfo"), 10), stop::address);
@@ -104,14 +104,14 @@ TEST_F(irqtone_bench, memory_line_is_twice_the_memory_past_its_segment_in_the_bl
     // The environment's block and the MCBs take some of the largest free block.
     uint32_t overhead = 0;
     {
-        pc &m = boot_reports();
+        pc &m = boot(report_programs);
         const uint32_t largest = m.dos().memory().largest_free();
         ASSERT_TRUE(m.start(irqtone));
         overhead = largest - block_at_load(m);
     }
     for (uint32_t wanted : {0u, 0x2000u, least + 3, least + 2, least + 1, least}) {
         SCOPED_TRACE("block of " + (wanted ? std::to_string(wanted) : std::string("all the")) + " paragraphs");
-        pc &m = boot_reports();
+        pc &m = boot(report_programs);
         if (wanted) {
             bench::dos_error error{};
             const uint32_t largest = m.dos().memory().largest_free();
@@ -132,7 +132,7 @@ TEST_F(irqtone_bench, memory_line_is_twice_the_memory_past_its_segment_in_the_bl
 // Resident with exit code 0, keeping only its resident part: the PSP up
 // to the paragraph that holds the private stack's last byte.
 TEST_F(irqtone_bench, stays_resident_with_code_0_and_its_resident_part_only) {
-    pc &m = boot_reports(true);
+    pc &m = boot(report_programs, true);
     const uint32_t old73 = m.vector(0x73);
     const uint16_t psp = install_copy(m);
     const bench::program_exit &e = m.dos().exits().back();
@@ -140,14 +140,7 @@ TEST_F(irqtone_bench, stays_resident_with_code_0_and_its_resident_part_only) {
     const uint16_t kept = uint16_t((symbol(irqtone, "__resident_end") + 15) / 16);
     EXPECT_EQ(e.resident_paragraphs, kept);
     EXPECT_LT(kept * 16u, symbol(irqtone, "__stack_top")) << "main's stack and the report are given back";
-    bool found = false;
-    for (const auto &b : m.dos().memory().chain())
-        if (b.segment == psp) {
-            found = true;
-            EXPECT_EQ(b.owner, psp);
-            EXPECT_EQ(b.size, kept);
-        }
-    EXPECT_TRUE(found) << resident_tests::chain_text(m);
+    test_support::expect_own_block(m, psp, kept);
 
     EXPECT_EQ(m.vector(0x73), far(psp, handler_offset()));
     EXPECT_EQ(m.cpu().read32(bench::linear(psp, sym16(irqtone, "Int73"))), old73);
@@ -163,7 +156,7 @@ TEST_F(irqtone_bench, stays_resident_with_code_0_and_its_resident_part_only) {
 // Ctrl-C in the report: DOS ends the program at its next console write,
 // before anything is hooked; nothing of it stays.
 TEST_F(irqtone_bench, ctrl_c_in_the_report_ends_it_with_nothing_hooked) {
-    pc &m = boot_reports(true);
+    pc &m = boot(report_programs, true);
     const uint32_t old73 = m.vector(0x73), old23 = m.vector(0x23);
     ASSERT_TRUE(m.start(irqtone));
     const uint16_t psp = m.dos().current_psp();
@@ -174,7 +167,7 @@ TEST_F(irqtone_bench, ctrl_c_in_the_report_ends_it_with_nothing_hooked) {
     EXPECT_EQ(m.transcript().find("SP ="), std::string::npos) << m.transcript();
     EXPECT_EQ(m.vector(0x73), old73);
     EXPECT_EQ(m.vector(0x23), old23);
-    for (const auto &b : m.dos().memory().chain()) EXPECT_NE(b.owner, psp) << resident_tests::chain_text(m);
+    for (const auto &b : m.dos().memory().chain()) EXPECT_NE(b.owner, psp) << test_support::chain_text(m);
     expect_no_stray_writes(m);
 }
 
@@ -183,7 +176,7 @@ TEST_F(irqtone_bench, ctrl_c_in_the_report_ends_it_with_nothing_hooked) {
 // Int73, the private stack), does its work, and the installation then goes
 // on to stay resident.
 TEST_F(irqtone_bench, a_request_right_after_the_vector_is_written_is_served) {
-    pc &m = boot_reports(true);
+    pc &m = boot(report_programs, true);
     ASSERT_TRUE(m.start(irqtone));
     const uint16_t psp = m.dos().current_psp();
     ASSERT_EQ(m.run_until_address(psp, sym16(irqtone, "main"), 10), stop::address);
@@ -210,7 +203,7 @@ TEST_F(irqtone_bench, a_request_right_after_the_vector_is_written_is_served) {
 // the program's redirected output, and no DOS call), 12000 Hz for 5 s with
 // the timer served meanwhile, "...DONE", and only then the previous handler.
 TEST_F(irqtone_bench, int73_from_a_program_announces_sounds_and_then_passes_on) {
-    pc &m = boot_reports(true, true);
+    pc &m = boot(report_programs, [](bench::pc_config &c) { c.guard = c.trace = true; });
     const uint16_t psp = install_copy(m);
     ASSERT_TRUE(m.start("RAISE73.COM > R.TXT"));
     ASSERT_EQ(m.run_until_address(psp, handler_offset(), 10), stop::address);
@@ -239,9 +232,9 @@ TEST_F(irqtone_bench, int73_from_a_program_announces_sounds_and_then_passes_on) 
 // the program sees no change, and the previous handler's end-of-interrupts
 // leave both controllers idle.
 TEST_F(irqtone_bench, irq11_leaves_the_interrupted_program_unchanged) {
-    pc &m = boot_reports(true);
+    pc &m = boot(report_programs, true);
     const uint16_t psp = install_copy(m);
-    const resident_bench::spinner spin = start_regspin(m);
+    const program_bench::spinner spin = start_regspin(m);
     const bench::registers before = m.regs();
     m.irq_at(m.clock() + 1000, 11);
     ASSERT_EQ(m.run_ticks(100), stop::limit);
@@ -259,14 +252,14 @@ TEST_F(irqtone_bench, irq11_leaves_the_interrupted_program_unchanged) {
 // previous handler is called.  Handler ends a request of line 11 itself, and
 // an INT 73h instruction, which no controller has in service, just returns.
 TEST_F(irqtone_bench, with_no_previous_handler_it_ends_the_request_itself) {
-    pc &m = boot_reports(true);
+    pc &m = boot(report_programs, true);
     m.set_vector(0x73, 0, 0);
     const uint16_t psp = install_copy(m);
     ASSERT_TRUE(m.start("RAISE73.COM > R.TXT"));
     ASSERT_EQ(m.run_until_exit(200), stop::program_ended);
     EXPECT_EQ(read_file("R.TXT"), one_handler_rows);
 
-    const resident_bench::spinner spin = start_regspin(m);
+    const program_bench::spinner spin = start_regspin(m);
     const bench::registers before = m.regs();
     m.irq_at(m.clock() + 1000, 11);
     ASSERT_EQ(m.run_ticks(100), stop::limit);
@@ -286,7 +279,7 @@ TEST_F(irqtone_bench, with_no_previous_handler_it_ends_the_request_itself) {
 // Two copies: the newer one runs first, then the older one, then the
 // handler that the older one found.
 TEST_F(irqtone_bench, two_copies_chain_newest_first) {
-    pc &m = boot_reports();
+    pc &m = boot(report_programs);
     const uint16_t older = install_copy(m);
     const uint16_t newer = install_copy(m);
     ASSERT_NE(older, newer);
@@ -315,7 +308,7 @@ TEST_F(irqtone_bench, two_copies_chain_newest_first) {
 // DOS with its output redirected: Handler makes no DOS call, its texts go
 // to the screen only, and the key read then completes as if nothing came.
 TEST_F(irqtone_bench, inside_dos_with_output_redirected) {
-    pc &m = boot_reports(true, true);
+    pc &m = boot(report_programs, [](bench::pc_config &c) { c.guard = c.trace = true; });
     const uint16_t psp = install_copy(m);
     ASSERT_TRUE(m.start("WAITKEY.COM > W.TXT"));
     ASSERT_EQ(m.run_until_key_wait(10), stop::key_wait);
@@ -342,7 +335,7 @@ TEST_F(irqtone_bench, inside_dos_with_output_redirected) {
 // handler at once with every register as it was raised; the running
 // activation goes on undisturbed and only one set of texts appears.
 TEST_F(irqtone_bench, a_nested_int73_passes_straight_on) {
-    pc &m = boot_reports(true);
+    pc &m = boot(report_programs, true);
     uint16_t tick73 = 0;
     output_of(m, "TICK73.COM", exit_type::resident, &tick73);
     const uint16_t psp = install_copy(m);

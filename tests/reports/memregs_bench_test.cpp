@@ -12,7 +12,7 @@ const std::string memregs = "MEMREGS.COM";
 constexpr uint16_t tone_divisor = divisor_of(2000);
 const std::string mode_line = "\r\nMode : sleep=4 sec; bazz (2000 hz)=2 sec\r\nPress any key to exit ...";
 
-class memregs_bench : public report_bench {
+class memregs_bench : public program_bench {
 protected:
     uint16_t printf_at() { return sym16(memregs, "_Z6printfPKcz"); }
 
@@ -36,10 +36,22 @@ protected:
         return c;
     }
     static bool silent(const pc &m) { return m.speaker().empty() || !m.speaker().back().on; }
+
+    // After memregs has ended: INT 08h as it was, the speaker silent and
+    // silent still 120 ticks on, no memory of its own, no stray write.
+    static void expect_nothing_left(pc &m, uint32_t old08, uint16_t psp) {
+        EXPECT_EQ(m.vector(0x08), old08);
+        EXPECT_TRUE(silent(m));
+        const size_t events = m.speaker().size();
+        ASSERT_EQ(m.run_ticks(120), stop::limit);
+        EXPECT_EQ(m.speaker().size(), events) << "the beeper is gone";
+        for (const auto &b : m.dos().memory().chain()) EXPECT_NE(b.owner, psp);
+        expect_no_stray_writes(m);
+    }
 };
 
 TEST_F(memregs_bench, reports_show_the_bench_figures_and_the_registers_at_the_start_of_registers) {
-    pc &m = boot_reports(true);
+    pc &m = boot(report_programs, true);
     m.type({"x"});
     ASSERT_TRUE(m.start(memregs));
     const uint16_t psp = m.dos().current_psp();
@@ -70,7 +82,7 @@ TEST_F(memregs_bench, reports_show_the_bench_figures_and_the_registers_at_the_st
 }
 
 TEST_F(memregs_bench, tone_from_the_first_tick_after_the_hook_36_on_72_off) {
-    pc &m = boot_reports();
+    pc &m = boot(report_programs);
     const uint16_t psp = start_to_mode_line(m);
     const uint64_t hooked_at = m.ticks();
     ASSERT_EQ(m.run_until_address(psp, sym16(memregs, "Int08new"), 2), stop::address);
@@ -104,7 +116,7 @@ class memregs_keys : public memregs_bench, public ::testing::WithParamInterface<
 
 TEST_P(memregs_keys, end_with_int08_back_and_the_speaker_off) {
     const key_case &k = GetParam();
-    pc &m = boot_reports(true);
+    pc &m = boot(report_programs, true);
     const uint32_t old08 = m.vector(0x08);
     if (k.ticks < 0) m.type({k.key});
     const uint16_t psp = start_to_mode_line(m);
@@ -117,13 +129,7 @@ TEST_P(memregs_keys, end_with_int08_back_and_the_speaker_off) {
     const bench::program_exit &e = m.dos().exits().back();
     EXPECT_EQ(e.type, exit_type::normal);
     EXPECT_EQ(e.code, 0);
-    EXPECT_EQ(m.vector(0x08), old08);
-    EXPECT_TRUE(silent(m));
-    const size_t events = m.speaker().size();
-    ASSERT_EQ(m.run_ticks(120), stop::limit);
-    EXPECT_EQ(m.speaker().size(), events) << "the beeper is gone";
-    for (const auto &b : m.dos().memory().chain()) EXPECT_NE(b.owner, psp);
-    expect_no_stray_writes(m);
+    expect_nothing_left(m, old08, psp);
 }
 
 INSTANTIATE_TEST_SUITE_P(keys, memregs_keys,
@@ -137,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(keys, memregs_keys,
 // Ctrl-C met by DOS in the "Mode" line, while the tone sounds: DOS ends the
 // program, and its way out puts INT 08h back and silences the speaker.
 TEST_F(memregs_bench, ctrl_c_in_the_mode_line_ends_it_with_int08_back_and_the_speaker_off) {
-    pc &m = boot_reports(true);
+    pc &m = boot(report_programs, true);
     const uint32_t old08 = m.vector(0x08);
     const uint16_t psp = start_to_mode_line(m);
     m.irq_at(m.clock(), 0);                // a tick now: the tone starts
@@ -148,13 +154,7 @@ TEST_F(memregs_bench, ctrl_c_in_the_mode_line_ends_it_with_int08_back_and_the_sp
     const auto c = changes(m);
     ASSERT_EQ(c.size(), 2u) << "the tone started and was stopped";
     EXPECT_EQ(c[0].on, true);
-    EXPECT_EQ(m.vector(0x08), old08);
-    EXPECT_TRUE(silent(m));
-    const size_t events = m.speaker().size();
-    ASSERT_EQ(m.run_ticks(120), stop::limit);
-    EXPECT_EQ(m.speaker().size(), events) << "the beeper is gone";
-    for (const auto &b : m.dos().memory().chain()) EXPECT_NE(b.owner, psp);
-    expect_no_stray_writes(m);
+    expect_nothing_left(m, old08, psp);
 }
 
 // A Ctrl-C waiting at each console write of the run in turn, before the hook
@@ -164,7 +164,7 @@ TEST_F(memregs_bench, ctrl_c_at_every_console_write_leaves_nothing_behind) {
     int writes_with_the_hook = 0;
     for (int k = 0;; ++k) {
         SCOPED_TRACE("write " + std::to_string(k));
-        pc &m = boot_reports(true);
+        pc &m = boot(report_programs, true);
         const uint32_t old08 = m.vector(0x08);
         ASSERT_TRUE(m.start(memregs));
         const uint16_t psp = m.dos().current_psp();
@@ -197,7 +197,7 @@ TEST_F(memregs_bench, ctrl_c_at_every_console_write_leaves_nothing_behind) {
 // The program a tick interrupts, here DOS waiting for the key, gets every
 // register back as it was, on quiet ticks and on phase changes alike.
 TEST_F(memregs_bench, ticks_leave_the_interrupted_registers_unchanged) {
-    pc &m = boot_reports(true);
+    pc &m = boot(report_programs, true);
     ASSERT_TRUE(m.start(memregs));
     ASSERT_EQ(m.run_until_key_wait(5), stop::key_wait);
     const bench::registers before = m.regs();
@@ -217,7 +217,7 @@ TEST_F(memregs_bench, ticks_leave_the_interrupted_registers_unchanged) {
 // tickhorn's handler.  memregs's final nosound silences tickhorn's tone too,
 // which comes back only at tickhorn's next change from silence to tone.
 TEST_F(memregs_bench, with_tickhorn_both_beep_and_the_end_silences_tickhorn_too) {
-    pc &m = boot_reports();
+    pc &m = boot(report_programs);
     uint16_t horn = 0;
     output_of(m, "TICKHORN.COM", exit_type::resident, &horn);
     const uint32_t horn_hdr = far(horn, sym16("TICKHORN.COM", "int08h_hdr"));
@@ -261,7 +261,7 @@ struct overflow_case {
 class memregs_overflow : public memregs_bench, public ::testing::WithParamInterface<overflow_case> {};
 
 TEST_P(memregs_overflow, stack_overflow_is_reported_and_nothing_is_hooked) {
-    pc &m = boot_reports(true);
+    pc &m = boot(report_programs, true);
     const uint32_t old08 = m.vector(0x08);
     ASSERT_TRUE(m.start(memregs));
     const uint16_t psp = m.dos().current_psp();

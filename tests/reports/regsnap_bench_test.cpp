@@ -10,7 +10,7 @@ const std::string regsnap = "REGSNAP.COM";
 constexpr uint16_t tone_divisor = divisor_of(1600);
 const std::string date_line = "15.03.2024\r\n";  // the bench's date
 
-class regsnap_bench : public report_bench {
+class regsnap_bench : public program_bench {
 protected:
     // The report as it must read for the registers at the snapshot.
     static std::string report_of(uint16_t mem, const bench::registers &r) {
@@ -43,7 +43,7 @@ protected:
 // The five lines hold what the machine held at the snapshot, one TAB
 // between entries; then exactly one date line, and then the tone.
 TEST_F(regsnap_bench, report_then_one_date_line_then_a_1600_hz_tone_of_a_second) {
-    pc &m = boot_reports(true);
+    pc &m = boot(report_programs, true);
     const snapshot s = start_to_snapshot(m, regsnap);
     EXPECT_EQ(s.r.cs, s.psp);
     EXPECT_EQ(s.r.ds, s.psp);
@@ -69,7 +69,7 @@ TEST_F(regsnap_bench, report_then_one_date_line_then_a_1600_hz_tone_of_a_second)
 // segment word first, to install; one 32-bit write with interrupts disabled
 // to restore, the old value, before the program ends.
 TEST_F(regsnap_bench, the_vector_goes_in_as_two_words_and_back_as_one_32_bit_write) {
-    pc &m = boot_reports(true);
+    pc &m = boot(report_programs, true);
     const uint32_t old23 = m.vector(0x23);
     struct slot_write {
         uint32_t address;
@@ -106,7 +106,7 @@ TEST_F(regsnap_bench, the_vector_goes_in_as_two_words_and_back_as_one_32_bit_wri
 // Ctrl-C met by DOS in the report's first write: an extra date line and
 // tone there, then the whole report, then the program's own date line.
 TEST_F(regsnap_bench, ctrl_c_during_the_report_gives_an_extra_date_and_tone_and_the_report_completes) {
-    pc &m = boot_reports(true);
+    pc &m = boot(report_programs, true);
     const snapshot s = start_to_snapshot(m, regsnap);
     ASSERT_TRUE(m.bios().put_key(0x2E03));
     ASSERT_EQ(m.run_until_exit(100), stop::program_ended);
@@ -127,7 +127,7 @@ TEST_F(regsnap_bench, ctrl_c_at_each_console_write) {
     int in_report = 0, in_handler = 0;
     for (int k = 0;; ++k) {
         SCOPED_TRACE("write " + std::to_string(k));
-        pc &m = boot_reports(true);
+        pc &m = boot(report_programs, true);
         const uint32_t old23 = m.vector(0x23);
         ASSERT_TRUE(m.start(regsnap));
         const uint16_t psp = m.dos().current_psp();
@@ -165,7 +165,7 @@ TEST_F(regsnap_bench, ctrl_c_at_each_console_write) {
 // once, with every register as it came and nothing printed or sounded;
 // the running handler then completes.
 TEST_F(regsnap_bench, the_handler_entered_again_returns_at_once) {
-    pc &m = boot_reports(true);
+    pc &m = boot(report_programs, true);
     ASSERT_TRUE(m.start(regsnap));
     const uint16_t psp = m.dos().current_psp();
     ASSERT_EQ(m.run_until_address(psp, sym16(regsnap, "int23h_work"), 50), stop::address);
@@ -187,7 +187,7 @@ TEST_F(regsnap_bench, the_handler_entered_again_returns_at_once) {
 // With standard output in a file the screen is still cleared, and the file
 // gets the report and then the date line.
 TEST_F(regsnap_bench, redirected_output_gets_the_report_and_the_date_line) {
-    pc &m = boot_reports(true);
+    pc &m = boot(report_programs, true);
     m.screen().put(10, 5, 'X', 0x07);
     const snapshot s = start_to_snapshot(m, "REGSNAP.COM > OUT.TXT");
     ASSERT_EQ(m.run_until_exit(50), stop::program_ended);

@@ -1,11 +1,12 @@
-// A bench fixture for the report programs: the resident programs' fixture
-// (symbols by name, runs to the end, REGSPIN) with the report programs and
-// their test guests on drive C: as well.
+// What the tests of the report programs share: their drive (the program
+// fixture's install list) and what they read back of the trace and the
+// stack.
 #pragma once
 #include <cctype>
 #include <string>
 
-#include "resident_bench.h"
+#include "tests/support/pc_checks.h"
+#include "tests/support/program_bench.h"
 #include "tests/support/speaker_log.h"
 
 namespace report_tests {
@@ -13,9 +14,12 @@ namespace report_tests {
 using bench::exit_type;
 using bench::pc;
 using bench::stop;
-using resident_tests::expect_no_stray_writes;
-using resident_tests::expect_registers;
-using resident_tests::far;
+using test_support::expect_no_stray_writes;
+using test_support::expect_registers;
+using test_support::far;
+using test_support::at;
+using test_support::program_bench;
+using test_support::symbol;
 
 // The speaker's tones and the tick count, read back (tests/support).
 using test_support::bios_ticks;
@@ -32,26 +36,19 @@ inline size_t dos_calls_since(const pc &m, size_t from) {
     return n;
 }
 
-class report_bench : public resident_tests::resident_bench {
-protected:
-    pc &boot_reports(bool guard = false, bool trace = false) {
-        pc &m = boot([&](bench::pc_config &c) {
-            c.guard = guard;
-            c.trace = trace;
-        });
-        for (const char *f : {"IRQTONE.COM", "MEMREGS.COM", "REGSNAP.COM", "RAISE73.COM", "TICK73.COM", "WAITKEY.COM", "REGSPIN.COM",
-                              "TICKHORN.COM"})
-            install(std::filesystem::path(DOS_DIR) / f);
-        return m;
-    }
+// The report programs' drive: the three with their test guests, REGSPIN
+// and tickhorn.
+const test_support::program_list report_programs = {"IRQTONE.COM", "MEMREGS.COM", "REGSNAP.COM", "RAISE73.COM",
+                                                    "TICK73.COM",  "WAITKEY.COM", "REGSPIN.COM", "TICKHORN.COM"};
 
-    uint16_t sym16(const std::string &program, const std::string &name) { return uint16_t(symbol(program, name)); }
+inline uint16_t sym16(const std::string &program, const std::string &name) {
+    return uint16_t(test_support::symbol(program, name));
+}
 
-    // The return address on top of the stack, as a 32-bit near call left it.
-    static uint16_t near_return(const pc &m) {
-        const bench::registers r = m.regs();
-        return m.cpu().read16(bench::linear(r.ss, r.sp()));
-    }
-};
+// The return address on top of the stack, as a 32-bit near call left it.
+inline uint16_t near_return(const pc &m) {
+    const bench::registers r = m.regs();
+    return m.cpu().read16(bench::linear(r.ss, r.sp()));
+}
 
 }  // namespace report_tests

@@ -19,9 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "bench/elf_symbols.h"
+#include "tests/support/program_bench.h"
 #include "bench/pc.h"
 #include "irqtone_memory.h"
+#include "tests/support/timer_clock.h"
 #include "tonecap/tonecap.h"
 #include "tests/support/text_files.h"
 
@@ -30,7 +31,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path dos_dir = DOS_DIR;
-constexpr double tick_ms = 65536.0 * 1000.0 / 1193182.0;
+using test_support::played_hz;
+using test_support::tick_ms;
 
 // Runs the commands in dosbox on a fresh drive holding `files`, recording
 // the speaker; returns the drive.
@@ -143,17 +145,11 @@ std::string with_segment(std::string report, unsigned seg) {
     return report;
 }
 
-uint32_t symbol_of(const std::string &program, const std::string &name) {
-    const auto v = bench::elf_symbols(dos_dir / "elf" / (program + ".elf")).find(name);
-    EXPECT_TRUE(v.has_value()) << program << " has no symbol " << name;
-    return v.value_or(0);
-}
-
 // irqtone's memory line from DOS's own figure, FREEMEM's, run just before.
 std::string ram_line(const std::string &freemem_output) {
-    const uint32_t block = report_tests::block_from_freemem(freemem_output, symbol_of("FREEMEM.COM", "__mem_paras"));
+    const uint32_t block = report_tests::block_from_freemem(freemem_output, test_support::symbol("FREEMEM.COM", "__mem_paras"));
     EXPECT_GT(block, 0u) << freemem_output;
-    return report_tests::irqtone_ram_line(block, symbol_of("IRQTONE.COM", "__stack_top"));
+    return report_tests::irqtone_ram_line(block, test_support::symbol("IRQTONE.COM", "__stack_top"));
 }
 
 // An irqtone report with the memory line `line` and the AX line after it,
@@ -193,7 +189,7 @@ TEST(ReportsInDosbox, IrqtoneReportsStaysAndAnswersAnInt73FromAProgram) {
     const auto tones = sounding(rec);
     ASSERT_EQ(tones.size(), 1u);
     EXPECT_NEAR(double(tones[0].to - tones[0].from) * 1000 / rec.rate, 5000, 60);
-    const double hz = 1193181.0 / (1193181 / 12000);
+    const double hz = played_hz(12000);
     EXPECT_NEAR(strongest_hz(rec, tones[0], 11000, 13000), hz, hz * 0.01);
 }
 
@@ -207,7 +203,7 @@ TEST(ReportsInDosbox, MemregsReportsAndBeepsUntilAKey) {
 
     const auto tones = tonecap::find_tones(recording_of(drive));
     ASSERT_EQ(tones.size(), 2u) << "no tone after the key";
-    const double hz = 1193181.0 / (1193181 / 2000);
+    const double hz = played_hz(2000);
     for (const auto &t : tones) {
         EXPECT_NEAR(t.frequency_hz, hz, hz * 0.01);
         EXPECT_NEAR(t.length_ms, 36 * tick_ms, 36 * tick_ms * 0.02);
@@ -270,7 +266,7 @@ TEST(ReportsInDosbox, RegsnapReportsThenTheDateAndATone) {
 
     const auto tones = tonecap::find_tones(recording_of(drive));
     ASSERT_EQ(tones.size(), 1u);
-    const double hz = 1193181.0 / (1193181 / 1600);
+    const double hz = played_hz(1600);
     EXPECT_NEAR(tones[0].frequency_hz, hz, hz * 0.01);
     // sleep(1) waits for the next second and then for the starting
     // hundredths, at most 90: from 0.9 s to 1 s, in ticks of the DOS time.

@@ -10,7 +10,7 @@
 
 #include <regex>
 
-#include "bench/elf_symbols.h"
+#include "tests/support/program_bench.h"
 #include "dosbox-x/dosbox_x.h"
 #include "irqtone_memory.h"
 #include "tests/support/dosbox_x_timing.h"
@@ -58,12 +58,6 @@ TEST(MemregsInDosboxX, ACtrlCWhileHookedEndsItWithInt08BackAndTheSpeakerOff) {
     EXPECT_LT(tones[0].length_ms, key_ms + key_error_ms) << "silent as the key comes";
 }
 
-uint32_t symbol_of(const std::string &program, const std::string &name) {
-    const auto v = bench::elf_symbols(std::filesystem::path(DOS_DIR) / "elf" / (program + ".elf")).find(name);
-    EXPECT_TRUE(v.has_value()) << program << " has no symbol " << name;
-    return v.value_or(0);
-}
-
 // FREEMEM before each copy gives DOS's figure for the block the copy gets
 // (irqtone_memory.h); the second copy gets what the first left.
 TEST(IrqtoneInDosboxX, TheMemoryLineIsTwiceWhatLiesPastItsSegmentInTheBlockDosGave) {
@@ -78,7 +72,7 @@ TEST(IrqtoneInDosboxX, TheMemoryLineIsTwiceWhatLiesPastItsSegmentInTheBlockDosGa
         runs.push_back({(*it)[1], (*it)[2]});
     ASSERT_EQ(runs.size(), 2u) << out.console;
     EXPECT_NE(runs[0].first, runs[1].first) << "less free for the second copy";
-    const uint32_t freemem = symbol_of("FREEMEM.COM", "__mem_paras"), segment = symbol_of("IRQTONE.COM", "__stack_top");
+    const uint32_t freemem = test_support::symbol("FREEMEM.COM", "__mem_paras"), segment = test_support::symbol("IRQTONE.COM", "__stack_top");
     for (const auto &[free, line] : runs) {
         const uint32_t block = report_tests::block_from_freemem(free, freemem);
         EXPECT_GT(block, 0u) << free;

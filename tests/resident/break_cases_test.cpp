@@ -30,7 +30,7 @@ const program_case brkwatch{"brkwatch", "BRKWATCH.COM", "int23h", 1600, 1000, fa
 std::string name_of(const program_case &c) { return c.name; }
 void PrintTo(const program_case &c, std::ostream *os) { *os << c.name; }
 
-class break_cases : public break_bench {
+class break_cases : public program_bench {
 protected:
     struct installed {
         uint16_t count_psp, psp;
@@ -81,14 +81,12 @@ class dos_busy : public break_cases, public ::testing::WithParamInterface<busy_c
 
 TEST_P(dos_busy, the_handler_calls_no_dos_shows_the_line_on_screen_and_the_call_completes) {
     const program_case &c = GetParam().program;
-    pc &m = boot([&](bench::pc_config &cfg) {
+    pc &m = boot({"BRKBELL.COM", "BRKWATCH.COM", "BRKCOUNT.COM", "KEYS.COM", "CRITWAIT.COM"}, [&](bench::pc_config &cfg) {
         cfg.guard = true;
         cfg.date = {2000, 1, 1};
         cfg.rtc_fails = GetParam().clock_fails;
         cfg.break_through_int1bh = true;
     });
-    for (const char *f : {"BRKBELL.COM", "BRKWATCH.COM", "BRKCOUNT.COM", "KEYS.COM", "CRITWAIT.COM"})
-        resident_bench::install(std::filesystem::path(DOS_DIR) / f);
     const installed i = install(m, c);
     const bool critical = GetParam().by == busy_by::critical_error;
     if (critical) {
@@ -159,7 +157,7 @@ class per_program : public break_cases, public ::testing::WithParamInterface<pro
 // passes it straight on, brkwatch drops it.
 TEST_P(per_program, a_nested_break_leaves_the_first_one_and_the_private_stack_alone) {
     const program_case &c = GetParam();
-    pc &m = boot_break(true, {2000, 1, 1}, [](bench::pc_config &cfg) { cfg.eoi_before_break = true; });
+    pc &m = boot(break_programs, break_config(true, {2000, 1, 1}, [](bench::pc_config &cfg) { cfg.eoi_before_break = true; }));
     const installed i = install(m, c);
     m.cpu().write8(at(i.count_psp, "BRKCOUNT.COM", "brkcount_slow"), 1);
     const spinner spin = start_regspin(m);
@@ -204,7 +202,7 @@ TEST_P(per_program, a_break_dos_meets_while_the_handler_prints_is_consumed) {
     const program_case &c = GetParam();
     for (const bool through_int1bh : {false, true}) {
         SCOPED_TRACE(through_int1bh ? "DOS hears of the break through INT 1Bh" : "the BIOS tells DOS");
-        pc &m = boot_break(true, {2000, 1, 1}, [&](bench::pc_config &cfg) { cfg.break_through_int1bh = through_int1bh; });
+        pc &m = boot(break_programs, break_config(true, {2000, 1, 1}, [&](bench::pc_config &cfg) { cfg.break_through_int1bh = through_int1bh; }));
         const uint32_t old23 = m.vector(0x23), dos_break = m.vector(0x1B);
         uint16_t psp = 0, count = 0;
         output_of(m, c.file, exit_type::resident, &psp);
@@ -243,7 +241,7 @@ TEST_P(per_program, a_break_dos_meets_while_the_handler_prints_is_consumed) {
 // own redirected file, through DOS, while it runs.
 TEST_P(per_program, a_redirected_install_leaves_the_file_closed_and_the_line_goes_to_the_current_process) {
     const program_case &c = GetParam();
-    pc &m = boot_break(true);
+    pc &m = boot(break_programs, break_config(true));
     run(m, c.file + " > OUT.TXT", exit_type::resident);
     const std::string report = read_file("OUT.TXT");
     EXPECT_EQ(report.substr(0, c.passes_on ? 5 : 33), c.passes_on ? "ID=0," : "Installed successfully with id 0,");
@@ -273,7 +271,7 @@ TEST_P(per_program, a_break_anywhere_in_the_installation_ends_it_cleanly) {
     const program_case &c = GetParam();
     uint64_t length = 0;
     {
-        pc &m = boot_break();
+        pc &m = boot(break_programs, break_config());
         const uint64_t from = m.clock();
         run(m, c.file, exit_type::resident);
         length = m.clock() - from;
@@ -284,7 +282,7 @@ TEST_P(per_program, a_break_anywhere_in_the_installation_ends_it_cleanly) {
     for (int k = 0; k <= points; ++k) {
         const char *key = k % 2 ? "Ctrl-Break" : "Ctrl-C";
         SCOPED_TRACE(std::string(key) + " at " + std::to_string(k) + "/" + std::to_string(points));
-        pc &m = boot_break(true);
+        pc &m = boot(break_programs, break_config(true));
         const uint8_t numbers[] = {0x08, 0x1B, 0x23, 0x24, 0x2D};
         uint32_t vectors[5];
         for (int v = 0; v < 5; ++v) vectors[v] = m.vector(numbers[v]);
@@ -323,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(programs, per_program, ::testing::Values(brkbell, brkwa
 TEST_P(per_program, eight_breaks_in_a_row_are_answered_one_after_another) {
     const program_case &c = GetParam();
     constexpr unsigned breaks = 8;
-    pc &m = boot_break(true);
+    pc &m = boot(break_programs, break_config(true));
     const installed i = install(m, c);
     const spinner spin = start_regspin(m);
     const bench::registers before = m.regs();
@@ -373,7 +371,7 @@ class leftovers : public break_cases, public ::testing::WithParamInterface<lefto
 
 TEST_P(leftovers, the_next_reader_gets_what_the_break_left) {
     const leftover_case &c = GetParam();
-    pc &m = boot_break(true);
+    pc &m = boot(break_programs, break_config(true));
     if (c.resident) output_of(m, c.resident, exit_type::resident);
     if (c.disarmed) press_break(m, 10 * ms, 30);
     ASSERT_TRUE(m.start("BRKSTEP.COM n rr 2"));
@@ -404,7 +402,7 @@ INSTANTIATE_TEST_SUITE_P(programs, leftovers,
 // resident copy keeps it, and the prompt waits for the key typed, which
 // unloads it (the break's word would answer it at once).
 TEST_F(break_cases, brkwatch_next_prompt_waits_for_its_key_after_a_break) {
-    pc &m = boot_break(true);
+    pc &m = boot(break_programs, break_config(true));
     uint16_t psp = 0;
     const uint32_t int1b = m.vector(0x1B);
     output_of(m, brkwatch.file, exit_type::resident, &psp);
@@ -428,7 +426,7 @@ TEST_F(break_cases, brkwatch_next_prompt_waits_for_its_key_after_a_break) {
 // With the DOS time standing still (every tick swallowed before the BIOS
 // counts it), the one-second sleep ends after two seconds of the timer.
 TEST_F(break_cases, brkwatch_sleep_ends_after_two_timer_seconds_when_the_dos_time_stands_still) {
-    pc &m = boot_break(true);
+    pc &m = boot(break_programs, break_config(true));
     run(m, "TICKEAT.COM", exit_type::resident);
     uint16_t psp = 0;
     output_of(m, brkwatch.file, exit_type::resident, &psp);
@@ -449,7 +447,7 @@ TEST_F(break_cases, brkwatch_sleep_ends_after_two_timer_seconds_when_the_dos_tim
 // signature differs) keeps its timer hook while brkwatch is Armed; the
 // break's write of prev8 drops it, and the speaker stays silent.
 TEST_F(break_cases, brkwatch_break_drops_a_later_timer_hook_and_leaves_the_speaker_silent) {
-    pc &m = boot_break();
+    pc &m = boot(break_programs, break_config());
     uint16_t psp = 0;
     output_of(m, brkwatch.file, exit_type::resident, &psp);
     const uint32_t prev8 = m.cpu().read32(at(psp, brkwatch.file, "prev8"));

@@ -10,12 +10,12 @@
 #include <sstream>
 #include <string>
 
-#include "cp866.h"
+#include "tests/support/cp866.h"
 #include "tests/support/text_files.h"
 
 namespace {
 
-using resident_tests::cp866;
+using test_support::cp866;
 
 struct dosbox_case {
     const char *name;

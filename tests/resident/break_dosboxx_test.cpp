@@ -9,14 +9,14 @@
 
 #include <regex>
 
-#include "cp866.h"
+#include "tests/support/cp866.h"
 #include "dosbox-x/dosbox_x.h"
 #include "tests/support/dosbox_x_timing.h"
 
 namespace {
 
 using namespace dosbox_x_timing;
-using resident_tests::cp866;
+using test_support::cp866;
 
 struct program_case {
     const char *name, *file;

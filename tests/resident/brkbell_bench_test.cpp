@@ -1,6 +1,7 @@
 // brkbell on the bench: installation and the Russian messages, the prompt and
 // its keys, the beep and the date line on Ctrl-Break and the break passed on,
 // the timer vector written back, and how it meets tickhorn.
+#include "bench/hook_chain.h"
 #include "break_bench.h"
 #include "tests/support/text_files.h"
 
@@ -12,7 +13,7 @@ using bench::exit_type;
 const std::string brkbell = "BRKBELL.COM";
 const std::string prompt = cp866("ID 0 уже занят VYRD\nВыгрузить? (y/n)\n");
 
-class brkbell_bench : public break_bench {
+class brkbell_bench : public program_bench {
 protected:
     uint32_t hdr(uint16_t psp, const char *name) { return far(psp, symbol(brkbell, name)); }
     uint32_t var(uint16_t psp, const char *name) { return at(psp, brkbell, name); }
@@ -37,7 +38,7 @@ protected:
 };
 
 TEST_F(brkbell_bench, installs_at_zero_behind_its_headers_and_captures_the_timer_vector) {
-    pc &m = boot_break(true);
+    pc &m = boot(break_programs, break_config(true));
     const uint32_t old2d = m.vector(0x2D), old1b = m.vector(0x1B), old08 = m.vector(0x08);
     uint16_t psp = 0;
     const std::string out = output_of(m, brkbell, exit_type::resident, &psp);
@@ -49,7 +50,7 @@ TEST_F(brkbell_bench, installs_at_zero_behind_its_headers_and_captures_the_timer
     EXPECT_EQ(m.vector(0x1B), hdr1b);
     EXPECT_EQ(m.vector(0x08), old08) << "INT 08h is not hooked";
     EXPECT_EQ(m.cpu().read32(var(psp, "prev8")), old08);
-    EXPECT_EQ(m.cpu().read32(var(psp, "int1Bh_hdr") + 2), old1b);
+    EXPECT_EQ(m.cpu().read32(var(psp, "int1Bh_hdr") + bench::hook_prev_offset), old1b);
     EXPECT_EQ(m.cpu().read32(var(psp, "int1Bh_hdr") + 13), hdr(psp, "int1Bh"));
     // DOS's busy flags, learnt once: the InDOS address of function 34h.
     EXPECT_EQ(m.cpu().read32(var(psp, "indos_flag")), far(bench::dos::data_segment, bench::dos::indos_offset));
@@ -65,7 +66,7 @@ struct key_case {
 class brkbell_keys : public brkbell_bench, public ::testing::WithParamInterface<key_case> {};
 
 TEST_P(brkbell_keys, the_prompt_is_russian_and_only_y_unloads) {
-    pc &m = boot_break(true);
+    pc &m = boot(break_programs, break_config(true));
     const uint32_t old2d = m.vector(0x2D), old1b = m.vector(0x1B), old08 = m.vector(0x08);
     const std::string memory_before = chain_text(m);
     uint16_t psp = 0;
@@ -92,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(keys, brkbell_keys,
                          [](const auto &info) { return std::string(info.param.key); });
 
 TEST_F(brkbell_bench, no_free_number_is_reported_in_russian) {
-    pc &m = boot_break();
+    pc &m = boot(break_programs, break_config());
     run(m, "MUXCLAIM.COM ALL", exit_type::resident);
     const uint32_t slot1b = m.vector(0x1B);
     EXPECT_EQ(output_of(m, brkbell, exit_type::normal), crlf(cp866("Свободные идентификаторы отсутствуют\n")));
@@ -104,7 +105,7 @@ TEST_F(brkbell_bench, no_free_number_is_reported_in_russian) {
 // BIOS: DOS's pending break stays for the program), then the earlier
 // handler.  The interrupted program sees no change.
 TEST_F(brkbell_bench, a_break_beeps_with_interrupts_off_then_prints_the_date_then_passes_on) {
-    pc &m = boot_break(true);
+    pc &m = boot(break_programs, break_config(true));
     const installed i = install_with_counter(m);
     const spinner spin = start_regspin(m);
     const bench::registers before = m.regs();
@@ -136,7 +137,7 @@ TEST_F(brkbell_bench, a_break_beeps_with_interrupts_off_then_prints_the_date_the
 }
 
 TEST_F(brkbell_bench, each_break_gives_a_beep_and_a_line_and_ctrl_c_gives_neither) {
-    pc &m = boot_break(false, {1996, 3, 5});
+    pc &m = boot(break_programs, break_config(false, {1996, 3, 5}));
     const installed i = install_with_counter(m);
     const spinner spin = start_regspin(m);
     const size_t shown_before = m.shown().size();
@@ -162,7 +163,7 @@ TEST_F(brkbell_bench, each_break_gives_a_beep_and_a_line_and_ctrl_c_gives_neithe
 // tickhorn installed after brkbell (at a free number below it) is cut off by
 // the break's write of prev8: its tone is silenced and never comes back.
 TEST_F(brkbell_bench, a_break_drops_a_later_timer_hook_and_leaves_the_speaker_silent) {
-    pc &m = boot_break();
+    pc &m = boot(break_programs, break_config());
     uint16_t claim = 0, psp = 0;
     output_of(m, "MUXCLAIM.COM 00", exit_type::resident, &claim);
     const uint32_t old08 = m.vector(0x08);
@@ -185,7 +186,7 @@ TEST_F(brkbell_bench, a_break_drops_a_later_timer_hook_and_leaves_the_speaker_si
 }
 
 TEST_F(brkbell_bench, a_break_with_no_later_timer_hook_leaves_int08h_as_it_was) {
-    pc &m = boot_break(true);
+    pc &m = boot(break_programs, break_config(true));
     const installed i = install_with_counter(m);
     const uint32_t old08 = m.vector(0x08);
     const spinner spin = start_regspin(m);
@@ -206,7 +207,7 @@ class brkbell_tickhorn : public brkbell_bench, public ::testing::WithParamInterf
 
 TEST_P(brkbell_tickhorn, each_unloads_the_other) {
     const pair_case &c = GetParam();
-    pc &m = boot_break(true);
+    pc &m = boot(break_programs, break_config(true));
     const uint32_t old2d = m.vector(0x2D), old1b = m.vector(0x1B), old08 = m.vector(0x08);
     const std::string memory_before = chain_text(m);
     run(m, c.resident, exit_type::resident);

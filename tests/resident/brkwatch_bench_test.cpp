@@ -2,6 +2,7 @@
 // kept first while Armed, the tone and the date line on Ctrl-Break (not
 // passed on), the unload in both states and the window in which no tick may
 // run int8h.
+#include "bench/hook_chain.h"
 #include "break_bench.h"
 
 namespace resident_tests {
@@ -12,7 +13,7 @@ using bench::exit_type;
 const std::string brkwatch = "BRKWATCH.COM";
 const std::string prompt = "ID 0 is already used by QUENTAXORESIDENT\r\n[U]nload or terminate?\r\n";
 
-class brkwatch_bench : public break_bench {
+class brkwatch_bench : public program_bench {
 protected:
     uint32_t hdr(uint16_t psp, const char *name) { return far(psp, symbol(brkwatch, name)); }
     uint32_t var(uint16_t psp, const char *name) { return at(psp, brkwatch, name); }
@@ -29,7 +30,7 @@ protected:
 };
 
 TEST_F(brkwatch_bench, installs_with_three_vectors_and_reports_two) {
-    pc &m = boot_break(true);
+    pc &m = boot(break_programs, break_config(true));
     const uint32_t old2d = m.vector(0x2D), old1b = m.vector(0x1B), old08 = m.vector(0x08);
     uint16_t psp = 0;
     const std::string out = output_of(m, brkwatch, exit_type::resident, &psp);
@@ -38,7 +39,7 @@ TEST_F(brkwatch_bench, installs_with_three_vectors_and_reports_two) {
                        "; old vector addr=" + far_text(old2d) + ", " + far_text(old1b) + "\r\n");
     expect_armed(m, psp);
     EXPECT_EQ(m.cpu().read32(var(psp, "prev8")), old08);
-    EXPECT_EQ(m.cpu().read32(var(psp, "int23h_hdr") + 2), old1b);
+    EXPECT_EQ(m.cpu().read32(var(psp, "int23h_hdr") + bench::hook_prev_offset), old1b);
     EXPECT_EQ(m.cpu().read32(var(psp, "int23h_hdr") + 13), hdr(psp, "int23h"));
     EXPECT_EQ(m.dos().exits().back().resident_paragraphs, uint16_t(symbol(brkwatch, "private_stack_top") / 16 + 1));
     // Ticks go on to the BIOS through prev8.
@@ -63,7 +64,7 @@ class brkwatch_tick : public brkwatch_bench, public ::testing::WithParamInterfac
 
 TEST_P(brkwatch_tick, changes_no_register_or_flag) {
     const bool put_back = GetParam().disarmed_and_put_back;
-    pc &m = boot_break(true);
+    pc &m = boot(break_programs, break_config(true));
     uint16_t psp = 0;
     output_of(m, brkwatch, exit_type::resident, &psp);
     const uint32_t int8h = hdr(psp, "int8h");
@@ -112,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(states, brkwatch_tick,
 // While Armed, a later hook on INT 2Dh or INT 1Bh is thrown out at the next
 // tick; after the first break the vectors stay as later programs set them.
 TEST_F(brkwatch_bench, armed_it_throws_out_later_hooks_and_disarmed_it_leaves_them) {
-    pc &m = boot_break(true);
+    pc &m = boot(break_programs, break_config(true));
     uint16_t psp = 0, hooker = 0;
     run(m, brkwatch, exit_type::resident);
     psp = m.dos().exits().back().psp;
@@ -139,7 +140,7 @@ TEST_F(brkwatch_bench, armed_it_throws_out_later_hooks_and_disarmed_it_leaves_th
 // The break: prev8 into INT 08h, 1600 Hz for one second of DOS time, then
 // the date line; the earlier INT 1Bh handler never hears of it.
 TEST_F(brkwatch_bench, a_break_disarms_sounds_a_second_then_prints_the_date_and_is_not_passed_on) {
-    pc &m = boot_break(true);
+    pc &m = boot(break_programs, break_config(true));
     uint16_t count = 0, psp = 0;
     output_of(m, "BRKCOUNT.COM", exit_type::resident, &count);
     output_of(m, brkwatch, exit_type::resident, &psp);
@@ -168,7 +169,7 @@ TEST_F(brkwatch_bench, a_break_disarms_sounds_a_second_then_prints_the_date_and_
 }
 
 TEST_F(brkwatch_bench, a_second_break_gives_the_same_again_and_ctrl_c_gives_nothing) {
-    pc &m = boot_break(false, {2031, 12, 9});
+    pc &m = boot(break_programs, break_config(false, {2031, 12, 9}));
     run(m, brkwatch, exit_type::resident);
     const spinner spin = start_regspin(m);
     const size_t transcript_before = m.transcript().size();
@@ -198,7 +199,7 @@ class brkwatch_unload : public brkwatch_bench, public ::testing::WithParamInterf
 
 TEST_P(brkwatch_unload, only_u_unloads_armed_or_disarmed) {
     const unload_case &c = GetParam();
-    pc &m = boot_break(true);
+    pc &m = boot(break_programs, break_config(true));
     const uint32_t old2d = m.vector(0x2D), old1b = m.vector(0x1B), old08 = m.vector(0x08);
     const std::string memory_before = chain_text(m);
     uint16_t psp = 0;
@@ -252,7 +253,7 @@ TEST_F(brkwatch_bench, a_tick_at_any_instruction_of_the_unload_puts_no_hook_back
     // The length of the path: from the header to the caller's next instruction.
     uint64_t path = 0;
     {
-        pc &m = boot_break();
+        pc &m = boot(break_programs, break_config());
         uint16_t psp = 0;
         uint32_t olds[3];
         ASSERT_TRUE(start_unload(m, psp, olds));
@@ -267,7 +268,7 @@ TEST_F(brkwatch_bench, a_tick_at_any_instruction_of_the_unload_puts_no_hook_back
 
     for (uint64_t k = 0; k < path; ++k) {
         SCOPED_TRACE("tick before instruction " + std::to_string(k));
-        pc &m = boot_break();
+        pc &m = boot(break_programs, break_config());
         uint16_t psp = 0;
         uint32_t olds[3];
         ASSERT_TRUE(start_unload(m, psp, olds));

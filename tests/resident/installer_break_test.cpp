@@ -12,13 +12,13 @@ using bench::exit_type;
 
 const std::string tickhorn = "TICKHORN.COM";
 
-class installer_break : public resident_bench {};
+class installer_break : public program_bench {};
 
 TEST_F(installer_break, a_break_anywhere_in_the_installation_ends_it_cleanly) {
     // How long a quiet installation takes, in clocks from its start.
     uint64_t length = 0;
     {
-        pc &m = boot_with_programs();
+        pc &m = boot(resident_programs);
         const uint64_t from = m.clock();
         run(m, tickhorn, exit_type::resident);
         length = m.clock() - from;
@@ -30,7 +30,7 @@ TEST_F(installer_break, a_break_anywhere_in_the_installation_ends_it_cleanly) {
     for (int k = 0; k <= points; ++k) {
         const char *key = k % 2 ? "Ctrl-Break" : "Ctrl-C";
         SCOPED_TRACE(std::string(key) + " at " + std::to_string(k) + "/" + std::to_string(points));
-        pc &m = boot_with_programs(true);
+        pc &m = boot(resident_programs, true);
         const uint32_t vectors[] = {m.vector(0x00), m.vector(0x08), m.vector(0x23), m.vector(0x2D)};
         const std::string memory_before = chain_text(m);
         m.press_at(m.clock() + length * k / points, key);
@@ -66,9 +66,7 @@ TEST_F(installer_break, a_break_anywhere_in_the_installation_ends_it_cleanly) {
 // at once: not into the file the installer's output was redirected to, and
 // not into a buffer that nothing flushes.
 TEST_F(installer_break, a_handler_prints_to_the_current_process_not_the_installers_file) {
-    pc &m = boot_with_programs(true);
-    install(std::filesystem::path(DOS_DIR) / "PRINTER.COM");
-    install(std::filesystem::path(DOS_DIR) / "HELLO.COM");
+    pc &m = boot({"PRINTER.COM", "HELLO.COM"}, true);
     run(m, "PRINTER.COM > INST.TXT", exit_type::resident);
     EXPECT_EQ(read_file("INST.TXT"), "installed\r\n");
     const size_t from = m.transcript().size();

@@ -12,7 +12,7 @@
 namespace resident_tests {
 namespace {
 
-class map_and_trace : public resident_bench {};
+class map_and_trace : public program_bench {};
 
 std::vector<std::string> lines_of(const std::string &text) {
     std::vector<std::string> out;
@@ -36,7 +36,7 @@ std::string block_line(const std::string &map, uint16_t segment) {
 }
 
 TEST_F(map_and_trace, blocks_and_chains_by_program_down_to_the_bios) {
-    pc &m = boot_with_programs();
+    pc &m = boot(resident_programs);
     const uint16_t tickhorn = run(m, "TICKHORN.COM", bench::exit_type::resident);
     const uint16_t hooker = run(m, "HOOKER.COM HDR 2D 08", bench::exit_type::resident);
     run(m, "HOOKER.COM RAW 1C", bench::exit_type::resident);
@@ -86,8 +86,7 @@ TEST_F(map_and_trace, blocks_and_chains_by_program_down_to_the_bios) {
 }
 
 TEST_F(map_and_trace, the_trace_shows_each_handler_an_interrupt_enters) {
-    pc &m = boot([](bench::pc_config &c) { c.trace = true; });
-    for (const char *f : {"TICKHORN.COM", "HOOKER.COM"}) install(std::filesystem::path(DOS_DIR) / f);
+    pc &m = boot({"TICKHORN.COM", "HOOKER.COM"}, [](bench::pc_config &c) { c.trace = true; });
     const uint16_t tickhorn = run(m, "TICKHORN.COM", bench::exit_type::resident);
     const uint16_t hooker = run(m, "HOOKER.COM HDR 08", bench::exit_type::resident);
     const uint16_t raw = run(m, "HOOKER.COM RAW 1C", bench::exit_type::resident);

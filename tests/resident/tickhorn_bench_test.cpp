@@ -1,6 +1,7 @@
 // tickhorn on the bench: installation, the second start's prompt and unload,
 // the beeper's timeline, the multiplex register discipline and the unload
 // through chains that later programs made.
+#include "bench/hook_chain.h"
 #include "resident_bench.h"
 
 namespace resident_tests {
@@ -10,15 +11,15 @@ using bench::exit_type;
 
 const std::string tickhorn = "TICKHORN.COM";
 const std::string prompt = "ID 0 is already used by VYRD\r\n[U]nload or terminate?\r\n";
-constexpr uint16_t tone_divisor = 1193181 / 2000;
+constexpr uint16_t tone_divisor = divisor_of(2000);
 
-class tickhorn_bench : public resident_bench {
+class tickhorn_bench : public program_bench {
 protected:
     uint32_t hdr(uint16_t psp, const char *name) { return far(psp, symbol(tickhorn, name)); }
 };
 
 TEST_F(tickhorn_bench, first_start_installs_at_zero_behind_its_headers) {
-    pc &m = boot_with_programs(true);
+    pc &m = boot(resident_programs, true);
     const uint32_t old2d = m.vector(0x2D), old08 = m.vector(0x08);
     uint16_t psp = 0;
     const std::string out = output_of(m, tickhorn, exit_type::resident, &psp);
@@ -29,26 +30,19 @@ TEST_F(tickhorn_bench, first_start_installs_at_zero_behind_its_headers) {
     EXPECT_EQ(out, "Installed successfully with id 0, vector addr " + far_text(hdr2d) + ", " + far_text(hdr08) +
                        "; old vector addr=" + far_text(old2d) + ", " + far_text(old08) + "\r\n");
     // The headers name the handlers and what the vectors held.
-    EXPECT_EQ(m.cpu().read32(bench::linear(psp, symbol(tickhorn, "int2dh_hdr") + 2)), old2d);
-    EXPECT_EQ(m.cpu().read32(bench::linear(psp, symbol(tickhorn, "int08h_hdr") + 2)), old08);
+    EXPECT_EQ(m.cpu().read32(bench::linear(psp, symbol(tickhorn, "int2dh_hdr") + bench::hook_prev_offset)), old2d);
+    EXPECT_EQ(m.cpu().read32(bench::linear(psp, symbol(tickhorn, "int08h_hdr") + bench::hook_prev_offset)), old08);
     EXPECT_EQ(m.cpu().read32(bench::linear(psp, symbol(tickhorn, "int08h_hdr") + 13)), hdr(psp, "int08h"));
 
     // DOS keeps every paragraph up to the one holding the resident part's end.
     const uint16_t kept = uint16_t(symbol(tickhorn, "__resident_end") / 16 + 1);
     EXPECT_EQ(m.dos().exits().back().resident_paragraphs, kept);
-    bool found = false;
-    for (const auto &b : m.dos().memory().chain())
-        if (b.segment == psp) {
-            found = true;
-            EXPECT_EQ(b.owner, psp);
-            EXPECT_EQ(b.size, kept);
-        }
-    EXPECT_TRUE(found) << chain_text(m);
+    test_support::expect_own_block(m, psp, kept);
     expect_no_stray_writes(m);
 }
 
 TEST_F(tickhorn_bench, u_unloads_and_leaves_vectors_and_memory_as_before) {
-    pc &m = boot_with_programs(true);
+    pc &m = boot(resident_programs, true);
     const uint32_t old2d = m.vector(0x2D), old08 = m.vector(0x08);
     const std::string memory_before = chain_text(m);
     const uint16_t largest_before = m.dos().memory().largest_free();
@@ -70,7 +64,7 @@ TEST_F(tickhorn_bench, u_unloads_and_leaves_vectors_and_memory_as_before) {
 class tickhorn_keys : public tickhorn_bench, public ::testing::WithParamInterface<const char *> {};
 
 TEST_P(tickhorn_keys, any_other_key_leaves_it_beeping) {
-    pc &m = boot_with_programs();
+    pc &m = boot(resident_programs);
     uint16_t psp = 0;
     run(m, tickhorn, exit_type::resident);
     psp = m.dos().exits().back().psp;
@@ -89,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(keys, tickhorn_keys, ::testing::Values("U", "x", "Enter
                          [](const auto &info) { return std::string(info.param); });
 
 TEST_F(tickhorn_bench, tone_36_ticks_on_72_off_from_the_first_tick) {
-    pc &m = boot_with_programs();
+    pc &m = boot(resident_programs);
     const uint64_t ticks_at_start = m.ticks();
     run(m, tickhorn, exit_type::resident);
     const uint64_t ticks_at_exit = m.ticks();
@@ -113,7 +107,7 @@ TEST_F(tickhorn_bench, tone_36_ticks_on_72_off_from_the_first_tick) {
 // upper halves, FS, GS and the direction flag included, and the private
 // stack's top is where it was.
 TEST_F(tickhorn_bench, an_interrupted_program_sees_no_register_change) {
-    pc &m = boot_with_programs(true);
+    pc &m = boot(resident_programs, true);
     run(m, tickhorn, exit_type::resident);
     const uint16_t psp = m.dos().exits().back().psp;
     const spinner spin = start_regspin(m);
@@ -138,7 +132,7 @@ TEST_F(tickhorn_bench, an_interrupted_program_sees_no_register_change) {
 // for the tick that ends the first tone.  A tick nested in a quiet tick is
 // not nested in int08h at all: the quiet tick has counted down and jumped on.
 TEST_F(tickhorn_bench, a_nested_tick_passes_on_without_touching_the_private_stack) {
-    pc &m = boot_with_programs(true);
+    pc &m = boot(resident_programs, true);
     uint16_t reenter = 0;
     output_of(m, "REENTER.COM", exit_type::resident, &reenter);
     const uint64_t start = m.ticks();
@@ -180,7 +174,7 @@ TEST_F(tickhorn_bench, a_nested_tick_passes_on_without_touching_the_private_stac
 class tickhorn_unload_phase : public tickhorn_bench, public ::testing::WithParamInterface<int> {};
 
 TEST_P(tickhorn_unload_phase, the_speaker_is_silent_after_the_unload) {
-    pc &m = boot_with_programs();
+    pc &m = boot(resident_programs);
     run(m, tickhorn, exit_type::resident);
     ASSERT_EQ(m.run_ticks(uint64_t(GetParam())), stop::limit);
     m.type({"u"});
@@ -219,7 +213,7 @@ protected:
 
 
 TEST_F(tickhorn_probe, installation_check_changes_only_its_reply_registers) {
-    pc &m = boot_with_programs();
+    pc &m = boot(resident_programs);
     run(m, tickhorn, exit_type::resident);
     const uint16_t psp = m.dos().exits().back().psp;
     const probe_result r = probe(m, "0000");
@@ -236,7 +230,7 @@ TEST_F(tickhorn_probe, installation_check_changes_only_its_reply_registers) {
 }
 
 TEST_F(tickhorn_probe, unimplemented_functions_answer_ah_zero_with_the_callers_al) {
-    pc &m = boot_with_programs();
+    pc &m = boot(resident_programs);
     run(m, tickhorn, exit_type::resident);
     for (const char *ax : {"0001", "0003", "0010", "00FF"}) {
         SCOPED_TRACE(ax);
@@ -248,7 +242,7 @@ TEST_F(tickhorn_probe, unimplemented_functions_answer_ah_zero_with_the_callers_a
 }
 
 TEST_F(tickhorn_probe, other_numbers_reach_the_previous_handler_untouched) {
-    pc &m = boot_with_programs();
+    pc &m = boot(resident_programs);
     const uint32_t previous = m.vector(0x2D);
     run(m, tickhorn, exit_type::resident);
     ASSERT_TRUE(m.start("PROBE.COM 0100"));
@@ -300,7 +294,7 @@ struct splice_case {
 class tickhorn_splice : public tickhorn_bench, public ::testing::WithParamInterface<splice_case> {};
 
 TEST_P(tickhorn_splice, unload_splices_through_genuine_headers_or_changes_nothing) {
-    pc &m = boot_with_programs(true);
+    pc &m = boot(resident_programs, true);
     run(m, tickhorn, exit_type::resident);
     const uint16_t psp = m.dos().exits().back().psp;
     for (const auto &cmd : GetParam().later) run(m, cmd, exit_type::resident);
@@ -385,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- the scan for a multiplex number --------------------------------------
 
 TEST_F(tickhorn_bench, no_free_number_hooks_nothing) {
-    pc &m = boot_with_programs(true);
+    pc &m = boot(resident_programs, true);
     run(m, "MUXCLAIM.COM ALL", exit_type::resident);
     const uint32_t slot2d = m.vector(0x2D), slot08 = m.vector(0x08);
     const std::string memory_before = chain_text(m);
@@ -397,7 +391,7 @@ TEST_F(tickhorn_bench, no_free_number_hooks_nothing) {
 }
 
 TEST_F(tickhorn_bench, a_copy_above_a_free_number_is_not_seen) {
-    pc &m = boot_with_programs();
+    pc &m = boot(resident_programs);
     uint16_t claim_psp = 0;
     output_of(m, "MUXCLAIM.COM 00", exit_type::resident, &claim_psp);
     EXPECT_EQ(output_of(m, tickhorn, exit_type::resident).substr(0, 33), "Installed successfully with id 1,");

@@ -10,12 +10,13 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/timer_clock.h"
 #include "tonecap/tonecap.h"
 #include "tests/support/text_files.h"
 
 namespace {
 
-constexpr double tick_ms = 65536.0 * 1000.0 / 1193182.0;  // one timer tick
+using test_support::tick_ms;  // one timer tick
 
 TEST(TickhornInDosbox, BeepsTwoCyclesAndUnloadsToTheSameFreeMemory) {
     const std::string out = std::string(TEST_WORK_DIR) + "/tickhorn_dosbox";
@@ -44,7 +45,7 @@ TEST(TickhornInDosbox, BeepsTwoCyclesAndUnloadsToTheSameFreeMemory) {
     // Two whole cycles, then the third tone, cut short by the unload at about
     // 13 s: the unload silences a tone that is sounding.
     ASSERT_EQ(tones.size(), 3u);
-    const double divisor_hz = 1193181.0 / (1193181 / 2000);
+    const double divisor_hz = test_support::played_hz(2000);
     for (const auto &t : tones) EXPECT_NEAR(t.frequency_hz, divisor_hz, divisor_hz * 0.01);
     for (int k = 0; k < 2; ++k) {
         EXPECT_NEAR(tones[k].length_ms, 36 * tick_ms, 36 * tick_ms * 0.02) << "tone " << k;

@@ -9,12 +9,13 @@
 
 #include <regex>
 
+#include "bench/hex.h"
 #include "dosbox-x/dosbox_x.h"
-#include "tests/resident/cp866.h"
+#include "tests/support/cp866.h"
 
 namespace {
 
-using resident_tests::cp866;
+using test_support::cp866;
 
 const std::string english = "This program needs an 80386 or later processor";
 
@@ -50,10 +51,8 @@ std::vector<std::string> lines_of(const std::string &text, const std::string &en
 std::string changed_vectors(const std::string &before, const std::string &after) {
     std::string out;
     auto far = [](const std::string &t, size_t n) {
-        auto word = [&](size_t at) { return unsigned((unsigned char)t[at]) | unsigned((unsigned char)t[at + 1]) << 8; };
-        char s[16];
-        std::snprintf(s, sizeof s, "%04X:%04X", word(n * 4 + 2), word(n * 4));
-        return std::string(s);
+        auto word = [&](size_t at) { return uint32_t((unsigned char)t[at]) | uint32_t((unsigned char)t[at + 1]) << 8; };
+        return bench::far_text(word(n * 4 + 2) << 16 | word(n * 4));
     };
     for (size_t n = 0; n < 256; ++n)
         if (before.compare(n * 4, 4, after, n * 4, 4) != 0) {

@@ -1,27 +1,24 @@
 // The start-up and exit of every program, on the bench: INT 00h points at
 // the program's divide-error stop while it runs, and the vectors it took
 // over are back when it ends, whichever way it ends.
-#include "bench/bench_test.h"
-#include "bench/elf_symbols.h"
+#include "tests/support/program_bench.h"
+#include "tests/support/elf_symbols.h"
 
 namespace {
 
 using namespace bench;
 
-const std::filesystem::path dos_dir = DOS_DIR;
-
-class startup : public bench_test {};
+class startup : public test_support::program_bench {};
 
 TEST_F(startup, a_divide_error_stops_the_program_and_puts_the_vectors_back) {
-    pc &m = boot([](pc_config &c) { c.guard = true; });
-    install(dos_dir / "DIVZERO.COM");
+    pc &m = boot({"DIVZERO.COM"}, true);
     uint32_t before[4];
     const uint8_t numbers[4] = {0x00, 0x04, 0x05, 0x06};
     for (int k = 0; k < 4; ++k) before[k] = m.vector(numbers[k]);
 
     ASSERT_TRUE(m.start("DIVZERO.COM"));
     const uint16_t psp = m.dos().current_psp();
-    elf_symbols syms(dos_dir / "elf" / "DIVZERO.COM.elf");
+    const test_support::elf_symbols syms = test_support::symbols_of("DIVZERO.COM");
     ASSERT_TRUE(syms.find("kit_divide_stop").has_value());
     ASSERT_EQ(m.run_until_address(psp, uint16_t(*syms.find("main")), 10), stop::address);
     EXPECT_EQ(m.vector(0x00), uint32_t(psp) << 16 | *syms.find("kit_divide_stop"));
@@ -40,9 +37,8 @@ TEST_F(startup, a_divide_error_stops_the_program_and_puts_the_vectors_back) {
 // the stack up to the end of the memory block as DOS gave it at load (its
 // MCB's size before the start-up's resize), biosmemory the BIOS's figure.
 TEST_F(startup, the_memory_figures_match_what_the_machine_holds) {
-    pc &m = boot();
-    install(dos_dir / "MEMFIG.COM");
-    elf_symbols syms(dos_dir / "elf" / "MEMFIG.COM.elf");
+    pc &m = boot({"MEMFIG.COM"});
+    const test_support::elf_symbols syms = test_support::symbols_of("MEMFIG.COM");
     const uint32_t heap = *syms.find("__heap_start"), top = *syms.find("__stack_top");
     // The block as the bench's DOS gave it, before the program's first
     // instruction; the start-up shrinks it before main.

@@ -1,13 +1,13 @@
 // Every way out of a program puts back what it changed for its run: not
 // only return and exit, but a Ctrl-C or Ctrl-Break that DOS ends it on, and
 // "Abort" after a critical error.
-#include "bench/bench_test.h"
+#include "tests/support/pc_checks.h"
+#include "tests/support/program_bench.h"
 
 namespace {
 
 using namespace bench;
 
-const std::filesystem::path dos_dir = DOS_DIR;
 
 // What a program run must leave as it found: the vectors the kit or the
 // program take over, the ones DOS keeps in the PSP, and the timer.
@@ -15,17 +15,13 @@ constexpr uint8_t watched[] = {0x00, 0x04, 0x05, 0x06, 0x08, 0x22, 0x23, 0x24};
 
 struct snapshot {
     std::map<uint8_t, uint32_t> vectors;
-    std::vector<std::string> chain;
+    std::string chain;
 };
 
 snapshot take(const pc &m) {
     snapshot s;
     for (uint8_t n : watched) s.vectors[n] = m.vector(n);
-    for (const auto &b : m.dos().memory().chain()) {
-        char line[48];
-        std::snprintf(line, sizeof line, "%04X %c %04X %04X", b.segment, b.type, b.owner, b.size);
-        s.chain.push_back(line);
-    }
+    s.chain = test_support::chain_text(m);
     return s;
 }
 
@@ -44,12 +40,11 @@ struct break_case {
 
 void PrintTo(const break_case &c, std::ostream *os) { *os << c.name; }
 
-class way_out : public bench_test, public ::testing::WithParamInterface<break_case> {};
+class way_out : public test_support::program_bench, public ::testing::WithParamInterface<break_case> {};
 
 TEST_P(way_out, an_end_that_dos_makes_leaves_the_machine_as_the_program_found_it) {
     const break_case &c = GetParam();
-    pc &m = boot([](pc_config &cfg) { cfg.guard = true; });
-    for (const char *f : {"HELLO.COM", "HOOKRUN.COM", "MZPEEK.EXE"}) install(dos_dir / f);
+    pc &m = boot({"HELLO.COM", "HOOKRUN.COM", "MZPEEK.EXE"}, true);
     const snapshot before = take(m);
 
     if (c.key) m.press_at(m.clock() + c.ticks_before_key * pc::clocks_per_tick, c.key);

@@ -29,15 +29,13 @@
 // 1044 ms.
 #pragma once
 #include "kit/dostime.h"
-#include "kit/pit.h"
+#include "tests/support/timer_clock.h"
 
 namespace dosbox_x_timing {
 
-// One timer tick: a pass of channel 0 with the BIOS's reload value, 65536.
-constexpr double tick_ms = 65536.0 * 1000.0 / pit::clock_hz;
-
-// What the speaker plays for sound(hz): the divisor the kit loads.
-constexpr double played_hz(unsigned hz) { return double(pit::clock_hz) / double(pit::clock_hz / hz); }
+// One timer tick, and what the speaker plays for sound(hz).
+using test_support::played_hz;
+using test_support::tick_ms;
 
 // How far a recorded tone's frequency may be from played_hz().
 constexpr double hz_error = 1.0;

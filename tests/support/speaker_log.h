@@ -1,5 +1,5 @@
 // What a bench test reads back of the speaker and the timer: the count that
-// sound() loads for a frequency, the BIOS tick count, and the speaker's
+// sound() loads for a frequency (timer_clock.h), the BIOS tick count, and the speaker's
 // event list as tones or as changes.  Shared by the tests of the resident,
 // report and system programs.
 #pragma once
@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "bench/pc.h"
+#include "tests/support/timer_clock.h"
 
 namespace test_support {
 
-// The count 1193181 / hz that sound() loads into timer channel 2.
-constexpr uint16_t divisor_of(unsigned hz) { return uint16_t(1193181 / hz); }
-constexpr double clocks_per_ms = 1193.182;
+// The bench's virtual time counts its own timer clock, bench::pit_hz.
+constexpr double clocks_per_ms = bench::pit_hz / 1000.0;
 
 // The BIOS tick count at 0040:006C.
 inline uint32_t bios_ticks(const bench::pc &m) { return m.cpu().read32(0x46C); }

@@ -17,7 +17,7 @@
 namespace cross_program {
 namespace {
 
-constexpr uint16_t hz(unsigned f) { return uint16_t(1193181 / f); }
+using test_support::divisor_of;
 const std::string date_line = "15.03.2024\r\n";
 std::string english_prompt(int id, const std::string &sign) {
     return "ID " + std::to_string(id) + " is already used by " + sign + "\r\n[U]nload or terminate?\r\n";
@@ -33,6 +33,17 @@ std::string brkbell_at(int id) { return "ID=" + std::to_string(id) + ","; }
 
 double ms_between(const change &a, const change &b) { return double(b.clock - a.clock) * 1000.0 / double(bench::pit_hz); }
 
+// brkbell's beep and brkwatch's tone, from the change that switches it on
+// to the one that ends it.
+void expect_brkbell_beep(const change &on, const change &off) {
+    EXPECT_EQ(on.divisor, divisor_of(1700));
+    EXPECT_NEAR(ms_between(on, off), 100, 1);
+}
+void expect_brkwatch_tone(const change &on, const change &off) {
+    EXPECT_EQ(on.divisor, divisor_of(1600));
+    EXPECT_NEAR(ms_between(on, off), 1000, 100);
+}
+
 // The speaker as the changes leave it after tick t (on or off).
 bool on_after_tick(const std::vector<change> &c, uint64_t t, bool before) {
     bool on = before;
@@ -46,6 +57,18 @@ bool on_after_tick(const std::vector<change> &c, uint64_t t, bool before) {
 // that counts ticks comes that much later.
 uint64_t ticks_lost(const moment &from, const moment &to) {
     return (to.tick - from.tick) - (to.bios_ticks - from.bios_ticks);
+}
+
+// tickhorn's tone silenced by another program's at step `cut`: its next
+// tone comes on its own cycle, 108 ticks after the one at step "tone" began,
+// later only by the ticks lost in between.
+void expect_tickhorn_back_on_its_cycle(story &s, const std::string &cut) {
+    const auto first = s.changes("tickhorn", "tone");
+    ASSERT_FALSE(first.empty());
+    const auto after = s.changes(cut, "after");
+    ASSERT_FALSE(after.empty());
+    EXPECT_TRUE(after[0].on);
+    EXPECT_EQ(after[0].tick, first[0].tick + 108 + ticks_lost(s.at("tone"), s.at(cut)));
 }
 
 struct row {
@@ -70,7 +93,7 @@ const row rows[] = {
          EXPECT_EQ(s.at("unloaded").vectors[0x2D], s.far_of("idhold", "int2dh_hdr"));
          EXPECT_EQ(s.at("unloaded").vectors[0x08], s.at("boot").vectors[0x08]);
          EXPECT_TRUE(begins(s.at("tickhorn").out, installed_at(1))) << "the number is free again";
-         for (const auto &c : s.changes("tickhorn", "break")) EXPECT_NE(c.divisor, hz(1700)) << "no beep any more";
+         for (const auto &c : s.changes("tickhorn", "break")) EXPECT_NE(c.divisor, divisor_of(1700)) << "no beep any more";
          EXPECT_EQ(s.at("break").shown, "");
      }},
     {"brkbell_finds_tickhorn_past_another_signature_and_unloads_it_with_its_own_key",
@@ -91,8 +114,7 @@ const row rows[] = {
          EXPECT_TRUE(begins(s.at("brkbell").out, brkbell_at(1)));
          const auto beep = s.changes("brkbell", "break");
          ASSERT_EQ(beep.size(), 2u);
-         EXPECT_EQ(beep[0].divisor, hz(1700));
-         EXPECT_NEAR(ms_between(beep[0], beep[1]), 100, 1);
+         expect_brkbell_beep(beep[0], beep[1]);
          EXPECT_EQ(s.at("break").shown, date_line);
      }},
 
@@ -133,8 +155,7 @@ const row rows[] = {
          // Only brkwatch hears the break: its second, no beep.
          const auto armed = s.changes("thrown out again", "break armed");
          ASSERT_EQ(armed.size(), 2u);
-         EXPECT_EQ(armed[0].divisor, hz(1600));
-         EXPECT_NEAR(ms_between(armed[0], armed[1]), 1000, 100);
+         expect_brkwatch_tone(armed[0], armed[1]);
          EXPECT_EQ(s.at("break armed").out, date_line);
          EXPECT_EQ(s.at("break armed").vectors[0x08], s.at("boot").vectors[0x08]) << "disarmed";
          // Disarmed: the third copy keeps its hooks, beeps and passes the break on to brkwatch.
@@ -142,10 +163,8 @@ const row rows[] = {
          EXPECT_EQ(s.at("kept").vectors[0x1B], s.far_of("brkbell", "int1Bh_hdr", 2));
          const auto both = s.changes("kept", "break disarmed");
          ASSERT_EQ(both.size(), 4u);
-         EXPECT_EQ(both[0].divisor, hz(1700));
-         EXPECT_NEAR(ms_between(both[0], both[1]), 100, 1);
-         EXPECT_EQ(both[2].divisor, hz(1600));
-         EXPECT_NEAR(ms_between(both[2], both[3]), 1000, 100);
+         expect_brkbell_beep(both[0], both[1]);
+         expect_brkwatch_tone(both[2], both[3]);
          EXPECT_EQ(s.at("break disarmed").shown, date_line + date_line);
          EXPECT_EQ(s.at("break disarmed").out, date_line) << "brkwatch's through DOS, brkbell's through the BIOS";
          EXPECT_EQ(s.at("unloaded").out, russian_prompt(1) + russian_unloaded);
@@ -183,7 +202,7 @@ const row rows[] = {
          EXPECT_EQ(s.at("break").vectors[0x08], s.at("boot").vectors[0x08]);
          const auto brk = s.changes("two beepers", "break");
          ASSERT_EQ(brk.size(), 2u);
-         EXPECT_EQ(brk[0].divisor, hz(1600));
+         EXPECT_EQ(brk[0].divisor, divisor_of(1600));
          EXPECT_FALSE(brk[1].on);
          EXPECT_TRUE(s.silent_between("break", "after"));
          // Disarmed, a third copy keeps its hooks and unloads.
@@ -209,7 +228,7 @@ const row rows[] = {
              const char *to = std::string(from) == "brkwatch" ? "break" : "again";
              const auto t = s.changes(from, to);
              ASSERT_EQ(t.size(), 2u) << to;
-             EXPECT_EQ(t[0].divisor, hz(1600)) << to << ": no beep first";
+             EXPECT_EQ(t[0].divisor, divisor_of(1600)) << to << ": no beep first";
              EXPECT_EQ(s.at(to).out, date_line) << to;
          }
          EXPECT_EQ(s.at("unloaded").out, english_prompt(1, "QUENTAXORESIDENT") + english_unloaded);
@@ -218,8 +237,7 @@ const row rows[] = {
          EXPECT_EQ(s.at("unloaded").vectors[0x08], s.at("boot").vectors[0x08]);
          const auto beep = s.changes("unloaded", "break after");
          ASSERT_EQ(beep.size(), 2u);
-         EXPECT_EQ(beep[0].divisor, hz(1700));
-         EXPECT_NEAR(ms_between(beep[0], beep[1]), 100, 1);
+         expect_brkbell_beep(beep[0], beep[1]);
          EXPECT_EQ(s.at("break after").shown, date_line);
      }},
     {"brkbell_unloaded_under_an_armed_brkwatch_takes_its_timer_hook_away",
@@ -232,8 +250,8 @@ const row rows[] = {
          // the timer vector it found, which drops brkwatch's int8h.
          EXPECT_EQ(s.at("unloaded").vectors[0x2D], s.far_of("brkwatch", "int2dh_hdr"));
          EXPECT_EQ(s.at("unloaded").vectors[0x1B], s.far_of("brkwatch", "int23h_hdr"));
-         EXPECT_EQ(s.machine().cpu().read32(s.linear_of("brkwatch", "int2dh_hdr") + 2), s.at("boot").vectors[0x2D]);
-         EXPECT_EQ(s.machine().cpu().read32(s.linear_of("brkwatch", "int23h_hdr") + 2), s.at("boot").vectors[0x1B]);
+         EXPECT_EQ(s.machine().cpu().read32(s.linear_of("brkwatch", "int2dh_hdr") + bench::hook_prev_offset), s.at("boot").vectors[0x2D]);
+         EXPECT_EQ(s.machine().cpu().read32(s.linear_of("brkwatch", "int23h_hdr") + bench::hook_prev_offset), s.at("boot").vectors[0x1B]);
          EXPECT_EQ(s.at("unloaded").vectors[0x08], s.at("boot").vectors[0x08]);
          const uint32_t headers = s.far_of("hooker", "headers");
          EXPECT_EQ(s.at("kept").vectors[0x2D], headers) << "nothing rewrites the vectors any more";
@@ -241,7 +259,7 @@ const row rows[] = {
          // HOOKER passes the break on to brkwatch.
          const auto t = s.changes("kept", "break");
          ASSERT_EQ(t.size(), 2u);
-         EXPECT_EQ(t[0].divisor, hz(1600));
+         EXPECT_EQ(t[0].divisor, divisor_of(1600));
          EXPECT_EQ(s.at("break").out, date_line);
      }},
     {"brkwatch_after_tickhorn_passes_each_tick_on_and_an_armed_int8h_refuses_tickhorn_unload",
@@ -268,7 +286,7 @@ const row rows[] = {
          EXPECT_EQ(s.at("unloaded").out, english_prompt(0, "VYRD") + english_unloaded);
          EXPECT_EQ(s.at("unloaded").vectors[0x08], s.at("boot").vectors[0x08]);
          EXPECT_EQ(s.at("unloaded").vectors[0x2D], s.far_of("brkwatch", "int2dh_hdr"));
-         EXPECT_EQ(s.machine().cpu().read32(s.linear_of("brkwatch", "int2dh_hdr") + 2), s.at("boot").vectors[0x2D]);
+         EXPECT_EQ(s.machine().cpu().read32(s.linear_of("brkwatch", "int2dh_hdr") + bench::hook_prev_offset), s.at("boot").vectors[0x2D]);
      }},
     {"brkwatch_unloaded_before_tickhorn_gives_the_timer_back_to_it",
      {start("tickhorn").as("tickhorn"), start("brkwatch"), ticks(20), answer("brkwatch", "u").as("brkwatch unloaded"),
@@ -303,11 +321,11 @@ const row rows[] = {
      [](story &s) {
          EXPECT_TRUE(begins(s.at("tickhorn").out, installed_at(0)));
          EXPECT_TRUE(s.at("tone").sounding);
-         EXPECT_EQ(s.at("tone").divisor, hz(2000));
+         EXPECT_EQ(s.at("tone").divisor, divisor_of(2000));
          const auto t = s.changes("tone", "break");
          ASSERT_EQ(t.size(), 2u);
          EXPECT_TRUE(t[0].on);
-         EXPECT_EQ(t[0].divisor, hz(1700)) << "the beep retunes the tone";
+         EXPECT_EQ(t[0].divisor, divisor_of(1700)) << "the beep retunes the tone";
          EXPECT_FALSE(t[1].on);
          EXPECT_EQ(s.at("break").vectors[0x08], s.at("boot").vectors[0x08]);
          EXPECT_TRUE(s.silent_between("break", "frozen")) << "tickhorn's beeper no longer runs";
@@ -386,7 +404,7 @@ const row rows[] = {
          EXPECT_TRUE(s.at("tone").sounding);
          const auto t = s.changes("tone", "break");
          ASSERT_EQ(t.size(), 2u);
-         EXPECT_EQ(t[0].divisor, hz(1600));
+         EXPECT_EQ(t[0].divisor, divisor_of(1600));
          EXPECT_FALSE(t[1].on);
          EXPECT_EQ(s.at("break").vectors[0x08], s.at("boot").vectors[0x08]);
          EXPECT_TRUE(s.silent_between("break", "waiting")) << "memregs's beeper is gone while it waits";
@@ -412,14 +430,14 @@ const row rows[] = {
          EXPECT_TRUE(s.at("tone").sounding);
          const auto t = s.changes("tone", "break");
          ASSERT_GE(t.size(), 2u);
-         EXPECT_EQ(t[0].divisor, hz(1700));
+         EXPECT_EQ(t[0].divisor, divisor_of(1700));
          EXPECT_FALSE(t[1].on);
          // DOS hands the break to memregs's key read as Ctrl-C: memregs ends
          // normally and puts back the vector it found, tickhorn's header.
          EXPECT_TRUE(s.gone("memregs"));
          EXPECT_EQ(s.at("break").vectors[0x08], s.far_of("tickhorn", "int08h_hdr"));
          bool beeps_again = false;
-         for (const auto &c : s.changes("break", "after")) beeps_again |= c.on && c.divisor == hz(2000);
+         for (const auto &c : s.changes("break", "after")) beeps_again |= c.on && c.divisor == divisor_of(2000);
          EXPECT_TRUE(beeps_again);
          // Hooked again, tickhorn unloads as ever.
          EXPECT_EQ(s.at("unloaded").out, english_prompt(0, "VYRD") + english_unloaded);
@@ -438,8 +456,8 @@ const row rows[] = {
          EXPECT_TRUE(s.at("tone").sounding);
          const auto t = s.changes("tone", "break");
          ASSERT_EQ(t.size(), 4u) << "brkbell's beep, then brkwatch's tone";
-         EXPECT_EQ(t[0].divisor, hz(1700));
-         EXPECT_EQ(t[2].divisor, hz(1600));
+         EXPECT_EQ(t[0].divisor, divisor_of(1700));
+         EXPECT_EQ(t[2].divisor, divisor_of(1600));
          EXPECT_EQ(s.at("break").shown, date_line + date_line);
          EXPECT_EQ(s.at("break").out, date_line) << "brkwatch's through DOS, brkbell's through the BIOS";
          EXPECT_EQ(s.at("break").vectors[0x08], s.at("boot").vectors[0x08]);
@@ -460,7 +478,7 @@ const row rows[] = {
          EXPECT_EQ(s.at("break").vectors[0x08], s.at("boot").vectors[0x08]) << "left as it is";
          const auto beep = s.changes("tickhorn unloaded", "break");
          ASSERT_EQ(beep.size(), 2u);
-         EXPECT_EQ(beep[0].divisor, hz(1700));
+         EXPECT_EQ(beep[0].divisor, divisor_of(1700));
          EXPECT_EQ(s.at("brkbell unloaded").reply, 0xFF);
          EXPECT_EQ(s.at("brkbell unloaded").vectors, s.at("boot").vectors);
      }},
@@ -474,7 +492,7 @@ const row rows[] = {
          EXPECT_EQ(s.at("break").vectors[0x08], s.at("boot").vectors[0x08]) << "left as it is";
          const auto tone = s.changes("tickhorn unloaded", "break");
          ASSERT_EQ(tone.size(), 2u);
-         EXPECT_EQ(tone[0].divisor, hz(1600));
+         EXPECT_EQ(tone[0].divisor, divisor_of(1600));
          EXPECT_EQ(s.at("brkwatch unloaded").out, english_prompt(1, "QUENTAXORESIDENT") + english_unloaded);
          EXPECT_EQ(s.at("brkwatch unloaded").vectors[0x08], s.at("boot").vectors[0x08]);
      }},
@@ -532,16 +550,10 @@ const row rows[] = {
          EXPECT_TRUE(s.at("tone").sounding);
          const auto t = s.changes("tone", "break");
          ASSERT_EQ(t.size(), 2u);
-         EXPECT_EQ(t[0].divisor, hz(1700));
-         EXPECT_NEAR(ms_between(t[0], t[1]), 100, 1);
+         expect_brkbell_beep(t[0], t[1]);
          EXPECT_FALSE(t[1].on);
          EXPECT_EQ(s.at("break").vectors[0x08], s.far_of("tickhorn", "int08h_hdr")) << "no later timer hook to drop";
-         const auto first = s.changes("tickhorn", "tone");
-         ASSERT_FALSE(first.empty());
-         const auto after = s.changes("break", "after");
-         ASSERT_FALSE(after.empty());
-         EXPECT_TRUE(after[0].on);
-         EXPECT_EQ(after[0].tick, first[0].tick + 108 + ticks_lost(s.at("tone"), s.at("break")));
+         expect_tickhorn_back_on_its_cycle(s, "break");
      }},
     {"brkwatch_tone_silences_an_earlier_tickhorn_tone_which_comes_back_with_the_next_cycle",
      {start("tickhorn").as("tickhorn"), start("brkwatch"), ticks(3).as("tone"), ctrl_break().as("break"),
@@ -550,16 +562,10 @@ const row rows[] = {
          EXPECT_TRUE(s.at("tone").sounding);
          const auto t = s.changes("tone", "break");
          ASSERT_EQ(t.size(), 2u);
-         EXPECT_EQ(t[0].divisor, hz(1600));
-         EXPECT_NEAR(ms_between(t[0], t[1]), 1000, 100);
+         expect_brkwatch_tone(t[0], t[1]);
          EXPECT_FALSE(t[1].on);
          EXPECT_EQ(s.at("break").vectors[0x08], s.far_of("tickhorn", "int08h_hdr"));
-         const auto first = s.changes("tickhorn", "tone");
-         ASSERT_FALSE(first.empty());
-         const auto after = s.changes("break", "after");
-         ASSERT_FALSE(after.empty());
-         EXPECT_TRUE(after[0].on);
-         EXPECT_EQ(after[0].tick, first[0].tick + 108 + ticks_lost(s.at("tone"), s.at("break")));
+         expect_tickhorn_back_on_its_cycle(s, "break");
      }},
     // regsnap's own Ctrl-C gives the date and a second at 1600 Hz: it
     // retunes tickhorn's tone and silences it.
@@ -570,15 +576,10 @@ const row rows[] = {
          const auto t = s.changes("tone", "regsnap");
          ASSERT_EQ(t.size(), 2u);
          EXPECT_TRUE(t[0].on);
-         EXPECT_EQ(t[0].divisor, hz(1600));
+         EXPECT_EQ(t[0].divisor, divisor_of(1600));
          EXPECT_NEAR(ms_between(t[0], t[1]), 1000, 60);
          EXPECT_FALSE(t[1].on);
-         const auto first = s.changes("tickhorn", "tone");
-         ASSERT_FALSE(first.empty());
-         const auto after = s.changes("regsnap", "after");
-         ASSERT_FALSE(after.empty());
-         EXPECT_TRUE(after[0].on);
-         EXPECT_EQ(after[0].tick, first[0].tick + 108 + ticks_lost(s.at("tone"), s.at("regsnap")));
+         expect_tickhorn_back_on_its_cycle(s, "regsnap");
      }},
     // A Ctrl-Break in regsnap's tone: brkbell's beep retunes and cuts it,
     // its line goes to the screen, and the break goes on to DOS, which holds
@@ -589,8 +590,8 @@ const row rows[] = {
      [](story &s) {
          const auto t = s.changes("brkbell", "regsnap");
          ASSERT_EQ(t.size(), 3u);
-         EXPECT_EQ(t[0].divisor, hz(1600));
-         EXPECT_EQ(t[1].divisor, hz(1700));
+         EXPECT_EQ(t[0].divisor, divisor_of(1600));
+         EXPECT_EQ(t[1].divisor, divisor_of(1700));
          EXPECT_NEAR(ms_between(t[0], t[1]), 300, 60);
          EXPECT_FALSE(t[2].on);
          EXPECT_NEAR(ms_between(t[1], t[2]), 100, 1);
@@ -610,13 +611,13 @@ const row rows[] = {
          const auto c = s.changes("tone", "int73");
          ASSERT_GE(c.size(), 5u);
          EXPECT_TRUE(c[0].on);
-         EXPECT_EQ(c[0].divisor, hz(12000)) << "irqtone retunes tickhorn's tone";
+         EXPECT_EQ(c[0].divisor, divisor_of(12000)) << "irqtone retunes tickhorn's tone";
          ASSERT_GT(c[0].tick, t0 + 17) << "irqtone's tone ends after tickhorn's next starts";
          ASSERT_LT(c[0].tick, t0 + 36);
          EXPECT_FALSE(c[1].on);
          EXPECT_EQ(c[1].tick, t0 + 36) << "tickhorn's end of tone";
          EXPECT_TRUE(c[2].on);
-         EXPECT_EQ(c[2].divisor, hz(2000));
+         EXPECT_EQ(c[2].divisor, divisor_of(2000));
          EXPECT_EQ(c[2].tick, t0 + 108);
          EXPECT_FALSE(c[3].on);
          EXPECT_NEAR(ms_between(c[0], c[3]), 5000, 2) << "irqtone's nosound";
@@ -631,11 +632,10 @@ const row rows[] = {
      {start("irqtone"), start("brkbell"), raise73(20).as("tone"), ctrl_break().as("break"), ticks(100).as("done")},
      [](story &s) {
          EXPECT_TRUE(s.at("tone").sounding);
-         EXPECT_EQ(s.at("tone").divisor, hz(12000));
+         EXPECT_EQ(s.at("tone").divisor, divisor_of(12000));
          const auto t = s.changes("tone", "done");
          ASSERT_EQ(t.size(), 2u) << "irqtone's own nosound finds the speaker off";
-         EXPECT_EQ(t[0].divisor, hz(1700));
-         EXPECT_NEAR(ms_between(t[0], t[1]), 100, 1);
+         expect_brkbell_beep(t[0], t[1]);
          EXPECT_EQ(s.at("break").shown, date_line);
          EXPECT_NE(s.machine().screen_text().find("...DONE"), std::string::npos) << s.machine().screen_text();
          EXPECT_EQ(s.machine().pic().slave().isr(), 0);
@@ -651,7 +651,7 @@ const row rows[] = {
      [](story &s) {
          auto tones_12000 = [&](const char *from, const char *to) {
              int n = 0;
-             for (const auto &c : s.changes(from, to)) n += c.on && c.divisor == hz(12000);
+             for (const auto &c : s.changes(from, to)) n += c.on && c.divisor == divisor_of(12000);
              return n;
          };
          EXPECT_EQ(s.at("installed").vectors[0x73], s.far_of("irqtone", "Handler", 1));
@@ -670,13 +670,12 @@ const row rows[] = {
      }},
 };
 
-class CrossProgram : public resident_tests::resident_bench, public ::testing::WithParamInterface<row> {};
+class CrossProgram : public test_support::program_bench, public ::testing::WithParamInterface<row> {};
 
 TEST_P(CrossProgram, Story) {
-    pc &m = boot([](bench::pc_config &c) { c.guard = true; });
-    for (const char *f : {"TICKHORN.COM", "BRKBELL.COM", "BRKWATCH.COM", "MEMREGS.COM", "IRQTONE.COM", "REGSNAP.COM",
-                          "IDHOLD.COM", "PROBE.COM", "HOOKER.COM"})
-        install(std::filesystem::path(DOS_DIR) / f);
+    pc &m = boot({"TICKHORN.COM", "BRKBELL.COM", "BRKWATCH.COM", "MEMREGS.COM", "IRQTONE.COM", "REGSNAP.COM", "IDHOLD.COM",
+                  "PROBE.COM", "HOOKER.COM"},
+                 true);
     story s(m, GetParam().steps);
     if (HasFatalFailure()) return;
     GetParam().expect(s);

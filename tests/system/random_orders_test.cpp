@@ -48,12 +48,10 @@ std::vector<step> random_story(uint32_t seed) {
     return steps;
 }
 
-class RandomOrders : public resident_tests::resident_bench, public ::testing::WithParamInterface<int> {};
+class RandomOrders : public test_support::program_bench, public ::testing::WithParamInterface<int> {};
 
 TEST_P(RandomOrders, EveryStepKeepsTheChainsAndTheMemorySound) {
-    pc &m = boot([](bench::pc_config &c) { c.guard = true; });
-    for (const char *f : {"TICKHORN.COM", "BRKBELL.COM", "BRKWATCH.COM", "IDHOLD.COM", "PROBE.COM", "MEMREGS.COM", "IRQTONE.COM"})
-        install(std::filesystem::path(DOS_DIR) / f);
+    pc &m = boot({"TICKHORN.COM", "BRKBELL.COM", "BRKWATCH.COM", "IDHOLD.COM", "PROBE.COM", "MEMREGS.COM", "IRQTONE.COM"}, true);
     const std::vector<step> steps = random_story(uint32_t(GetParam()));
     std::string told;
     for (size_t k = 0; k < steps.size(); ++k) told += "  " + std::to_string(k) + ": " + describe(steps[k]) + "\n";

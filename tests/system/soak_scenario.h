@@ -19,9 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "bench/elf_symbols.h"
 #include "bench/hook_chain.h"
 #include "bench/pc.h"
+#include "tests/support/elf_symbols.h"
+#include "tests/support/pc_checks.h"
 
 namespace soak {
 
@@ -134,7 +135,7 @@ public:
 
 private:
     uint32_t sym(const std::string &program, const std::string &name) {
-        auto v = elf_symbols(dos_ / "elf" / (program + ".elf")).find(name);
+        auto v = test_support::elf_symbols(dos_ / "elf" / (program + ".elf")).find(name);
         return v.value_or(0);
     }
 
@@ -165,10 +166,7 @@ private:
             std::snprintf(line, sizeof line, "INT %02X %08X\n", n, m.vector(uint8_t(n)));
             s += line;
         }
-        for (const auto &b : m.dos().memory().chain()) {
-            std::snprintf(line, sizeof line, "%04X %c owner %04X size %04X\n", b.segment, b.type, b.owner, b.size);
-            s += line;
-        }
+        s += test_support::chain_text(m);
         std::snprintf(line, sizeof line, "largest free %04X\n", m.dos().memory().largest_free());
         return s + line;
     }

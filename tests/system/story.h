@@ -33,8 +33,8 @@ namespace cross_program {
 using bench::exit_type;
 using bench::pc;
 using bench::stop;
-using resident_tests::cp866;
-using resident_tests::far;
+using test_support::cp866;
+using test_support::far;
 
 // --- the steps ---------------------------------------------------------------
 
@@ -202,10 +202,7 @@ public:
         const std::string key = program + ":" + name;
         auto it = symbols_.find(key);
         if (it != symbols_.end()) return it->second;
-        bench::elf_symbols syms(std::filesystem::path(DOS_DIR) / "elf" / (file_of(program) + ".elf"));
-        auto v = syms.find(name);
-        EXPECT_TRUE(v.has_value()) << program << " has no symbol " << name;
-        return symbols_[key] = v.value_or(0);
+        return symbols_[key] = test_support::symbol(file_of(program), name);
     }
     // A symbol of the k-th copy as a far address, and its words.
     uint32_t far_of(const std::string &program, const std::string &name, size_t k = 0) {
@@ -250,7 +247,7 @@ private:
         mo.sounding = !m_.speaker().empty() && m_.speaker().back().on;
         mo.divisor = m_.speaker().empty() ? 0 : m_.speaker().back().divisor;
         for (int n = 0; n < 256; ++n) mo.vectors[n] = m_.vector(uint8_t(n));
-        mo.chain = resident_tests::chain_text(m_);
+        mo.chain = test_support::chain_text(m_);
         mo.bios_ticks = m_.cpu().read32(0x46C);
         return mo;
     }
@@ -410,8 +407,8 @@ private:
             for (int n = 0; n < 256; ++n)
                 if (after.vectors[n] != before.vectors[n] && !armed_brkwatch_rewrite(uint8_t(n), after.vectors[n]))
                     ADD_FAILURE() << what << ": refused, yet INT " << std::hex << n << "h changed from "
-                                  << resident_tests::far_text(before.vectors[n]) << " to "
-                                  << resident_tests::far_text(after.vectors[n]);
+                                  << test_support::far_text(before.vectors[n]) << " to "
+                                  << test_support::far_text(after.vectors[n]);
             EXPECT_EQ(after.chain, before.chain) << what;
             EXPECT_EQ(headers_now(), headers_before) << what;
             if (m_.guard()) {
@@ -457,7 +454,7 @@ private:
         for (int n = 0; n < 256; ++n)
             if (freed(m_.vector(uint8_t(n))))
                 ADD_FAILURE() << what << ": INT " << std::hex << n << "h leads into memory DOS has given back: "
-                              << resident_tests::far_text(m_.vector(uint8_t(n)));
+                              << test_support::far_text(m_.vector(uint8_t(n)));
         for (uint8_t v : {0x08, 0x1B, 0x2D}) {
             uint32_t p = m_.vector(v);
             for (int hops = 0; hops < 64; ++hops) {
@@ -466,7 +463,7 @@ private:
                 p = m_.cpu().read32(at + 2);
                 if (freed(p))
                     ADD_FAILURE() << what << ": the INT " << std::hex << int(v) << "h chain leads into memory DOS has given back: "
-                                  << resident_tests::far_text(p);
+                                  << test_support::far_text(p);
             }
         }
     }

@@ -9,10 +9,7 @@
 #   dosbox_x_install_test.sh SOURCE_DIR
 set -uo pipefail
 src=$1
-work=$(mktemp -d "${TMPDIR:-/tmp}/dosbox_x_install_test.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
+source "$(dirname "$0")/checks.sh" dosbox_x_install_test
 
 mkdir -p "$work/bin"
 cat > "$work/bin/npm" <<'NPM'

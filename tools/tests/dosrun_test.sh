@@ -5,19 +5,9 @@
 #   dosrun_test.sh DOSRUN DOS_DIR
 set -uo pipefail
 dosrun=$1 dos=$2
-work=$(mktemp -d "${TMPDIR:-/tmp}/dosrun_test.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
-# run NAME ARG...: dosrun with TMPDIR at a folder of its own; sets status,
-# out and err.
-run() {
-  local name=$1; shift
-  mkdir -p "$work/$name/tmp"
-  TMPDIR="$work/$name/tmp" "$dosrun" "$@" >"$work/$name/out" 2>"$work/$name/err"
-  status=$?
-  out=$(cat "$work/$name/out") err=$(cat "$work/$name/err")
-}
+source "$(dirname "$0")/checks.sh" dosrun_test
+# run NAME ARG...: dosrun with TMPDIR at a folder of its own (checks.sh).
+run() { run_in_own_tmp "$1" "$dosrun" "${@:2}"; }
 
 # --help and -h: the usage on standard output, exit 0.
 for flag in --help -h; do

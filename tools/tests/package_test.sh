@@ -13,10 +13,7 @@
 set -uo pipefail
 src=$1 build=$2 dos=$3 compiler=$4
 export CXX=$5 ASM=$6
-work=$(mktemp -d "${TMPDIR:-/tmp}/package_test.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
+source "$(dirname "$0")/checks.sh" package_test
 guide=$src/doc/resident-guide.md
 user_home=$HOME
 

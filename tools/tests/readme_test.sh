@@ -6,10 +6,7 @@
 #   readme_test.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
 src=$1 build=$2
-work=$(mktemp -d "${TMPDIR:-/tmp}/readme_test.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
+source "$(dirname "$0")/checks.sh" readme_test
 # A folder like the top of the tree, with its build where the README has it;
 # HOME a fresh folder for what the commands write there.
 mkdir -p "$work/tree" "$work/home"

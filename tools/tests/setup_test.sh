@@ -5,10 +5,7 @@
 #   setup_test.sh SOURCE_DIR
 set -uo pipefail
 src=$1
-work=$(mktemp -d "${TMPDIR:-/tmp}/setup_test.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
+source "$(dirname "$0")/checks.sh" setup_test
 
 # -- install-deps: quiet when everything is there ------------------------------
 # Its two halves, each with what the build has already (a test installs

@@ -5,19 +5,9 @@
 #   tools_test.sh DOSBOX_RUN TONECAP DOS_DIR
 set -uo pipefail
 dosbox_run=$1 tonecap=$2 dos=$3
-work=$(mktemp -d "${TMPDIR:-/tmp}/tools_test.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
-# run NAME COMMAND ARG...: with TMPDIR at a folder of its own; sets status,
-# out, err and left (what stayed in that TMPDIR).
-run() {
-  local name=$1; shift
-  mkdir -p "$work/$name/tmp"
-  TMPDIR="$work/$name/tmp" "$@" >"$work/$name/out" 2>"$work/$name/err"
-  status=$?
-  out=$(cat "$work/$name/out") err=$(cat "$work/$name/err") left=$(ls -A "$work/$name/tmp")
-}
+source "$(dirname "$0")/checks.sh" tools_test
+# run NAME COMMAND ARG...: with TMPDIR at a folder of its own (checks.sh).
+run() { run_in_own_tmp "$@"; }
 
 # --help and -h: the usage on standard output, exit 0, nothing on stderr.
 while read -r name tool flag; do

@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-namespace resident_tests {
+namespace test_support {
 
 // UTF-8 text with Cyrillic letters as code page 866 bytes: what the Russian
 // messages must be stored as.  Written out here, apart from the compiler's
@@ -24,4 +24,4 @@ inline std::string cp866(const std::string &utf8) {
     return out;
 }
 
-}  // namespace resident_tests
+}  // namespace test_support

@@ -1,8 +1,8 @@
-#include "bench/elf_symbols.h"
+#include "tests/support/elf_symbols.h"
 
 #include "elf/elf_image.h"
 
-namespace bench {
+namespace test_support {
 
 elf_symbols::elf_symbols(const std::filesystem::path &elf) {
     elf_image image;
@@ -16,4 +16,11 @@ std::optional<uint32_t> elf_symbols::find(const std::string &name) const {
     return it->second;
 }
 
-}  // namespace bench
+const std::filesystem::path &dos_dir() {
+    static const std::filesystem::path dir = DOS_DIR;
+    return dir;
+}
+
+elf_symbols symbols_of(const std::string &program) { return elf_symbols(dos_dir() / "elf" / (program + ".elf")); }
+
+}  // namespace test_support
