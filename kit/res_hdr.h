@@ -43,8 +43,13 @@ constexpr uint16_t res_hdr_sign_offset = 6;
 // `prev` and `far_addr`.
 #define RES_HDR_INIT {0x0AEB, 0, res_hdr_signature, 0, 0x00EB, 0xCF, 0xEA, 0}
 
+// Whether a hook header starts at `p`: its signature is in place.
+inline bool starts_hook_header(farptr p) {
+    return far_read<uint16_t>(far_add(p, res_hdr_sign_offset)) == res_hdr_signature;
+}
+
 // The longest chain of later hooks that the unhooking walk follows.
-constexpr unsigned res_hdr_walk_limit = 64;
+constexpr uint8_t res_hdr_walk_limit = 64;
 
 // Finds the 32-bit cell that leads to the header at `myaddr` on the vector
 // whose slot is `vect_addr`: the slot itself when the header is first, else
