@@ -20,10 +20,12 @@ constexpr uint8_t mcb_middle = 0x4D, mcb_last = 0x5A;
 uint16_t own_block_owner(farptr p) {
     const uint16_t seg = far_seg(p);
     if (seg == 0) return 0;
-    const farptr mcb = make_far((uint16_t)(seg - 1), 0);
-    const uint8_t kind = far_read<uint8_t>(mcb);
+    // The kind byte and the owner word lie at the start of the block's
+    // paragraph: one read takes both.
+    const uint32_t head = far_read<uint32_t>(make_far((uint16_t)(seg - 1), 0));
+    const uint8_t kind = (uint8_t)head;
     if (kind != mcb_middle && kind != mcb_last) return 0;
-    const uint16_t owner = far_read<uint16_t>(far_add(mcb, 1));
+    const uint16_t owner = (uint16_t)(head >> 8);
     return owner == seg ? owner : 0;
 }
 
@@ -48,6 +50,8 @@ void write_back_prev8() {
     // The slot held prev8 or the program's own direct hook: nothing dropped.
     if (now == prev8) return;
     const resident_program &p = this_program;
-    if (p.timer == timer_hook::direct && now == code_address(p.timer_entry)) return;
+    if (p.timer == timer_hook::direct && far_off(now) == (uint16_t)(uintptr_t)p.timer_entry &&
+        far_seg(now) == cs_value())
+        return;
     nosound();
 }

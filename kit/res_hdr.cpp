@@ -13,6 +13,8 @@ union far_words {
 
 }  // namespace
 
+bool starts_hook_header(farptr p) { return far_read<uint16_t>(far_add(p, res_hdr_sign_offset)) == res_hdr_signature; }
+
 bool find_hook_link(farptr myaddr, farptr vect_addr, farptr *link) {
     far_words cell{vect_addr};
     for (uint8_t hops = res_hdr_walk_limit + 1; hops != 0; --hops) {

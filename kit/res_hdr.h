@@ -44,9 +44,7 @@ constexpr uint16_t res_hdr_sign_offset = 6;
 #define RES_HDR_INIT {0x0AEB, 0, res_hdr_signature, 0, 0x00EB, 0xCF, 0xEA, 0}
 
 // Whether a hook header starts at `p`: its signature is in place.
-inline bool starts_hook_header(farptr p) {
-    return far_read<uint16_t>(far_add(p, res_hdr_sign_offset)) == res_hdr_signature;
-}
+__attribute__((regparm(3))) bool starts_hook_header(farptr p);
 
 // The longest chain of later hooks that the unhooking walk follows.
 constexpr uint8_t res_hdr_walk_limit = 64;
