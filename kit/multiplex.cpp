@@ -21,15 +21,17 @@ constexpr uint8_t multiplex_vector = 0x2D;
 // between).  Only the DOS calls of the release may enable them again.
 uint8_t multiplex_uninstall() {
     const resident_program &p = this_program;
-    farptr link;
+    farptr link2d, link_second;
     // Both hooks must be reachable before either is touched: a chain broken by
     // a program that hooked without a header leaves everything as it is.
-    if (!find_hook_link(myaddr2d, vector_slot(multiplex_vector), &link) ||
-        !find_hook_link(*p.second_addr, vector_slot(p.second_vector), &link))
+    if (!find_hook_link(myaddr2d, vector_slot(multiplex_vector), &link2d) ||
+        !find_hook_link(*p.second_addr, vector_slot(p.second_vector), &link_second))
         return multiplex_failed;
 
-    remove_tsr_vect(myaddr2d, (farptr)int2dh_hdr.prev, vector_slot(multiplex_vector));
-    remove_tsr_vect(*p.second_addr, (farptr)p.second_hdr->prev, vector_slot(p.second_vector));
+    // Each cell that led to one of our headers now leads past it, in one
+    // 32-bit store (interrupts are still disabled).
+    far_write<uint32_t>(link2d, (farptr)int2dh_hdr.prev);
+    far_write<uint32_t>(link_second, (farptr)p.second_hdr->prev);
     if (p.on_unload) p.on_unload();
 
     // int2dh gives the memory back on this reply.
