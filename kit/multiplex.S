@@ -48,9 +48,13 @@ pass_on:
 uninstall:
         HANDLER_ENTRY
         movw    %sp, %bp
-        SWITCH_TO_PRIVATE_STACK uninstall_refused
+        // The reply when the private stack is taken: the switch goes to
+        // uninstall_reply before it changes any register.
+        movb    $0x01, %al
+        SWITCH_TO_PRIVATE_STACK uninstall_reply
         calll   multiplex_uninstall     // AL = the reply; the hooks are out when it is FFh
         SWITCH_BACK
+uninstall_reply:
         movb    %al, FRAME_EAX(%bp)
         cmpb    $0xFF, %al
         jne     uninstall_done
@@ -68,9 +72,6 @@ uninstall:
         popw    %es
         movb    $0x49, %ah
         int     $0x21
-        jmp     uninstall_done
-uninstall_refused:
-        movb    $0x01, FRAME_EAX(%bp)
 uninstall_done:
         HANDLER_RESTORE
         iret
