@@ -13,6 +13,9 @@ namespace {
 
 constexpr uint8_t multiplex_vector = 0x2D;
 
+// The cell that led to one of our headers leads past it: one 32-bit store.
+__attribute__((noinline)) void relink(farptr cell, farptr prev) { far_write<uint32_t>(cell, prev); }
+
 }  // namespace
 
 // Interrupts are disabled from the INT instruction until the hooks are out,
@@ -28,10 +31,10 @@ uint8_t multiplex_uninstall() {
         !find_hook_link(*p.second_addr, vector_slot(p.second_vector), &link_second))
         return multiplex_failed;
 
-    // Each cell that led to one of our headers now leads past it, in one
-    // 32-bit store (interrupts are still disabled).
-    far_write<uint32_t>(link2d, (farptr)int2dh_hdr.prev);
-    far_write<uint32_t>(link_second, (farptr)p.second_hdr->prev);
+    // Interrupts are still disabled: no handler sees one hook out and the
+    // other in.
+    relink(link2d, (farptr)int2dh_hdr.prev);
+    relink(link_second, (farptr)p.second_hdr->prev);
     if (p.on_unload) p.on_unload();
 
     // int2dh gives the memory back on this reply.
