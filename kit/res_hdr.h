@@ -47,7 +47,7 @@ constexpr uint16_t res_hdr_sign_offset = 6;
 __attribute__((regparm(3))) bool starts_hook_header(farptr p);
 
 // The longest chain of later hooks that the unhooking walk follows.
-constexpr uint8_t res_hdr_walk_limit = 64;
+constexpr unsigned res_hdr_walk_limit = 64;
 
 // Finds the 32-bit cell that leads to the header at `myaddr` on the vector
 // whose slot is `vect_addr`: the slot itself when the header is first, else
