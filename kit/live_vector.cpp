@@ -20,35 +20,38 @@ constexpr uint8_t mcb_middle = 0x4D, mcb_last = 0x5A;
 uint16_t own_block_owner(farptr p) {
     const uint16_t seg = far_seg(p);
     if (seg == 0) return 0;
-    const farptr mcb = make_far((uint16_t)(seg - 1), 0);
-    const uint8_t kind = far_read<uint8_t>(mcb);
+    // The kind byte and the owner word lie at the start of the block's
+    // paragraph: one read takes both.
+    const uint32_t head = far_read<uint32_t>(make_far((uint16_t)(seg - 1), 0));
+    const uint8_t kind = (uint8_t)head;
     if (kind != mcb_middle && kind != mcb_last) return 0;
-    const uint16_t owner = far_read<uint16_t>(far_add(mcb, 1));
+    const uint16_t owner = (uint16_t)(head >> 8);
     return owner == seg ? owner : 0;
 }
 
-bool starts_header(farptr p) { return far_read<uint16_t>(far_add(p, res_hdr_sign_offset)) == res_hdr_signature; }
-
 }  // namespace
 
-vector_witness witness_of(farptr p) { return {own_block_owner(p), starts_header(p)}; }
+vector_witness witness_of(farptr p) { return {own_block_owner(p), starts_hook_header(p)}; }
 
 bool still_live(farptr p, const vector_witness &then) {
     if (then.owner == 0) return true;
     if (own_block_owner(p) != then.owner) return false;
-    return !then.header || starts_header(p);
+    return !then.header || starts_hook_header(p);
 }
 
 void write_back_prev8() {
     if (!still_live(prev8, prev8_witness)) return;
-    const resident_program &p = this_program;
-    const farptr own = p.timer == timer_hook::direct ? code_address(p.timer_entry) : prev8;
-    bool drops_later;
+    farptr now;
     {
         irq_off guard;
-        const farptr now = read_vector(timer_vector);
-        drops_later = now != prev8 && now != own;
+        now = read_vector(timer_vector);
         write_vector(timer_vector, prev8);
     }
-    if (drops_later) nosound();
+    // The slot held prev8 or the program's own direct hook: nothing dropped.
+    if (now == prev8) return;
+    const resident_program &p = this_program;
+    if (p.timer == timer_hook::direct && far_off(now) == (uint16_t)(uintptr_t)p.timer_entry &&
+        far_seg(now) == cs_value())
+        return;
+    nosound();
 }

@@ -26,7 +26,7 @@ vector_witness witness_of(farptr p);
 // True when `p` may be written into a vector: it still lies in the block of
 // the program it lay in when `then` was taken, with a hook header there if
 // one was there then.
-bool still_live(farptr p, const vector_witness &then);
+__attribute__((regparm(3))) bool still_live(farptr p, const vector_witness &then);
 
 constexpr uint8_t timer_vector = 0x08;  // the vector prev8 is taken from
 

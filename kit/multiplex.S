@@ -22,23 +22,18 @@ int2dh:
         cmpb    %cs:myid, %ah
         jne     pass_on
         popfw
-        pushw   %ds
-        pushw   %cs                     // DS := our segment, nothing else changes
-        popw    %ds
         movb    $0, %ah
-        cmpw    $0x0000, %ax
+        testb   %al, %al                // 00h: the installation check
         je      installation_check
-        cmpw    $0x0002, %ax
+        cmpb    $0x02, %al
         je      uninstall
-        popw    %ds
         iret
 
 installation_check:
         movb    $0xFF, %al
         xorw    %cx, %cx
-        movw    sign+2, %dx             // sign is a far pointer: offset, then segment
-        movw    sign, %di
-        popw    %ds
+        movw    %cs:sign+2, %dx         // sign is a far pointer: offset, then segment
+        movw    %cs:sign, %di
         iret
 
 pass_on:
@@ -48,15 +43,18 @@ pass_on:
 // The uninstall runs compiled code, which needs SS = DS, so it runs on the
 // private stack; interrupts stay disabled throughout, so no handler of ours
 // can be entered while the hooks are being taken out.  Registers other than
-// AL come back as the caller passed them: the caller's DS goes back on first,
-// so that the whole set is saved as every other handler saves it.
+// AL come back as the caller passed them: the whole set is saved as every
+// other handler saves it.
 uninstall:
-        popw    %ds
         HANDLER_ENTRY
         movw    %sp, %bp
-        SWITCH_TO_PRIVATE_STACK uninstall_refused
+        // The reply when the private stack is taken: the switch goes to
+        // uninstall_reply before it changes any register.
+        movb    $0x01, %al
+        SWITCH_TO_PRIVATE_STACK uninstall_reply
         calll   multiplex_uninstall     // AL = the reply; the hooks are out when it is FFh
         SWITCH_BACK
+uninstall_reply:
         movb    %al, FRAME_EAX(%bp)
         cmpb    $0xFF, %al
         jne     uninstall_done
@@ -74,9 +72,6 @@ uninstall:
         popw    %es
         movb    $0x49, %ah
         int     $0x21
-        jmp     uninstall_done
-uninstall_refused:
-        movb    $0x01, FRAME_EAX(%bp)
 uninstall_done:
         HANDLER_RESTORE
         iret

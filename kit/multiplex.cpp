@@ -13,6 +13,9 @@ namespace {
 
 constexpr uint8_t multiplex_vector = 0x2D;
 
+// The cell that led to one of our headers leads past it: one 32-bit store.
+__attribute__((noinline)) void relink(farptr cell, farptr prev) { far_write<uint32_t>(cell, prev); }
+
 }  // namespace
 
 // Interrupts are disabled from the INT instruction until the hooks are out,
@@ -21,15 +24,17 @@ constexpr uint8_t multiplex_vector = 0x2D;
 // between).  Only the DOS calls of the release may enable them again.
 uint8_t multiplex_uninstall() {
     const resident_program &p = this_program;
-    farptr link;
+    farptr link2d, link_second;
     // Both hooks must be reachable before either is touched: a chain broken by
     // a program that hooked without a header leaves everything as it is.
-    if (!find_hook_link(myaddr2d, vector_slot(multiplex_vector), &link) ||
-        !find_hook_link(*p.second_addr, vector_slot(p.second_vector), &link))
+    if (!find_hook_link(myaddr2d, vector_slot(multiplex_vector), &link2d) ||
+        !find_hook_link(*p.second_addr, vector_slot(p.second_vector), &link_second))
         return multiplex_failed;
 
-    remove_tsr_vect(myaddr2d, (farptr)int2dh_hdr.prev, vector_slot(multiplex_vector));
-    remove_tsr_vect(*p.second_addr, (farptr)p.second_hdr->prev, vector_slot(p.second_vector));
+    // Interrupts are still disabled: no handler sees one hook out and the
+    // other in.
+    relink(link2d, (farptr)int2dh_hdr.prev);
+    relink(link_second, (farptr)p.second_hdr->prev);
     if (p.on_unload) p.on_unload();
 
     // int2dh gives the memory back on this reply.

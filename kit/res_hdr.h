@@ -50,6 +50,9 @@ constexpr uint16_t res_hdr_sign_offset = RES_HDR_SIGN_OFFSET;
 // `prev` and `far_addr`.
 #define RES_HDR_INIT {0x0AEB, 0, res_hdr_signature, 0, 0x00EB, 0xCF, 0xEA, 0}
 
+// Whether a hook header starts at `p`: its signature is in place.
+__attribute__((regparm(3))) bool starts_hook_header(farptr p);
+
 // The longest chain of later hooks that the unhooking walk follows.
 constexpr unsigned res_hdr_walk_limit = 64;
 
@@ -59,12 +62,12 @@ constexpr unsigned res_hdr_walk_limit = 64;
 // walk passes must carry the signature, and the walk gives up after
 // res_hdr_walk_limit headers.  Reads only; false when the header cannot be
 // reached that way.
-bool find_hook_link(farptr myaddr, farptr vect_addr, farptr *link);
+__attribute__((regparm(3))) bool find_hook_link(farptr myaddr, farptr vect_addr, farptr *link);
 
 // Takes the header at `myaddr` out of the chain on `vect_addr`: the cell that
 // leads to it receives `def_handler`.  One 32-bit store, with interrupts
 // disabled; the header itself keeps its old `prev`.  False, with nothing
 // written, when find_hook_link() cannot reach the header.
-bool remove_tsr_vect(farptr myaddr, farptr def_handler, farptr vect_addr);
+__attribute__((regparm(3))) bool remove_tsr_vect(farptr myaddr, farptr def_handler, farptr vect_addr);
 
 #endif  // __ASSEMBLER__

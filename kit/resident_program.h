@@ -13,7 +13,7 @@ enum class timer_hook : uint8_t {
     direct,     // as capture, and the vector points straight at timer_entry
 };
 
-struct resident_program {
+struct __attribute__((packed)) resident_program {
     const char *signature;
     uint8_t unload_key;
 

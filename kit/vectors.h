@@ -11,7 +11,7 @@
 // Ctrl-Break, and takes it back from the PSP when a program ends.
 constexpr uint8_t ctrl_c_vector = 0x23;
 
-constexpr farptr vector_slot(uint8_t n) { return make_far(0, (uint16_t)(4u * n)); }
+constexpr farptr vector_slot(uint8_t n) { return 4u * n; }  // segment 0, offset 4n: below 400h
 
 inline farptr read_vector(uint8_t n) { return far_read<uint32_t>(vector_slot(n)); }
 inline void write_vector(uint8_t n, farptr handler) { far_write<uint32_t>(vector_slot(n), handler); }
