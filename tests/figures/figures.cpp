@@ -28,6 +28,15 @@ const std::filesystem::path dos_dir = DOS_DIR;
 
 uint32_t symbol(const char *program, const char *name) { return figures::symbol(dos_dir, program, name); }
 
+// The offsets of the tone's waits that `program` links.
+std::vector<uint16_t> waits_of(const char *program) {
+    bench::elf_symbols syms(dos_dir / "elf" / (std::string(program) + ".elf"));
+    std::vector<uint16_t> at;
+    for (const char *name : {"_Z5delayj", "_Z5sleepj"})
+        if (auto v = syms.find(name)) at.push_back(uint16_t(*v));
+    return at;
+}
+
 // A fresh PC with the given programs on drive C:.
 struct machine {
     std::filesystem::path drive;
@@ -62,6 +71,7 @@ struct row {
     std::optional<unsigned> resident, stack_used, stack_size;
     std::optional<figures::handler_cost> tick;
     std::optional<uint64_t> pass_2dh;
+    std::optional<figures::break_cost> per_break;  // per INT 73h for irqtone
     bool ok = true;
 };
 
@@ -85,6 +95,15 @@ void print_cost(const char *what, const figures::handler_cost &c, bool pushed = 
                 (unsigned long long)c.own, (unsigned long long)c.previous);
     if (pushed) std::printf(", %u bytes pushed", c.pushed);
     std::printf("\n");
+}
+
+void print_break(const char *what, const figures::break_cost &c) {
+    if (!c.ok) {
+        std::printf("  %s: not measured\n", what);
+        return;
+    }
+    std::printf("  %s: %llu instructions of ours, %u DOS writes, %u BIOS teletype calls, %u bytes pushed\n", what,
+                (unsigned long long)c.own, c.dos_writes, c.teletype, c.pushed);
 }
 
 uint16_t install(pc &m, const char *program, row &r) {
@@ -146,15 +165,21 @@ row tickhorn() {
     return r;
 }
 
-// A Ctrl-Break, run to the end of the handler at `entry`.
-bool one_break(pc &m, uint32_t entry, uint64_t ticks) {
+// A Ctrl-Break, measured from the hook header `hdr` that the INT 1Bh vector
+// leads to, to the return (the previous handler in the header's `prev` and
+// the tone's wait left out), then run on for `ticks`.
+std::optional<figures::break_cost> one_break(pc &m, const char *file, uint16_t psp, const char *hdr, uint64_t ticks) {
     m.press_at(m.clock() + pit_hz / 100, "Ctrl-Break");
-    return reach(m, entry) && m.run_ticks(ticks) == stop::limit;
+    if (!reach(m, uint32_t(psp) << 16 | symbol(file, hdr))) return std::nullopt;
+    const uint32_t previous = m.cpu().read32(linear(psp, uint16_t(symbol(file, hdr) + 2)));
+    const figures::break_cost c = figures::measure_break(m, previous, waits_of(file));
+    if (!c.ok || m.run_ticks(ticks) != stop::limit) return std::nullopt;
+    return c;
 }
 
 // A break program: a break at the prompt (DOS free) and one while KEYS waits
 // inside DOS (DOS busy), then the unload.
-row break_program(const char *file, const char *handler, const char *key, uint64_t ticks, bool timer_hook) {
+row break_program(const char *file, const char *hdr, const char *key, uint64_t ticks, bool timer_hook) {
     row r = start_row(file);
     machine x{file, "KEYS.COM", "PROBE.COM"};
     pc &m = *x.m;
@@ -167,11 +192,14 @@ row break_program(const char *file, const char *handler, const char *key, uint64
         print_cost("int8h, every tick while armed", *r.tick);
     }
     pass_on(m, file, psp, r);
-    const uint32_t entry = uint32_t(psp) << 16 | symbol(file, handler);
-    r.ok = one_break(m, entry, ticks);
+    r.per_break = one_break(m, file, psp, hdr, ticks);
+    r.ok = r.per_break.has_value();
+    if (r.ok) print_break("a break at the DOS prompt", *r.per_break);
     std::printf("  a break at the DOS prompt: private stack %u bytes at the deepest\n", s.used(m));
     if (r.ok && m.start("KEYS.COM") && m.run_until_key_wait(10) == stop::key_wait) {
-        r.ok = one_break(m, entry, ticks);
+        const auto busy = one_break(m, file, psp, hdr, ticks);
+        r.ok = busy.has_value();
+        if (r.ok) print_break("a break while DOS is busy", *busy);
         std::printf("  and a break while DOS is busy: %u bytes\n", s.used(m));
         m.type({"q"});
         m.run_until_exit(20);
@@ -195,7 +223,14 @@ row irqtone() {
     if (!r.ok) return r;
     const private_stack s("IRQTONE.COM", psp);
     s.fill(m);
-    r.ok = m.run_program("RAISE73.COM", 400) == stop::program_ended;
+    if (!m.start("RAISE73.COM")) return r.ok = false, r;
+    const uint32_t entry = uint32_t(psp) << 16 | symbol("IRQTONE.COM", "Handler");
+    if (reach(m, entry)) {
+        const uint32_t previous = m.cpu().read32(linear(psp, uint16_t(symbol("IRQTONE.COM", "Int73"))));
+        r.per_break = figures::measure_break(m, previous, waits_of("IRQTONE.COM"));
+        print_break("one INT 73h", *r.per_break);
+    }
+    r.ok = r.per_break && r.per_break->ok && m.run_until_exit(400) == stop::program_ended;
     r.stack_used = s.used(m);
     r.stack_size = s.size();
     std::printf("  private stack: %u of %u bytes at the deepest (one INT 73h, tickhorn's ticks during the tone)\n",
@@ -255,15 +290,25 @@ std::string cell(const std::optional<unsigned> &v) { return v ? std::to_string(*
 
 void print_table(const std::vector<row> &rows) {
     std::printf("\n| Program | File bytes | Resident bytes | Private stack: deepest / size | "
-                "Quiet tick: instructions, bytes pushed | INT 2Dh passed on |\n");
-    std::printf("|---|---|---|---|---|---|\n");
+                "Quiet tick: instructions, bytes pushed | INT 2Dh passed on | "
+                "Per break (IRQTONE: per INT 73h): instructions, DOS writes, bytes pushed |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
     for (const row &r : rows) {
         std::string stack = r.stack_used ? cell(r.stack_used) + " / " + cell(r.stack_size) : "—";
         std::string tick = r.tick && r.tick->ok ? std::to_string(r.tick->own) + ", " + std::to_string(r.tick->pushed) : "—";
         std::string pass = r.pass_2dh ? std::to_string(*r.pass_2dh) : "—";
-        std::printf("| %s | %llu | %s | %s | %s | %s |\n", r.file.c_str(), (unsigned long long)r.bytes,
-                    cell(r.resident).c_str(), stack.c_str(), tick.c_str(), pass.c_str());
+        std::string per_break = r.per_break && r.per_break->ok ? std::to_string(r.per_break->own) + ", " +
+                                                                    std::to_string(r.per_break->dos_writes) + ", " +
+                                                                    std::to_string(r.per_break->pushed)
+                                                              : "—";
+        std::printf("| %s | %llu | %s | %s | %s | %s | %s |\n", r.file.c_str(), (unsigned long long)r.bytes,
+                    cell(r.resident).c_str(), stack.c_str(), tick.c_str(), pass.c_str(), per_break.c_str());
     }
+    std::printf("\nPer break: one Ctrl-Break at the DOS prompt (IRQTONE: one INT 73h raised by RAISE73), counted "
+                "instruction by instruction from the first one the interrupt runs (the hook header's jump for BRKBELL and BRKWATCH) to the return into the "
+                "interrupted program, those in the program's own code segment; the tone's wait, the previous handler and the interrupts taken meanwhile "
+                "are left out. DOS writes are the INT 21h function 40h calls among them; bytes pushed the deepest "
+                "use of the interrupted stack below the INT frame.\n");
 }
 
 }  // namespace
@@ -271,8 +316,8 @@ void print_table(const std::vector<row> &rows) {
 int main() {
     std::vector<row> rows;
     rows.push_back(tickhorn());
-    rows.push_back(break_program("BRKBELL.COM", "int1Bh", "y", 10, false));
-    rows.push_back(break_program("BRKWATCH.COM", "int23h", "u", 40, true));
+    rows.push_back(break_program("BRKBELL.COM", "int1Bh_hdr", "y", 10, false));
+    rows.push_back(break_program("BRKWATCH.COM", "int23h_hdr", "u", 40, true));
     rows.push_back(irqtone());
     rows.push_back(memregs());
     rows.push_back(regsnap());
