@@ -1,6 +1,6 @@
 // void probe_int2dh(uint16_t ax)
 //
-// Raises INT 2Dh with AX as given and every other register, the upper
+// Raises INT 2Dh with AX as given (in AX, -mregparm=3) and every other register, the upper
 // halves included, set to a known pattern, so that a test stopped at
 // probe_before or probe_after can compare the registers around the call.
 // Everything is put back before it returns.
@@ -15,7 +15,6 @@ probe_int2dh:
         pushw   %fs
         pushw   %gs
         pushfw
-        movw    46(%esp), %ax           // the argument: above flags, 4 segments, pushal, return
         movl    $0xA1B20000, %ebx
         movw    %ax, %bx                // EAX's upper half is A1B2h
         movl    %ebx, %eax
