@@ -4,7 +4,7 @@
 #include "kit/date.h"
 #include "kit/dos_busy.h"
 #include "kit/handler_print.h"
-#include "kit/regs.h"
+#include "kit/direct_calls.h"
 #include "kit/speaker.h"
 
 const char date_format[] = "%.2d.%.2d.%.4d\n";
@@ -15,12 +15,10 @@ namespace {
 // cannot be read.  Apart, so that its register record takes stack room only
 // while it runs.
 __attribute__((noinline)) bool bios_getdate(date *a) {
-    regs r = regs_for_call();
-    r.ah = 0x04;
-    intcall_1A(&r);
+    uint16_t cx, dx;
     // A BIOS without the function leaves CX and DX zero: no month 0.
     rtc_date d{};
-    if (r.carry() || !decode_rtc_date(r.cx, r.dx, d)) return false;
+    if (!direct_rtc_date(cx, dx) || !decode_rtc_date(cx, dx, d)) return false;
     a->da_year = d.year;
     a->da_day = d.day;
     a->da_mon = d.month;
