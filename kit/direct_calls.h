@@ -48,7 +48,7 @@ inline void direct_dos_date(uint16_t &year, uint8_t &month, uint8_t &day) {
 
 // BIOS INT 10h function 0Eh: the character at the cursor of page 0, which
 // moves on; CR, LF, BS and BEL act as controls.
-inline void direct_teletype(char c) {
+__attribute__((always_inline)) inline void direct_teletype(char c) {
     direct::registers r{0x0E00u | (uint8_t)c, 0, 0, 0};
     direct::call<0x10>(r);
 }
@@ -70,4 +70,16 @@ inline bool direct_rtc_date(uint16_t &cx, uint16_t &dx) {
     cx = (uint16_t)r.c;
     dx = (uint16_t)r.d;
     return !failed;
+}
+
+// DOS function 34h: the address of the InDOS flag, ES:BX, as segment and
+// offset.
+inline void direct_dos_indos_address(uint16_t &seg, uint16_t &off) {
+    uint32_t a = 0x3400, b;
+    asm volatile("pushl %%ebp\n\tpushw %%es\n\tint $0x21\n\tmovw %%es, %%ax\n\tpopw %%es\n\tpopl %%ebp"
+                 : "+a"(a), "=b"(b)
+                 :
+                 : "ecx", "edx", "esi", "edi", "cc", "memory");
+    seg = (uint16_t)a;
+    off = (uint16_t)b;
 }

@@ -38,7 +38,7 @@ uint16_t largest_free_block() {
 
 extern "C" void int23h_work() {
     date a;
-    date_and_tone(regsnap_date_tone, &a, date_format);
+    date_and_tone<regsnap_date_tone>(&a, date_format);
 }
 
 extern "C" int main() {

@@ -41,7 +41,7 @@ void int1Bh_work() {
         far_write<uint16_t>(make_far(0, 4 * 0x08 + 2), far_seg(prev8));
         far_write<uint16_t>(make_far(0, 4 * 0x08), far_off(prev8));
     }
-    date_and_tone(brkbell_date_tone, &a, fmt);
+    date_and_tone<brkbell_date_tone>(&a, fmt);
     call_handler((farptr)int1Bh_hdr.prev);
 }
 }

@@ -45,7 +45,7 @@ void int23h_work() {
     take_break_word();
     int8h_way = (uint16_t)(uintptr_t)int8h_pass;
     if (still_live(prev8, prev8_witness)) write_vector(timer_vector, prev8);
-    date_and_tone(brkwatch_date_tone, &a, fmt);
+    date_and_tone<brkwatch_date_tone>(&a, fmt);
 }
 }
 
