@@ -17,10 +17,10 @@ constexpr bool bcd_byte(uint8_t b, uint8_t &out) {
 }
 constexpr bool decode_rtc_date(uint16_t cx, uint16_t dx, rtc_date &out) {
     // Century, year, month, day: the bytes of CX and DX, high byte first.
-    const uint32_t bytes = (uint32_t)cx << 16 | dx;
+    const uint8_t bytes[4] = {(uint8_t)(cx >> 8), (uint8_t)cx, (uint8_t)(dx >> 8), (uint8_t)dx};
     uint8_t v[4] = {};
-    for (int i = 0; i < 4; ++i)
-        if (!bcd_byte((uint8_t)(bytes >> (24 - 8 * i)), v[i])) return false;
+    for (uint8_t i = 0; i < 4; ++i)
+        if (!bcd_byte(bytes[i], v[i])) return false;
     if (v[2] < 1 || v[2] > 12 || v[3] < 1 || v[3] > 31) return false;
     out = rtc_date{(int16_t)(v[0] * 100 + v[1]), (int8_t)v[2], (int8_t)v[3]};
     return true;

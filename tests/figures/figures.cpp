@@ -212,6 +212,20 @@ row break_program(const char *file, const char *hdr, const char *key, uint64_t t
     return r;
 }
 
+// A break while a program runs outside DOS with its standard output in a
+// file: the line goes through DOS there, whichever program it is.
+void break_into_a_file(const char *file, const char *hdr) {
+    machine x{file, "REGSPIN.COM"};
+    pc &m = *x.m;
+    if (m.run_program(file, 50) != stop::program_ended || m.dos().exits().empty()) return;
+    const uint16_t psp = m.dos().exits().back().psp;
+    if (!m.start("REGSPIN.COM > R.TXT")) return;
+    const uint16_t spin = m.dos().current_psp();
+    if (!reach(m, uint32_t(spin) << 16 | symbol("REGSPIN.COM", "regspin_loop"))) return;
+    const auto c = one_break(m, file, psp, hdr, 10);
+    if (c) print_break("a break with standard output in a file", *c);
+}
+
 // irqtone's private stack through one INT 73h with tickhorn resident, whose
 // ticks come in during the tone.
 row irqtone() {
@@ -317,6 +331,7 @@ int main() {
     std::vector<row> rows;
     rows.push_back(tickhorn());
     rows.push_back(break_program("BRKBELL.COM", "int1Bh_hdr", "y", 10, false));
+    break_into_a_file("BRKBELL.COM", "int1Bh_hdr");
     rows.push_back(break_program("BRKWATCH.COM", "int23h_hdr", "u", 40, true));
     rows.push_back(irqtone());
     rows.push_back(memregs());
