@@ -34,9 +34,9 @@ pit::mode channel0_mode() {
 }
 
 dos_time dos_time_now() {
-    direct::registers r{0x2C00, 0, 0, 0};
-    direct::call<0x21>(r);
-    return dos_time{(uint8_t)(r.c >> 8), (uint8_t)r.c, (uint8_t)(r.d >> 8), (uint8_t)r.d};
+    uint8_t t[4];
+    direct_dos_time(t);
+    return dos_time{t[0], t[1], t[2], t[3]};
 }
 
 constexpr uint32_t clocks_per_second = pit::clock_hz;

@@ -46,6 +46,23 @@ inline void direct_dos_date(uint16_t &year, uint8_t &month, uint8_t &day) {
     day = (uint8_t)r.d;
 }
 
+// DOS function 2Ch: the time, CH hour, CL minute, DH second, DL
+// hundredths, handed out in that order as the bytes of `time`.  The two
+// bytes of each register are swapped inside, so that the bytes come out in
+// memory order: left to the compiler, the swap became a BSWAP, which the
+// 80386 lacks.
+inline void direct_dos_time(uint8_t (&time)[4]) {
+    uint32_t a = 0x2C00, c, d;
+    asm volatile("pushl %%ebp\n\tint $0x21\n\tpopl %%ebp\n\txchgb %%ch, %%cl\n\txchgb %%dh, %%dl"
+                 : "+a"(a), "=c"(c), "=d"(d)
+                 :
+                 : "ebx", "esi", "edi", "cc", "memory");
+    time[0] = (uint8_t)c;
+    time[1] = (uint8_t)(c >> 8);
+    time[2] = (uint8_t)d;
+    time[3] = (uint8_t)(d >> 8);
+}
+
 // BIOS INT 10h function 0Eh: the character at the cursor of page 0, which
 // moves on; CR, LF, BS and BEL act as controls.
 __attribute__((always_inline)) inline void direct_teletype(char c) {
