@@ -6,7 +6,8 @@
 // handler.  Written as .code16: in compiled code pushf and lcall would be the
 // 32-bit forms, which do not match a 16-bit interrupt frame.  The handler may
 // have been written without regard to the upper halves of 32-bit registers,
-// so all of them are kept across the call.
+// so all of them are kept across the call.  The argument comes in EAX, as
+// compiled code passes the first one (-mregparm=3).
 
         .code16
         .section .text.call_handler,"ax"
@@ -15,7 +16,7 @@
 call_handler:
         pushal
         pushfw
-        lcallw  *38(%esp)       // the argument: 2 (flags) + 32 (pushal) + 4 (return)
+        lcallw  *30(%esp)       // the argument: EAX, above the flags (2) in the pushal frame (28)
         popal
         retl
         .size call_handler, .-call_handler

@@ -2,7 +2,7 @@
 #include "kit/cpu.h"
 #include "kit/dostime.h"
 #include "kit/pit.h"
-#include "kit/regs.h"
+#include "kit/direct_calls.h"
 
 namespace {
 
@@ -34,10 +34,9 @@ pit::mode channel0_mode() {
 }
 
 dos_time dos_time_now() {
-    regs r = regs_for_call();
-    r.ah = 0x2C;
-    dos_call(r);
-    return dos_time{r.ch, r.cl, r.dh, r.dl};
+    uint8_t t[4];
+    direct_dos_time(t);
+    return dos_time{t[0], t[1], t[2], t[3]};
 }
 
 constexpr uint32_t clocks_per_second = pit::clock_hz;

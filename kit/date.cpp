@@ -1,11 +1,11 @@
 #include "kit/date.h"
-#include "kit/regs.h"
+#include "kit/direct_calls.h"
 
 void getdate(date *d) {
-    regs r = regs_for_call();
-    r.ah = 0x2A;
-    dos_call(r);
-    d->da_year = (int16_t)r.cx;
-    d->da_day = (int8_t)r.dl;
-    d->da_mon = (int8_t)r.dh;
+    uint16_t year;
+    uint8_t month, day;
+    direct_dos_date(year, month, day);
+    d->da_year = (int16_t)year;
+    d->da_day = (int8_t)day;
+    d->da_mon = (int8_t)month;
 }

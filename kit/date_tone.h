@@ -15,6 +15,12 @@
 #pragma once
 #include <stdint.h>
 
+#include "kit/break_guard.h"
+#include "kit/rtc_date.h"
+#include "kit/clock.h"
+#include "kit/dos_busy.h"
+#include "kit/speaker.h"
+
 struct date;
 
 enum class tone_wait : uint8_t {
@@ -33,39 +39,36 @@ struct date_tone_variant {
 };
 
 // The break handler on INT 1Bh of the resident break watcher (int23h).
-constexpr date_tone_variant brkwatch_date_tone{1600, tone_wait::sleep, 1, false, false};
+inline constexpr date_tone_variant brkwatch_date_tone{1600, tone_wait::sleep, 1, false, false};
 // The break handler on INT 1Bh of the resident break bell (int1Bh).
-constexpr date_tone_variant brkbell_date_tone{1700, tone_wait::delay, 100, false, true};
+inline constexpr date_tone_variant brkbell_date_tone{1700, tone_wait::delay, 100, false, true};
 // The Ctrl-C handler on INT 23h of the register snapshot (int23h).
-constexpr date_tone_variant regsnap_date_tone{1600, tone_wait::sleep, 1, true, false};
+inline constexpr date_tone_variant regsnap_date_tone{1600, tone_wait::sleep, 1, true, false};
 
 // The format of the date line: day, month, year.
 extern const char date_format[];  // "%.2d.%.2d.%.4d\n"
 
-// The tone and the date line of `v`, in its order.  `a` receives the date;
-// `fmt` is printed with its day, month and year (widened to int).  The
-// speaker is silent when it returns.
-void date_and_tone(const date_tone_variant &v, struct date *a, const char *fmt);
+// The date line: the date from DOS, or with DOS busy from the clock, where
+// a date the clock cannot give leaves the line out.  Through DOS on standard
+// output, or through the BIOS to the screen: with DOS busy, and for a break
+// that goes on when standard output is the console.  `a` receives the date;
+// `fmt` is printed with its day, month and year (widened to int).
+void date_line(bool break_goes_on, bool busy, struct date *a, const char *fmt);
 
-// The real-time clock's date as INT 1Ah function 04h gives it, in BCD: CH
-// century, CL year, DH month, DL day.  False when a digit is not decimal or
-// the month or day cannot be one.
-struct rtc_date {
-    int16_t year;
-    int8_t month, day;
-};
-constexpr bool bcd_byte(uint8_t b, uint8_t &out) {
-    if ((b >> 4) > 9 || (b & 15) > 9) return false;
-    out = (uint8_t)((b >> 4) * 10 + (b & 15));
-    return true;
-}
-constexpr bool decode_rtc_date(uint16_t cx, uint16_t dx, rtc_date &out) {
-    // Century, year, month, day: the bytes of CX and DX, high byte first.
-    const uint32_t bytes = (uint32_t)cx << 16 | dx;
-    uint8_t v[4] = {};
-    for (int i = 0; i < 4; ++i)
-        if (!bcd_byte((uint8_t)(bytes >> (24 - 8 * i)), v[i])) return false;
-    if (v[2] < 1 || v[2] > 12 || v[3] < 1 || v[3] > 31) return false;
-    out = rtc_date{(int16_t)(v[0] * 100 + v[1]), (int8_t)v[2], (int8_t)v[3]};
-    return true;
+// The tone and the date line of the variant `v`, in its order; the variant
+// is fixed when the handler is compiled, so only what it uses is linked.
+// The speaker is silent when it returns.
+template <const date_tone_variant &v>
+void date_and_tone(struct date *a, const char *fmt) {
+    const bool busy = dos_busy();
+    dos_guard guard(!busy);
+    if constexpr (v.date_first) date_line(v.break_goes_on, busy, a, fmt);
+    sound(v.hz);
+    // With DOS busy a wait on the DOS time would not end: the same length is
+    // measured with the timer.
+    if constexpr (v.wait == tone_wait::delay) delay(v.length);
+    else if (!busy) sleep(v.length);
+    else delay(v.length * 1000u);
+    nosound();
+    if constexpr (!v.date_first) date_line(v.break_goes_on, busy, a, fmt);
 }

@@ -1,13 +1,12 @@
 #include "kit/dos_busy.h"
-#include "kit/regs.h"
+#include "kit/direct_calls.h"
 
 extern "C" {
 farptr indos_flag;
 }
 
 void learn_dos_busy_flags() {
-    regs r = regs_for_call();
-    r.ah = 0x34;
-    dos_call(r);
-    indos_flag = make_far(r.es, r.bx);
+    uint16_t seg, off;
+    direct_dos_indos_address(seg, off);
+    indos_flag = make_far(seg, off);
 }

@@ -1,69 +1,30 @@
 #include "kit/handler_print.h"
-#include "kit/format.h"
+#include "kit/direct_calls.h"
 #include "kit/handles.h"
-#include "kit/regs.h"
+#include "kit/small_format.h"
 
 namespace {
 
 constexpr uint16_t stdout_handle = 1;
-constexpr uint8_t page0 = 0;
 constexpr uint8_t tab_width = 8;
 
-// Writes `length` bytes, each "\n" as CR LF, in runs between line feeds.
-template <class Out>
-void write_lines(const char *text, uint16_t length, Out out) {
-    uint16_t run = 0;
+void to_dos(const char *text, uint16_t length) { dos_write(stdout_handle, text, length); }
+
+void to_screen(const char *text, uint16_t length) {
     for (uint16_t i = 0; i < length; ++i) {
-        if (text[i] != '\n') continue;
-        out(text + run, (uint16_t)(i - run));
-        out("\r\n", 2);
-        run = (uint16_t)(i + 1);
-    }
-    out(text + run, (uint16_t)(length - run));
-}
-
-void to_dos(format_sink &, const char *text, uint16_t length) {
-    write_lines(text, length, [](const char *s, uint16_t n) {
-        if (n) dos_write(stdout_handle, s, n);
-    });
-}
-
-// INT 10h function 0Eh: the character at the cursor, which moves on; CR, LF,
-// BS and BEL act as controls.
-void teletype(char c) {
-    regs r = regs_for_call();
-    r.ah = 0x0E;
-    r.al = (uint8_t)c;
-    r.bh = page0;
-    bios_video(r);
-}
-
-// INT 10h function 03h: the cursor's column (from 0) in DL.
-uint8_t cursor_column() {
-    regs r = regs_for_call();
-    r.ah = 0x03;
-    r.bh = page0;
-    bios_video(r);
-    return r.dl;
-}
-
-void to_screen(format_sink &, const char *text, uint16_t length) {
-    write_lines(text, length, [](const char *s, uint16_t n) {
-        for (uint16_t i = 0; i < n; ++i) {
-            if (s[i] != '\t') {
-                teletype(s[i]);
-                continue;
-            }
-            // The BIOS shows a TAB as a glyph: expand it here.
-            do teletype(' ');
-            while (cursor_column() % tab_width != 0);
+        if (text[i] != '\t') {
+            direct_teletype(text[i]);
+            continue;
         }
-    });
+        // The BIOS shows a TAB as a glyph: expand it here.
+        do direct_teletype(' ');
+        while (direct_cursor_column() % tab_width != 0);
+    }
 }
 
-int print_to(void (*write)(format_sink &, const char *, uint16_t), const char *fmt, va_list args) {
-    format_sink sink{write};
-    return format(sink, fmt, args);
+int print_to(void (*write)(const char *, uint16_t), const char *fmt, va_list args) {
+    line_buffer out(write);
+    return small_format(out, fmt, args);
 }
 
 }  // namespace
@@ -84,11 +45,18 @@ int screen_printf(const char *fmt, ...) {
     return n;
 }
 
+int handler_print(const char *text) {
+    line_buffer out(to_dos);
+    return small_text(out, text);
+}
+
+int screen_print(const char *text) {
+    line_buffer out(to_screen);
+    return small_text(out, text);
+}
+
 bool stdout_is_console() {
     constexpr uint16_t device = 0x80, console_output = 0x02;
-    regs r = regs_for_call();
-    r.ax = 0x4400;
-    r.bx = stdout_handle;
-    dos_call(r);
-    return !r.carry() && (r.dx & (device | console_output)) == (device | console_output);
+    uint16_t info;
+    return direct_dos_device_info(stdout_handle, info) && (info & (device | console_output)) == (device | console_output);
 }

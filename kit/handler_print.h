@@ -4,20 +4,25 @@
 // a file and buffers a file's text in 512 bytes; that choice and that buffer
 // belong to the program's main line, and once a program is resident the
 // buffer lies in memory it gave back.  A handler prints through one of these
-// instead: the text goes out at once, "\n" as CR LF, with the directives of
-// kit/format.h.  Both return the number of characters formatted.  Both run
-// compiled code, so a handler calls them on its private stack.
+// instead, with the directives of kit/small_format.h: the text is formatted
+// into a line buffer on the handler's stack, "\n" as CR LF, and goes out at
+// once, a line of up to 64 bytes in one DOS write or one teletype loop.  A
+// text with no directive goes out through handler_print or screen_print,
+// which read no '%'.  All return the number of characters formatted.  All
+// run compiled code, so a handler calls them on its private stack.
 #pragma once
 
 // Through DOS (function 40h) on handle 1 of whatever process is current:
 // what DOS gives a resident program.  Only when DOS is free to be called.
 int handler_printf(const char *fmt, ...);
+int handler_print(const char *text);
 
 // Through the BIOS (INT 10h function 0Eh, page 0) at the cursor, with no DOS
 // call: for a handler that may have interrupted DOS itself.  A TAB moves to
 // the next column that is a multiple of 8 (columns from 0), as the console
 // device does.
 int screen_printf(const char *fmt, ...);
+int screen_print(const char *text);
 
 // Whether handle 1 of whatever process is current is the console output
 // device (IOCTL 4400h: DX bit 7, a device, and bit 1, the console output);

@@ -1,20 +1,12 @@
 #include "kit/handles.h"
-#include "kit/regs.h"
+#include "kit/direct_calls.h"
 
 uint16_t dos_write(uint16_t handle, const void *p, uint16_t n) {
-    regs r = regs_for_call();
-    r.ah = 0x40;
-    r.bx = handle;
-    r.cx = n;
-    r.dx = (uint16_t)(uintptr_t)p;
-    dos_call(r);
-    return r.carry() ? 0 : r.ax;
+    direct::registers r{0x4000, handle, n, (uint16_t)(uintptr_t)p};
+    return direct::call<0x21>(r) ? 0 : (uint16_t)r.a;
 }
 
 bool dos_close(uint16_t handle) {
-    regs r = regs_for_call();
-    r.ah = 0x3E;
-    r.bx = handle;
-    dos_call(r);
-    return !r.carry();
+    direct::registers r{0x3E00, handle, 0, 0};
+    return !direct::call<0x21>(r);
 }

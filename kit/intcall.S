@@ -1,7 +1,7 @@
 // Software interrupt stubs: void intcall_NN(regs *r).
 //
 // Called from compiled code (.code16gcc) with a 32-bit near call; the argument
-// is on the stack above the 4-byte return address.  EBX, ESI, EDI and EBP are
+// comes in EAX, as compiled code passes the first one (-mregparm=3).  EBX, ESI, EDI and EBP are
 // the caller's and are preserved, and so are DS and ES.
 //
 // The INT instruction takes its number as an immediate, so each vector has a
@@ -39,7 +39,7 @@ intcall_\n:
         INTCALL 21
         INTCALL 2D
 
-// From SP upward on entry: thunk(2) ret(4) r(4).
+// From SP upward on entry: thunk(2) ret(4); r in EAX.
         .section .text.intcall_common,"ax"
         .type intcall_common, @function
 intcall_common:
@@ -50,8 +50,8 @@ intcall_common:
         pushw   %ds
         pushw   %es
         movzwl  %sp, %ebp
-        movl    26(%bp), %ebx           // r: 2 + 2 + 4 * 4 (saved) + 2 (thunk) + 4 (ret)
-        pushl   %ebx                    // r again, for the way back
+        movl    %eax, %ebx              // r
+        pushl   %ebx                    // r, for the way back
         movl    R_EAX(%bx), %eax
         movl    R_ECX(%bx), %ecx
         movl    R_EDX(%bx), %edx
@@ -64,7 +64,7 @@ intcall_common:
         callw   *20(%bp)                // the thunk: int NNh (BP addresses SS)
         // Every general register now holds a result.  Park DS, EBX and FLAGS
         // on the stack and find the frame again from SP: from SP upward lie
-        // flags(2) ebx(4) ds(2) r(4) es(2) ds(2) edi esi ebx ebp thunk ret r.
+        // flags(2) ebx(4) ds(2) r(4) es(2) ds(2) edi esi ebx ebp thunk ret.
         pushw   %ds
         pushl   %ebx
         pushfw

@@ -26,7 +26,7 @@ find_program(DOS_OBJDUMP NAMES objdump REQUIRED)
 set(DOS_COMPILE_OPTIONS
   -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic
   -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-stack-protector
-  -fomit-frame-pointer -ffunction-sections -fdata-sections -fno-common
+  -fomit-frame-pointer -ffunction-sections -fdata-sections -fno-common -mregparm=3
   -Wall -Wextra -Wa,--fatal-warnings)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND DOS_COMPILE_OPTIONS -mpreferred-stack-boundary=2 --param=min-pagesize=0)

@@ -34,7 +34,14 @@ namespace {
 // to be called; INT 23h and INT 24h are ours while it is.
 void say_how_many() {
     dos_guard guard(true);
-    handler_printf("TICKCNT counted %lu ticks\n", ticks);
+    // The handlers' formatting has no 32-bit directive: the digits are ours.
+    char digits[11];
+    char *first = digits + sizeof digits - 1;
+    *first = 0;
+    uint32_t v = ticks;
+    do *--first = (char)('0' + v % 10);
+    while (v /= 10);
+    handler_printf("TICKCNT counted %s ticks\n", first);
 }
 
 }  // namespace

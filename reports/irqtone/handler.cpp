@@ -43,14 +43,14 @@ constexpr unsigned tone_ms = 5000;
 // Handler enables them before it passes the interrupt on.
 extern "C" void handler_steps() {
     cli();
-    screen_printf("\nHANDLER\t\t");
+    screen_print("\nHANDLER\t\t");
     const int iXplace = wherex();  // where the tone's texts begin
-    screen_printf("...RUNNiNG\n");
+    screen_print("...RUNNiNG\n");
     sti();  // other interrupts, the timer tick among them, run during the tone
     sound(tone_hz);
     delay(tone_ms);
     nosound();
     cli();
     gotoxy(iXplace, wherey());  // "...DONE" under "...RUNNiNG"
-    screen_printf("...DONE\n");
+    screen_print("...DONE\n");
 }

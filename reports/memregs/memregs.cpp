@@ -33,10 +33,13 @@ namespace {
 
 constexpr uint8_t timer_vector = 0x08;
 
-void Memor() {
+// Returns what its print returns: as the result it is still in AX when
+// Registers takes AX, past the stack check's exit hook, whose arguments go
+// in registers (-mregparm=3).
+int Memor() {
     const int16_t biosmem = (int16_t)biosmemory();
     const int16_t dosmem = (int16_t)(coreleft() >> 10);  // whole kilobytes, rounded down
-    printf("MEMORY SIZE REPORT:\nin BIOS - %d Kb ;\nfree for allocation - %d Kb\n\n", biosmem, dosmem);
+    return printf("MEMORY SIZE REPORT:\nin BIOS - %d Kb ;\nfree for allocation - %d Kb\n\n", biosmem, dosmem);
 }
 
 }  // namespace

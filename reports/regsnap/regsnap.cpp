@@ -22,7 +22,7 @@ KIT_PRIVATE_STACK(1024);
 
 extern "C" void int23h_work() {
     date a;
-    date_and_tone(regsnap_date_tone, &a, date_format);
+    date_and_tone<regsnap_date_tone>(&a, date_format);
 }
 
 extern "C" int main() {

@@ -1,5 +1,7 @@
 // clear_and_report(uint16_t mem): clears the screen, takes all thirteen
 // registers right after, and prints the report in one formatted print.
+// `mem` comes in AX (-mregparm=3) and waits in memory while the screen is
+// cleared.
 //
 // Each value is stored to memory as it is taken, which changes no register
 // that is still to be taken; FLAGS come first, through the stack (pushf,
@@ -23,6 +25,7 @@ format: .ascii  "Free memory %u\nAX=%.4X\tBX=%.4X\tCX=%.4X\tDX=%.4X\n"
         .section .bss.clear_and_report,"aw",@nobits
         .balign 2
 snap:   .skip   2 * 13                  // in the order of the report
+mem:    .skip   2
         AX = 0
         BX = 2
         CX = 4
@@ -41,6 +44,7 @@ snap:   .skip   2 * 13                  // in the order of the report
         .globl clear_and_report, regsnap_snapshot
         .type clear_and_report, @function
 clear_and_report:
+        movw    %ax, mem
         calll   clrscr
 regsnap_snapshot:
         pushfw
@@ -62,7 +66,7 @@ regsnap_snapshot:
         pushw   snap + \field
         .endr
         pushw   $0
-        pushw   4 + 13 * 4 + 2(%esp)    // mem, above our return address
+        pushw   mem
         pushl   $format
         calll   printf
         addl    $4 + 14 * 4, %esp

@@ -13,12 +13,16 @@
 #include "kit/private_stack.h"
 
 KIT_MEMORY(1024, 512);
-// The deepest use measured on the bench is 394 bytes (the figures target: a break
+// The deepest use measured on the bench is 298 bytes (the figures target: a break
 // at the prompt and one while DOS is busy, whose lines go through the BIOS's
 // teletype, and the unload; the ticks and keys those let in included).  The
-// 118 bytes more of the 512 that the resident programs reserve for their
-// stack leave room for interrupts a real BIOS lets in during its services.
-KIT_PRIVATE_STACK(512);
+// 150 bytes more are for what the bench does not show: its BIOS and DOS run
+// their services on the host, while a real BIOS saves its registers on this
+// stack for the teletype and the clock (some 20 to 40 bytes), the earlier
+// INT 1Bh handler runs here too, and a timer tick that a DOS call lets in
+// pushes its frame, the BIOS handler's registers (some 30 bytes) and those
+// of whatever hooks INT 1Ch.
+KIT_PRIVATE_STACK(448);
 
 extern const installer_messages russian_messages;
 
@@ -41,7 +45,7 @@ void int1Bh_work() {
         far_write<uint16_t>(make_far(0, 4 * 0x08 + 2), far_seg(prev8));
         far_write<uint16_t>(make_far(0, 4 * 0x08), far_off(prev8));
     }
-    date_and_tone(brkbell_date_tone, &a, fmt);
+    date_and_tone<brkbell_date_tone>(&a, fmt);
     call_handler((farptr)int1Bh_hdr.prev);
 }
 }

@@ -13,12 +13,15 @@
 #include "kit/vectors.h"
 
 KIT_MEMORY(1024, 512);
-// The deepest use measured on the bench is 394 bytes (the figures target: a break
+// The deepest use measured on the bench is 298 bytes (the figures target: a break
 // through DOS, one while DOS is busy, whose line goes through the BIOS's
 // teletype, and the unload; the ticks and keys those let in included).  The
-// 118 bytes more of the 512 that the resident programs reserve for their
-// stack leave room for interrupts a real BIOS lets in during its services.
-KIT_PRIVATE_STACK(512);
+// 150 bytes more are for what the bench does not show: its BIOS and DOS run
+// their services on the host, while a real BIOS saves its registers on this
+// stack for the teletype and the clock (some 20 to 40 bytes), and a timer
+// tick that the DOS time's polling lets in pushes its frame, the BIOS
+// handler's registers (some 30 bytes) and those of whatever hooks INT 1Ch.
+KIT_PRIVATE_STACK(448);
 
 extern "C" {
 res_hdr int23h_hdr = RES_HDR_INIT;  // in front of int23h on INT 1Bh
@@ -45,7 +48,7 @@ void int23h_work() {
     take_break_word();
     int8h_way = (uint16_t)(uintptr_t)int8h_pass;
     if (still_live(prev8, prev8_witness)) write_vector(timer_vector, prev8);
-    date_and_tone(brkwatch_date_tone, &a, fmt);
+    date_and_tone<brkwatch_date_tone>(&a, fmt);
 }
 }
 

@@ -29,6 +29,15 @@ const std::filesystem::path dos_dir = DOS_DIR;
 
 uint32_t symbol(const char *program, const char *name) { return figures::symbol(dos_dir, program, name); }
 
+// The offsets of the tone's waits that `program` links.
+std::vector<uint16_t> waits_of(const char *program) {
+    test_support::elf_symbols syms(dos_dir / "elf" / (std::string(program) + ".elf"));
+    std::vector<uint16_t> at;
+    for (const char *name : {"_Z5delayj", "_Z5sleepj"})
+        if (auto v = syms.find(name)) at.push_back(uint16_t(*v));
+    return at;
+}
+
 // A fresh PC with the given programs on drive C:.
 struct machine {
     std::filesystem::path drive;
@@ -63,6 +72,7 @@ struct row {
     std::optional<unsigned> resident, stack_used, stack_size;
     std::optional<figures::handler_cost> tick;
     std::optional<uint64_t> pass_2dh;
+    std::optional<figures::break_cost> per_break;  // per INT 73h for irqtone
     bool ok = true;
 };
 
@@ -94,6 +104,15 @@ void print_cost(const char *what, const figures::handler_cost &c, bool pushed = 
                 (unsigned long long)c.own, (unsigned long long)c.previous);
     if (pushed) std::printf(", %u bytes pushed", c.pushed);
     std::printf("\n");
+}
+
+void print_break(const char *what, const figures::break_cost &c) {
+    if (!c.ok) {
+        std::printf("  %s: not measured\n", what);
+        return;
+    }
+    std::printf("  %s: %llu instructions of ours, %u DOS writes, %u BIOS teletype calls, %u bytes pushed\n", what,
+                (unsigned long long)c.own, c.dos_writes, c.teletype, c.pushed);
 }
 
 uint16_t install(pc &m, const char *program, row &r) {
@@ -154,15 +173,21 @@ row tickhorn() {
     return r;
 }
 
-// A Ctrl-Break, run to the end of the handler at `entry`.
-bool one_break(pc &m, uint32_t entry, uint64_t ticks) {
+// A Ctrl-Break, measured from the hook header `hdr` that the INT 1Bh vector
+// leads to, to the return (the previous handler in the header's `prev` and
+// the tone's wait left out), then run on for `ticks`.
+std::optional<figures::break_cost> one_break(pc &m, const char *file, uint16_t psp, const char *hdr, uint64_t ticks) {
     m.press_at(m.clock() + pit_hz / 100, "Ctrl-Break");
-    return reach(m, entry) && m.run_ticks(ticks) == stop::limit;
+    if (!reach(m, uint32_t(psp) << 16 | symbol(file, hdr))) return std::nullopt;
+    const uint32_t previous = m.cpu().read32(linear(psp, uint16_t(symbol(file, hdr) + 2)));
+    const figures::break_cost c = figures::measure_break(m, previous, waits_of(file));
+    if (!c.ok || m.run_ticks(ticks) != stop::limit) return std::nullopt;
+    return c;
 }
 
 // A break program: a break at the prompt (DOS free) and one while KEYS waits
 // inside DOS (DOS busy), then the unload.
-row break_program(const char *file, const char *handler, const char *key, uint64_t ticks, bool timer_hook) {
+row break_program(const char *file, const char *hdr, const char *key, uint64_t ticks, bool timer_hook) {
     row r = start_row(file);
     machine x{file, "KEYS.COM", "PROBE.COM"};
     pc &m = *x.m;
@@ -175,11 +200,14 @@ row break_program(const char *file, const char *handler, const char *key, uint64
         print_cost("int8h, every tick while armed", *r.tick);
     }
     pass_on(m, file, psp, r);
-    const uint32_t entry = uint32_t(psp) << 16 | symbol(file, handler);
-    r.ok = one_break(m, entry, ticks);
+    r.per_break = one_break(m, file, psp, hdr, ticks);
+    r.ok = r.per_break.has_value();
+    if (r.ok) print_break("a break at the DOS prompt", *r.per_break);
     std::printf("  a break at the DOS prompt: private stack %u bytes at the deepest\n", s.used(m));
     if (r.ok && m.start("KEYS.COM") && m.run_until_key_wait(10) == stop::key_wait) {
-        r.ok = one_break(m, entry, ticks);
+        const auto busy = one_break(m, file, psp, hdr, ticks);
+        r.ok = busy.has_value();
+        if (r.ok) print_break("a break while DOS is busy", *busy);
         std::printf("  and a break while DOS is busy: %u bytes\n", s.used(m));
         m.type({"q"});
         m.run_until_exit(20);
@@ -189,19 +217,16 @@ row break_program(const char *file, const char *handler, const char *key, uint64
     return r;
 }
 
-// One INT 73h raised by RAISE73 into irqtone at `psp`, from Handler's first
-// instruction to the previous handler: the instructions of ours outside
-// the tone's wait (delay() runs to its return uncounted), the bytes pushed
-// on the interrupted stack, and the private stack's deepest use during the
-// wait alone, when interrupts are enabled and land there (`s` is filled
-// below the stack pointer at the wait's start).
-void irqtone_int73(pc &m, uint16_t psp, const private_stack &s) {
+// One more INT 73h raised by RAISE73 into irqtone at `psp`, stepped from
+// Handler's first instruction to the previous handler, for the private
+// stack's deepest use during the tone's wait alone, when interrupts are
+// enabled and land there (`s` is filled below the stack pointer at the
+// wait's start; delay() runs to its return).
+void irqtone_wait_stack(pc &m, uint16_t psp, const private_stack &s) {
     if (!m.start("RAISE73.COM")) return (void)std::printf("  an INT 73h: RAISE73 did not start\n");
     if (!reach(m, uint32_t(psp) << 16 | symbol("IRQTONE.COM", "Handler"))) return;
     const uint32_t previous = m.cpu().read32(linear(psp, uint16_t(symbol("IRQTONE.COM", "Int73"))));
     const uint32_t wait = uint32_t(psp) << 16 | symbol("IRQTONE.COM", "_Z5delayj");
-    const registers entry = m.regs();
-    uint16_t lowest = entry.sp();
     uint64_t own = 0;
     unsigned in_wait = 0;
     for (int i = 0; i < 100000 && figures::here(m) != previous; ++i) {
@@ -220,17 +245,28 @@ void irqtone_int73(pc &m, uint16_t psp, const private_stack &s) {
             return;
         }
         ++own;
-        if (m.regs().ss == entry.ss) lowest = std::min(lowest, m.regs().sp());
     }
     if (figures::here(m) != previous) {
         std::printf("  an INT 73h: not measured (at %08X after %llu instructions)\n", figures::here(m),
                     (unsigned long long)own);
         return;
     }
-    std::printf("  an INT 73h: %llu instructions of ours outside the tone's wait, %u bytes pushed\n",
-                (unsigned long long)own, unsigned(entry.sp() - lowest));
     std::printf("  the tone's wait, interrupts enabled: private stack %u bytes at the deepest\n", in_wait);
     m.run_until_exit(400);
+}
+
+// A break while a program runs outside DOS with its standard output in a
+// file: the line goes through DOS there, whichever program it is.
+void break_into_a_file(const char *file, const char *hdr) {
+    machine x{file, "REGSPIN.COM"};
+    pc &m = *x.m;
+    if (m.run_program(file, 50) != stop::program_ended || m.dos().exits().empty()) return;
+    const uint16_t psp = m.dos().exits().back().psp;
+    if (!m.start("REGSPIN.COM > R.TXT")) return;
+    const uint16_t spin = m.dos().current_psp();
+    if (!reach(m, uint32_t(spin) << 16 | symbol("REGSPIN.COM", "regspin_loop"))) return;
+    const auto c = one_break(m, file, psp, hdr, 10);
+    if (c) print_break("a break with standard output in a file", *c);
 }
 
 // irqtone's private stack through one INT 73h with tickhorn resident, whose
@@ -244,9 +280,16 @@ row irqtone() {
     if (!r.ok) return r;
     const private_stack s("IRQTONE.COM", psp);
     s.fill(m);
-    r.ok = m.run_program("RAISE73.COM", 400) == stop::program_ended;
+    if (!m.start("RAISE73.COM")) return r.ok = false, r;
+    const uint32_t entry = uint32_t(psp) << 16 | symbol("IRQTONE.COM", "Handler");
+    if (reach(m, entry)) {
+        const uint32_t previous = m.cpu().read32(linear(psp, uint16_t(symbol("IRQTONE.COM", "Int73"))));
+        r.per_break = figures::measure_break(m, previous, waits_of("IRQTONE.COM"));
+        print_break("one INT 73h", *r.per_break);
+    }
+    r.ok = r.per_break && r.per_break->ok && m.run_until_exit(400) == stop::program_ended;
     stack_figures(r, s, m, "one INT 73h, tickhorn's ticks during the tone");
-    irqtone_int73(m, psp, s);
+    irqtone_wait_stack(m, psp, s);
     return r;
 }
 
@@ -296,15 +339,25 @@ std::string cell(const std::optional<unsigned> &v) { return v ? std::to_string(*
 
 void print_table(const std::vector<row> &rows) {
     std::printf("\n| Program | File bytes | Resident bytes | Private stack: deepest / size | "
-                "Quiet tick: instructions, bytes pushed | INT 2Dh passed on |\n");
-    std::printf("|---|---|---|---|---|---|\n");
+                "Quiet tick: instructions, bytes pushed | INT 2Dh passed on | "
+                "Per break (IRQTONE: per INT 73h): instructions, DOS writes, bytes pushed |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
     for (const row &r : rows) {
         std::string stack = r.stack_used ? cell(r.stack_used) + " / " + cell(r.stack_size) : "—";
         std::string tick = r.tick && r.tick->ok ? std::to_string(r.tick->own) + ", " + std::to_string(r.tick->pushed) : "—";
         std::string pass = r.pass_2dh ? std::to_string(*r.pass_2dh) : "—";
-        std::printf("| %s | %llu | %s | %s | %s | %s |\n", r.file.c_str(), (unsigned long long)r.bytes,
-                    cell(r.resident).c_str(), stack.c_str(), tick.c_str(), pass.c_str());
+        std::string per_break = r.per_break && r.per_break->ok ? std::to_string(r.per_break->own) + ", " +
+                                                                    std::to_string(r.per_break->dos_writes) + ", " +
+                                                                    std::to_string(r.per_break->pushed)
+                                                              : "—";
+        std::printf("| %s | %llu | %s | %s | %s | %s | %s |\n", r.file.c_str(), (unsigned long long)r.bytes,
+                    cell(r.resident).c_str(), stack.c_str(), tick.c_str(), pass.c_str(), per_break.c_str());
     }
+    std::printf("\nPer break: one Ctrl-Break at the DOS prompt (IRQTONE: one INT 73h raised by RAISE73), counted "
+                "instruction by instruction from the first one the interrupt runs (the hook header's jump for BRKBELL and BRKWATCH) to the return into the "
+                "interrupted program, those in the program's own code segment; the tone's wait, the previous handler and the interrupts taken meanwhile "
+                "are left out. DOS writes are the INT 21h function 40h calls among them; bytes pushed the deepest "
+                "use of the interrupted stack below the INT frame.\n");
 }
 
 }  // namespace
@@ -312,8 +365,9 @@ void print_table(const std::vector<row> &rows) {
 int main() {
     std::vector<row> rows;
     rows.push_back(tickhorn());
-    rows.push_back(break_program("BRKBELL.COM", "int1Bh", "y", 10, false));
-    rows.push_back(break_program("BRKWATCH.COM", "int23h", "u", 40, true));
+    rows.push_back(break_program("BRKBELL.COM", "int1Bh_hdr", "y", 10, false));
+    break_into_a_file("BRKBELL.COM", "int1Bh_hdr");
+    rows.push_back(break_program("BRKWATCH.COM", "int23h_hdr", "u", 40, true));
     rows.push_back(irqtone());
     rows.push_back(memregs());
     rows.push_back(regsnap());

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/elf_symbols.h"
 #include "bench/pc.h"
@@ -76,6 +77,64 @@ inline handler_cost measure_pass(pc &m, uint32_t previous) {
     if (back != interrupted && step_until(interrupted, interrupted) != interrupted) return c;
     c.pushed = unsigned(entry.sp() - lowest);
     c.ok = true;
+    return c;
+}
+
+// What one break (or one raised interrupt) costs the machine it interrupts:
+// the instructions of ours (those in the handler's own code segment; the
+// bench's DOS and BIOS services run a few of their own in theirs) from the
+// first instruction the interrupt runs to the return into the interrupted
+// program, the DOS writes (INT 21h function
+// 40h) and BIOS teletype calls (INT 10h function 0Eh) among them, and the
+// deepest use of the interrupted stack below the INT frame.  Left out, each
+// run to its return without a count: the previous handler (a far call to
+// `previous`), the tone's wait (a near call to one of `waits`, in our code
+// segment) and any interrupt taken meanwhile (an entry into the INT 08h or
+// INT 09h handler).
+struct break_cost {
+    uint64_t own = 0;
+    unsigned dos_writes = 0, teletype = 0;
+    unsigned pushed = 0;
+    bool ok = false;
+};
+
+inline uint16_t near_return(const pc &m) {
+    const registers r = m.regs();
+    return m.cpu().read16(linear(r.ss, r.sp()));
+}
+
+inline break_cost measure_break(pc &m, uint32_t previous, const std::vector<uint16_t> &waits) {
+    break_cost c;
+    const registers entry = m.regs();
+    const uint16_t ours = entry.cs;
+    const uint32_t interrupted = return_address(m);
+    uint16_t lowest = entry.sp();
+    const uint32_t tick = m.vector(0x08), key = m.vector(0x09);
+    for (int i = 0; i < 200000; ++i) {
+        const uint32_t at = here(m);
+        if (at == interrupted) {
+            c.pushed = unsigned(entry.sp() - lowest);
+            c.ok = true;
+            return c;
+        }
+        const registers r = m.regs();
+        bool wait = r.cs == ours && std::find(waits.begin(), waits.end(), r.ip) != waits.end();
+        if (wait || (previous && at == previous) || at == tick || at == key) {
+            const stop s = wait ? m.run_until_address(ours, near_return(m), 400)
+                                : m.run_until_address(uint16_t(return_address(m) >> 16), uint16_t(return_address(m)), 400);
+            if (s != stop::address) return c;
+            continue;
+        }
+        const uint32_t code = linear(r.cs, r.ip);
+        if (m.cpu().read8(code) == 0xCD) {
+            const uint8_t n = m.cpu().read8(code + 1);
+            if (n == 0x21 && r.ah() == 0x40) ++c.dos_writes;
+            if (n == 0x10 && r.ah() == 0x0E) ++c.teletype;
+        }
+        if (m.run_instructions(1) != stop::limit) return c;
+        if (r.cs == ours) ++c.own;
+        if (m.regs().ss == entry.ss) lowest = std::min(lowest, m.regs().sp());
+    }
     return c;
 }
 

@@ -187,6 +187,30 @@ TEST_P(per_program, a_nested_break_leaves_the_first_one_and_the_private_stack_al
     expect_no_stray_writes(m);
 }
 
+// An INT 1Bh raised by a program rather than from inside the BIOS's keyboard
+// interrupt, whose own register save would hide a register the handler failed
+// to give back: every register, the upper halves, the segments and the flags
+// come back as they went in, and the stack above the INT frame is untouched.
+TEST_P(per_program, a_raised_int1bh_gives_back_every_register_and_flag) {
+    const program_case &c = GetParam();
+    pc &m = boot(break_programs, break_config(true));
+    const installed i = install(m, c);
+    ASSERT_TRUE(m.start("PROBE.COM 1234 1B"));
+    const uint16_t probe = m.dos().current_psp();
+    ASSERT_EQ(m.run_until_address(probe, uint16_t(symbol("PROBE.COM", "probe1b_before")), 10), stop::address);
+    const bench::registers before = m.regs();
+    const uint32_t above = bench::linear(before.ss, before.sp());
+    std::vector<uint8_t> stack(32);
+    for (size_t k = 0; k < stack.size(); ++k) stack[k] = m.cpu().read8(above + uint32_t(k));
+    ASSERT_EQ(m.run_until_address(probe, uint16_t(symbol("PROBE.COM", "probe1b_after")), 40), stop::address);
+    expect_registers(before, m.regs(), before.eax, before.ecx, before.edx, before.edi);
+    EXPECT_EQ(m.regs().eflags & 0xFFFF, before.eflags & 0xFFFF);
+    for (size_t k = 0; k < stack.size(); ++k) EXPECT_EQ(m.cpu().read8(above + uint32_t(k)), stack[k]) << "byte " << k;
+    EXPECT_EQ(counted(m, i), c.passes_on ? 1 : 0);
+    EXPECT_EQ(m.run_until_exit(10), stop::program_ended);
+    expect_private_stack_idle(m, c, i.psp);
+}
+
 // A break that DOS has pending when one of the handler's calls checks for
 // one: DOS raises INT 23h there and then.  The handler's own INT 23h lets
 // the call go on; the foreground is not ended from inside the keyboard

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -240,6 +241,25 @@ TEST_P(StartUp, RunsOnAn8086UpToItsProcessorCheck) {
     for (const std::string &f : r.faults) ADD_FAILURE() << GetParam().name << ": " << f;
     EXPECT_TRUE(r.reached_check) << "no path from the entry comes to cpu_checked";
     EXPECT_GT(r.exits, 0u) << "no path from the entry ends the program";
+}
+
+// Past its processor check a program may use what the 80386 has, and no more:
+// a compiler told -march=i386 still turned a byte shuffle into BSWAP once.
+// Every executable section is decoded whole and no instruction that came
+// with the 80486 or later may be among them.
+TEST_P(StartUp, UsesNoInstructionThe80386Lacks) {
+    const std::string command = "objdump -d -m i8086 -w --no-show-raw-insn '" + GetParam().elf.string() + "'";
+    FILE *pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    const std::regex later(R"(\t(bswap|cmpxchg|cmpxchg8b|xadd|invd|wbinvd|invlpg|cpuid|rdtsc|rdmsr|wrmsr|cmov[a-z]+)\b)");
+    char line[512];
+    size_t decoded = 0;
+    while (fgets(line, sizeof line, pipe)) {
+        if (std::strchr(line, '\t')) ++decoded;
+        if (std::regex_search(line, later)) ADD_FAILURE() << GetParam().name << ": " << line;
+    }
+    EXPECT_EQ(pclose(pipe), 0);
+    EXPECT_GT(decoded, 100u) << "the program's code was decoded";
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, StartUp, testing::ValuesIn(built_programs()), [](const auto &info) {

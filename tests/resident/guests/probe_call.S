@@ -1,21 +1,23 @@
-// void probe_int2dh(uint16_t ax)
+// void probe_int2dh(uint16_t ax), void probe_int1bh(uint16_t ax)
 //
-// Raises INT 2Dh with AX as given and every other register, the upper
-// halves included, set to a known pattern, so that a test stopped at
-// probe_before or probe_after can compare the registers around the call.
-// Everything is put back before it returns.
+// Raise INT 2Dh or INT 1Bh with AX as given (in AX, -mregparm=3) and every
+// other register, the upper halves included, set to a known pattern, so that
+// a test stopped at probe_before and probe_after (probe1b_before and
+// probe1b_after) can compare the registers around the call.  Everything is
+// put back before they return.
 
         .code16
-        .section .text.probe_int2dh,"ax"
-        .globl probe_int2dh, probe_before, probe_after
-probe_int2dh:
+
+.macro PROBE name, n, before, after
+        .section .text.\name,"ax"
+        .globl \name, \before, \after
+\name:
         pushal
         pushw   %ds
         pushw   %es
         pushw   %fs
         pushw   %gs
         pushfw
-        movw    46(%esp), %ax           // the argument: above flags, 4 segments, pushal, return
         movl    $0xA1B20000, %ebx
         movw    %ax, %bx                // EAX's upper half is A1B2h
         movl    %ebx, %eax
@@ -35,9 +37,9 @@ probe_int2dh:
         popfw
         pushw   $0x4444
         popw    %ds
-probe_before:
-        int     $0x2D
-probe_after:
+\before:
+        int     $\n
+\after:
         popfw
         popw    %gs
         popw    %fs
@@ -45,5 +47,9 @@ probe_after:
         popw    %ds
         popal
         retl
+.endm
+
+        PROBE   probe_int2dh, 0x2D, probe_before, probe_after
+        PROBE   probe_int1bh, 0x1B, probe1b_before, probe1b_after
 
         .section .note.GNU-stack,"",@progbits
