@@ -8,8 +8,8 @@
 
 // Blanks the whole screen in the attribute that was under the cursor when
 // the program started, with the blink bit cleared, and puts the cursor at
-// column 1, row 1.
-void clrscr();
+// column 1, row 1.  C linkage: regsnap's assembly calls it by this name.
+extern "C" void clrscr();
 
 // The cursor's column and row.
 int wherex();

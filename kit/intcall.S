@@ -8,17 +8,9 @@
 // tiny entry of its own (push the address of its `int NNh; ret` thunk, jump
 // to the common body) and a program links only the entries it uses.
 
-        .code16
+#include "kit/regs.h"
 
-        R_EAX = 0
-        R_EBX = 4
-        R_ECX = 8
-        R_EDX = 12
-        R_ESI = 16
-        R_EDI = 20
-        R_DS = 24
-        R_ES = 26
-        R_FLAGS = 28
+        .code16
 
 .macro INTCALL n
         .section .text.intcall_\n,"ax"
@@ -52,14 +44,14 @@ intcall_common:
         movzwl  %sp, %ebp
         movl    %eax, %ebx              // r
         pushl   %ebx                    // r, for the way back
-        movl    R_EAX(%bx), %eax
-        movl    R_ECX(%bx), %ecx
-        movl    R_EDX(%bx), %edx
-        movl    R_ESI(%bx), %esi
-        movl    R_EDI(%bx), %edi
-        movw    R_ES(%bx), %es
-        pushw   R_DS(%bx)
-        movl    R_EBX(%bx), %ebx
+        movl    REGS_EAX(%bx), %eax
+        movl    REGS_ECX(%bx), %ecx
+        movl    REGS_EDX(%bx), %edx
+        movl    REGS_ESI(%bx), %esi
+        movl    REGS_EDI(%bx), %edi
+        movw    REGS_ES(%bx), %es
+        pushw   REGS_DS(%bx)
+        movl    REGS_EBX(%bx), %ebx
         popw    %ds
         callw   *20(%bp)                // the thunk: int NNh (BP addresses SS)
         // Every general register now holds a result.  Park DS, EBX and FLAGS
@@ -71,15 +63,15 @@ intcall_common:
         movw    %sp, %bp
         movw    14(%bp), %ds            // the caller's DS
         movl    8(%bp), %ebx            // r
-        movl    %eax, R_EAX(%bx)
-        movl    %ecx, R_ECX(%bx)
-        movl    %edx, R_EDX(%bx)
-        movl    %esi, R_ESI(%bx)
-        movl    %edi, R_EDI(%bx)
-        movw    %es, R_ES(%bx)
-        popw    R_FLAGS(%bx)
-        popl    R_EBX(%bx)
-        popw    R_DS(%bx)
+        movl    %eax, REGS_EAX(%bx)
+        movl    %ecx, REGS_ECX(%bx)
+        movl    %edx, REGS_EDX(%bx)
+        movl    %esi, REGS_ESI(%bx)
+        movl    %edi, REGS_EDI(%bx)
+        movw    %es, REGS_ES(%bx)
+        popw    REGS_FLAGS(%bx)
+        popl    REGS_EBX(%bx)
+        popw    REGS_DS(%bx)
         addw    $4, %sp                 // drop r
         popw    %es
         popw    %ds

@@ -4,7 +4,8 @@
 #pragma once
 
 // Returns the number of characters formatted (before "\n" becomes CR LF).
-int printf(const char *fmt, ...);
+// C linkage: the report programs' assembly calls it by this name.
+extern "C" int printf(const char *fmt, ...);
 
 // Writes s and then CR LF; returns 0.
 int puts(const char *s);

@@ -1,10 +1,25 @@
 // The register set of a DOS or BIOS call.
 //
-// Every call into DOS or the BIOS goes through one of the intcall_NN stubs
-// (kit/intcall.S): they load the general registers, DS and ES from a regs
-// record, execute INT NNh, and store the registers and FLAGS back into it.
-// This is the only place where the kit issues a software interrupt.
+// Every call into DOS or the BIOS that goes through the register record uses
+// one of the intcall_NN stubs (kit/intcall.S): they load the general
+// registers, DS and ES from a regs record, execute INT NNh, and store the
+// registers and FLAGS back into it.
+//
+// The offsets are defined once here, as plain numbers that intcall.S
+// includes too, and the struct is checked against them.
 #pragma once
+
+#define REGS_EAX 0
+#define REGS_EBX 4
+#define REGS_ECX 8
+#define REGS_EDX 12
+#define REGS_ESI 16
+#define REGS_EDI 20
+#define REGS_DS 24
+#define REGS_ES 26
+#define REGS_FLAGS 28
+
+#ifndef __ASSEMBLER__
 #include <stdint.h>
 #include "kit/farmem.h"
 
@@ -22,16 +37,15 @@ struct regs {
     bool carry() const { return flags & 1; }
 };
 
-// Field offsets used by intcall.S; keep both in step.
-static_assert(__builtin_offsetof(regs, eax) == 0, "regs layout");
-static_assert(__builtin_offsetof(regs, ebx) == 4, "regs layout");
-static_assert(__builtin_offsetof(regs, ecx) == 8, "regs layout");
-static_assert(__builtin_offsetof(regs, edx) == 12, "regs layout");
-static_assert(__builtin_offsetof(regs, esi) == 16, "regs layout");
-static_assert(__builtin_offsetof(regs, edi) == 20, "regs layout");
-static_assert(__builtin_offsetof(regs, ds) == 24, "regs layout");
-static_assert(__builtin_offsetof(regs, es) == 26, "regs layout");
-static_assert(__builtin_offsetof(regs, flags) == 28, "regs layout");
+static_assert(__builtin_offsetof(regs, eax) == REGS_EAX, "regs layout");
+static_assert(__builtin_offsetof(regs, ebx) == REGS_EBX, "regs layout");
+static_assert(__builtin_offsetof(regs, ecx) == REGS_ECX, "regs layout");
+static_assert(__builtin_offsetof(regs, edx) == REGS_EDX, "regs layout");
+static_assert(__builtin_offsetof(regs, esi) == REGS_ESI, "regs layout");
+static_assert(__builtin_offsetof(regs, edi) == REGS_EDI, "regs layout");
+static_assert(__builtin_offsetof(regs, ds) == REGS_DS, "regs layout");
+static_assert(__builtin_offsetof(regs, es) == REGS_ES, "regs layout");
+static_assert(__builtin_offsetof(regs, flags) == REGS_FLAGS, "regs layout");
 
 extern "C" {
 void intcall_10(regs *r);  // BIOS video
@@ -53,3 +67,4 @@ inline regs regs_for_call() {
 // DOS function call: AH = function, the rest as set in r.
 inline void dos_call(regs &r) { intcall_21(&r); }
 inline void bios_video(regs &r) { intcall_10(&r); }
+#endif  // __ASSEMBLER__

@@ -11,9 +11,6 @@
 
         .code16
 
-// kit/print.h declares printf with C++ linkage.
-        .set    printf, _Z6printfPKcz
-
         .section .rodata.PlaceInfo,"a"
 ram_format:     .asciz  "The RAM memory ammount is %lu\n"
 ax_format:      .asciz  "AX = %8X\n"

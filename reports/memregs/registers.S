@@ -11,9 +11,6 @@
 
         .code16
 
-// kit/print.h declares printf with C++ linkage.
-        .set    printf, _Z6printfPKcz
-
         .section .rodata.Registers,"a"
 format: .ascii  "REGISTERS:\nAX= %X\nBX= %X\nCX= %X\nDX= %X\n"
         .asciz  "SI= %X\nDI= %X\nSP= %X\nBP= %X\n"

@@ -12,10 +12,6 @@
 
         .code16
 
-// kit/console.h and kit/print.h have C++ linkage.
-        .set    clrscr, _Z6clrscrv
-        .set    printf, _Z6printfPKcz
-
         .section .rodata.clear_and_report,"a"
 format: .ascii  "Free memory %u\nAX=%.4X\tBX=%.4X\tCX=%.4X\tDX=%.4X\n"
         .ascii  "CS=%.4X\tDS=%.4X\tES=%.4X\tSS=%.4X\n"

@@ -14,7 +14,7 @@ const std::string mode_line = "\r\nMode : sleep=4 sec; bazz (2000 hz)=2 sec\r\nP
 
 class memregs_bench : public program_bench {
 protected:
-    uint16_t printf_at() { return sym16(memregs, "_Z6printfPKcz"); }
+    uint16_t printf_at() { return sym16(memregs, "printf"); }
 
     // Starts memregs and stops at the print of the "Mode" line, the first
     // thing after the hook (the third printf); returns the PSP.

@@ -288,7 +288,7 @@ private:
 
     // The moment a foreground's hook is in place: memregs's third print.
     bool run_to_hook(uint16_t psp) {
-        const uint16_t print = uint16_t(symbol("memregs", "_Z6printfPKcz"));
+        const uint16_t print = uint16_t(symbol("memregs", "printf"));
         for (int k = 0; k < 3; ++k)
             if (m_.run_until_address(psp, print, 20) != stop::address) return false;
         return true;
