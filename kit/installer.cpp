@@ -24,7 +24,6 @@ const installer_messages english_messages = {
 
 namespace {
 
-constexpr uint8_t multiplex_vector = 0x2D;
 constexpr uint8_t last_id = 0xFF;
 
 // Raises INT 2Dh with AH = id and AL = function and nothing else set.

@@ -28,8 +28,6 @@ vector_witness witness_of(farptr p);
 // one was there then.
 __attribute__((regparm(3))) bool still_live(farptr p, const vector_witness &then);
 
-constexpr uint8_t timer_vector = 0x08;  // the vector prev8 is taken from
-
 extern "C" {
 extern uint32_t prev8;                // the timer vector at installation (the program's own)
 extern vector_witness prev8_witness;  // taken by the installer with prev8

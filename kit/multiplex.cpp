@@ -11,8 +11,6 @@ uint32_t myaddr2d;
 
 namespace {
 
-constexpr uint8_t multiplex_vector = 0x2D;
-
 // The cell that led to one of our headers leads past it: one 32-bit store.
 __attribute__((noinline)) void relink(farptr cell, farptr prev) { far_write<uint32_t>(cell, prev); }
 

@@ -10,6 +10,10 @@
 // DOS's Ctrl-C vector: DOS raises INT 23h when it acts on a Ctrl-C or a
 // Ctrl-Break, and takes it back from the PSP when a program ends.
 constexpr uint8_t ctrl_c_vector = 0x23;
+// The timer tick (IRQ 0), and the multiplex interrupt the resident
+// programs answer under their multiplex numbers.
+constexpr uint8_t timer_vector = 0x08;
+constexpr uint8_t multiplex_vector = 0x2D;
 
 constexpr farptr vector_slot(uint8_t n) { return 4u * n; }  // segment 0, offset 4n: below 400h
 

@@ -15,6 +15,7 @@
 #include "kit/private_stack.h"
 #include "kit/speaker.h"
 #include "kit/tick_beeper.h"
+#include "kit/vectors.h"
 #include "kit/way_out.h"
 
 KIT_MEMORY(0, 16384);
@@ -30,8 +31,6 @@ farptr Int08old;
 }
 
 namespace {
-
-constexpr uint8_t timer_vector = 0x08;
 
 // Returns what its print returns: as the result it is still in AX when
 // Registers takes AX, past the stack check's exit hook, whose arguments go
