@@ -1,6 +1,5 @@
 #include "kit/live_vector.h"
 #include "kit/cpu.h"
-#include "kit/dos.h"
 #include "kit/farmem.h"
 #include "kit/resident_program.h"
 #include "kit/res_hdr.h"
