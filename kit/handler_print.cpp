@@ -10,14 +10,21 @@ constexpr uint8_t tab_width = 8;
 
 void to_dos(const char *text, uint16_t length) { dos_write(stdout_handle, text, length); }
 
+// BIOS INT 10h function 0Eh on page 0, as direct_teletype, with only AX and
+// BX loaded: the loop below keeps its place and its end in registers.
+__attribute__((always_inline)) inline void teletype(char c) {
+    uint32_t a = 0x0E00u | (uint8_t)c, b = 0;
+    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(a), "+b"(b) : : "ecx", "edx", "esi", "edi", "memory");
+}
+
 void to_screen(const char *text, uint16_t length) {
-    for (uint16_t i = 0; i < length; ++i) {
-        if (text[i] != '\t') {
-            direct_teletype(text[i]);
+    for (const char *const end = text + length; text != end; ++text) {
+        if (*text != '\t') {
+            teletype(*text);
             continue;
         }
         // The BIOS shows a TAB as a glyph: expand it here.
-        do direct_teletype(' ');
+        do teletype(' ');
         while (direct_cursor_column() % tab_width != 0);
     }
 }
