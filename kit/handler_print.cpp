@@ -52,6 +52,14 @@ int screen_printf(const char *fmt, ...) {
     return n;
 }
 
+int choice_printf(bool screen, const char *fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    const int n = print_to(screen ? to_screen : to_dos, fmt, args);
+    va_end(args);
+    return n;
+}
+
 int handler_print(const char *text) {
     line_buffer out(to_dos);
     return small_text(out, text);
