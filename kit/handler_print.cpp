@@ -11,14 +11,16 @@ constexpr uint8_t tab_width = 8;
 void to_dos(const char *text, uint16_t length) { dos_write(stdout_handle, text, length); }
 
 // BIOS INT 10h function 0Eh on page 0, as direct_teletype, with only AX and
-// BX loaded: the loop below keeps its place and its end in registers.
+// BX loaded: the loop below keeps its place in a register.
 __attribute__((always_inline)) inline void teletype(char c) {
     uint32_t a = 0x0E00u | (uint8_t)c, b = 0;
     asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(a), "+b"(b) : : "ecx", "edx", "esi", "edi", "memory");
 }
 
+// The line buffer writes no empty text: `length` is at least 1.
 void to_screen(const char *text, uint16_t length) {
-    for (const char *const end = text + length; text != end; ++text) {
+    const char *const end = text + length;
+    do {
         if (*text != '\t') {
             teletype(*text);
             continue;
@@ -26,7 +28,7 @@ void to_screen(const char *text, uint16_t length) {
         // The BIOS shows a TAB as a glyph: expand it here.
         do teletype(' ');
         while (direct_cursor_column() % tab_width != 0);
-    }
+    } while (++text != end);
 }
 
 int print_to(void (*write)(const char *, uint16_t), const char *fmt, va_list args) {
