@@ -26,5 +26,5 @@ void date_line(bool break_goes_on, bool busy, date *a, const char *fmt) {
     if (!busy) getdate(a);
     else if (!bios_getdate(a)) return;
     const bool through_bios = busy || (break_goes_on && stdout_is_console());
-    (through_bios ? screen_printf : handler_printf)(fmt, (int)a->da_day, (int)a->da_mon, (int)a->da_year);
+    choice_printf(through_bios, fmt, (int)a->da_day, (int)a->da_mon, (int)a->da_year);
 }

@@ -10,16 +10,25 @@ constexpr uint8_t tab_width = 8;
 
 void to_dos(const char *text, uint16_t length) { dos_write(stdout_handle, text, length); }
 
+// BIOS INT 10h function 0Eh on page 0, as direct_teletype, with only AX and
+// BX loaded: the loop below keeps its place in a register.
+__attribute__((always_inline)) inline void teletype(char c) {
+    uint32_t a = 0x0E00u | (uint8_t)c, b = 0;
+    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(a), "+b"(b) : : "ecx", "edx", "esi", "edi", "memory");
+}
+
+// The line buffer writes no empty text: `length` is at least 1.
 void to_screen(const char *text, uint16_t length) {
-    for (uint16_t i = 0; i < length; ++i) {
-        if (text[i] != '\t') {
-            direct_teletype(text[i]);
+    const char *const end = text + length;
+    do {
+        if (*text != '\t') {
+            teletype(*text);
             continue;
         }
         // The BIOS shows a TAB as a glyph: expand it here.
-        do direct_teletype(' ');
+        do teletype(' ');
         while (direct_cursor_column() % tab_width != 0);
-    }
+    } while (++text != end);
 }
 
 int print_to(void (*write)(const char *, uint16_t), const char *fmt, va_list args) {
@@ -41,6 +50,14 @@ int screen_printf(const char *fmt, ...) {
     va_list args;
     va_start(args, fmt);
     const int n = print_to(to_screen, fmt, args);
+    va_end(args);
+    return n;
+}
+
+int choice_printf(bool screen, const char *fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    const int n = print_to(screen ? to_screen : to_dos, fmt, args);
     va_end(args);
     return n;
 }

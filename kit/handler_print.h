@@ -24,6 +24,10 @@ int handler_print(const char *text);
 int screen_printf(const char *fmt, ...);
 int screen_print(const char *text);
 
+// screen_printf when `screen`, else handler_printf: for a caller that
+// chooses at run time, with one call.
+int choice_printf(bool screen, const char *fmt, ...);
+
 // Whether handle 1 of whatever process is current is the console output
 // device (IOCTL 4400h: DX bit 7, a device, and bit 1, the console output);
 // false when DOS refuses.  Only when DOS is free to be called.

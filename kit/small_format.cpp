@@ -7,15 +7,19 @@ void flush(line_buffer &out) {
     out.used = 0;
 }
 
-void put_byte(line_buffer &out, char c) {
+void put(line_buffer &out, char c);
+
+// A "\n", as CR LF, or a character for a full buffer.
+__attribute__((noinline)) void put_slow(line_buffer &out, char c) {
+    if (c == '\n') put(out, '\r');
     if (out.used == sizeof out.text) flush(out);
     out.text[out.used++] = c;
 }
 
-// One formatted character; "\n" goes into the buffer as CR LF.
-void put(line_buffer &out, char c) {
-    if (c == '\n') put_byte(out, '\r');
-    put_byte(out, c);
+// One formatted character; most are a store, with no register to save.
+__attribute__((noinline)) void put(line_buffer &out, char c) {
+    if (c == '\n' || out.used == sizeof out.text) return put_slow(out, c);
+    out.text[out.used++] = c;
 }
 
 int put_text(line_buffer &out, const char *text) {
