@@ -8,7 +8,6 @@
 #include "kit/clock.h"
 #include "kit/console.h"
 #include "kit/cpu.h"
-#include "kit/handler_print.h"
 #include "kit/private_stack.h"
 #include "kit/speaker.h"
 
@@ -36,6 +35,39 @@ namespace {
 
 constexpr unsigned tone_hz = 12000;
 constexpr unsigned tone_ms = 5000;
+constexpr uint8_t tab_width = 8;
+
+constexpr uint16_t teletype = 0x0E00;     // INT 10h function 0Eh, AL the character
+constexpr uint16_t read_cursor = 0x0300;  // INT 10h function 03h, DL the column from 0
+
+// INT 10h with AX as given and BH page 0; the result is DX.  Only the
+// segment registers are sure to come back as they went in (BIOSes that
+// lose BP when the teletype scrolls are known).
+__attribute__((noinline)) uint16_t video(uint16_t ax) {
+    uint16_t bx = 0, dx;
+    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+                 : "+a"(ax), "+b"(bx), "=d"(dx)
+                 :
+                 : "cx", "si", "di", "cc", "memory");
+    return dx;
+}
+
+// One text through the BIOS teletype at the cursor, a character at a time:
+// "\n" as CR LF, and a TAB as spaces up to the next column that is a
+// multiple of 8 (columns from 0), as the console device does; the BIOS
+// would show it as a glyph.
+void show(const char *text) {
+    for (; *text; ++text) {
+        const char c = *text;
+        if (c == '\t') {
+            do video(teletype | ' ');
+            while ((uint8_t)video(read_cursor) % tab_width != 0);
+            continue;
+        }
+        if (c == '\n') video(teletype | '\r');
+        video(teletype | (uint8_t)c);
+    }
+}
 
 }  // namespace
 
@@ -43,14 +75,14 @@ constexpr unsigned tone_ms = 5000;
 // Handler enables them before it passes the interrupt on.
 extern "C" void handler_steps() {
     cli();
-    screen_print("\nHANDLER\t\t");
+    show("\nHANDLER\t\t");
     const int iXplace = wherex();  // where the tone's texts begin
-    screen_print("...RUNNiNG\n");
+    show("...RUNNiNG\n");
     sti();  // other interrupts, the timer tick among them, run during the tone
     sound(tone_hz);
     delay(tone_ms);
     nosound();
     cli();
     gotoxy(iXplace, wherey());  // "...DONE" under "...RUNNiNG"
-    screen_print("...DONE\n");
+    show("...DONE\n");
 }
