@@ -13,18 +13,18 @@
 
 // Handler saves the interrupted registers here (40 bytes), and every
 // interrupt taken while it runs lands here too.  Measured on the bench (the
-// figures target, tests/figures): 310 bytes at the deepest, in the printing
-// of the texts, and 110 in the tone's wait with tickhorn's ticks.  On top
-// of the deeper one a margin of 128 bytes for what a real BIOS lets in
-// where the bench's does not: its video service enables interrupts (the
-// texts go out through it, so the printing path is open to them too), and
-// a keyboard interrupt (about 18 bytes of registers, INT 15h's key hook and
-// on Ctrl-Break INT 1Bh's handler) with a timer tick nested in it (the
-// BIOS's 6 bytes, INT 1Ch and the timer hooks of other programs) and a
-// disk interrupt takes about 110.  448 bytes in all; the first 160 of them
-// are the tail of the PSP, which the resident part keeps anyway.  A deeper
-// printing path must grow it.
-KIT_PRIVATE_STACK_FROM_PSP(448);
+// figures target, tests/figures): 90 bytes at the deepest, one INT 73h with
+// tickhorn's ticks during the tone.  On top of that a margin of 128 bytes
+// for what a real BIOS lets in where the bench's does not: its video
+// service enables interrupts (the texts go out through it, so the printing
+// path is open to them too), and a keyboard interrupt (about 18 bytes of
+// registers, INT 15h's key hook and on Ctrl-Break INT 1Bh's handler) with a
+// timer tick nested in it (the BIOS's 6 bytes, INT 1Ch and the timer hooks
+// of other programs) and a disk interrupt takes about 110.  220 bytes in
+// all (218 rounded up to whole double words); the first 160 of them are the
+// tail of the PSP, which the resident part keeps anyway.  A deeper path
+// must grow it.
+KIT_PRIVATE_STACK_FROM_PSP(220);
 
 extern "C" {
 farptr Int73 = 0;
