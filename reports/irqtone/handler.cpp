@@ -76,7 +76,7 @@ void show(const char *text) {
 extern "C" void handler_steps() {
     cli();
     show("\nHANDLER\t\t");
-    const int iXplace = wherex();  // where the tone's texts begin
+    const int16_t iXplace = wherex();  // where the tone's texts begin
     show("...RUNNiNG\n");
     sti();  // other interrupts, the timer tick among them, run during the tone
     sound(tone_hz);
