@@ -13,18 +13,18 @@
 
 // Handler saves the interrupted registers here (40 bytes), and every
 // interrupt taken while it runs lands here too.  Measured on the bench (the
-// figures target, tests/figures): 90 bytes at the deepest, one INT 73h with
+// figures target, tests/figures): 98 bytes at the deepest, one INT 73h with
 // tickhorn's ticks during the tone.  On top of that a margin of 128 bytes
 // for what a real BIOS lets in where the bench's does not: its video
 // service enables interrupts (the texts go out through it, so the printing
 // path is open to them too), and a keyboard interrupt (about 18 bytes of
 // registers, INT 15h's key hook and on Ctrl-Break INT 1Bh's handler) with a
 // timer tick nested in it (the BIOS's 6 bytes, INT 1Ch and the timer hooks
-// of other programs) and a disk interrupt takes about 110.  220 bytes in
-// all (218 rounded up to whole double words); the first 160 of them are the
+// of other programs) and a disk interrupt takes about 110.  228 bytes in
+// all (226 rounded up to whole double words); the first 160 of them are the
 // tail of the PSP, which the resident part keeps anyway.  A deeper path
 // must grow it.
-KIT_PRIVATE_STACK_FROM_PSP(220);
+KIT_PRIVATE_STACK_FROM_PSP(228);
 
 extern "C" {
 farptr Int73 = 0;
@@ -35,39 +35,6 @@ namespace {
 
 constexpr unsigned tone_hz = 12000;
 constexpr unsigned tone_ms = 5000;
-constexpr uint8_t tab_width = 8;
-
-constexpr uint16_t teletype = 0x0E00;     // INT 10h function 0Eh, AL the character
-constexpr uint16_t read_cursor = 0x0300;  // INT 10h function 03h, DL the column from 0
-
-// INT 10h with AX as given and BH page 0; the result is DX.  Only the
-// segment registers are sure to come back as they went in (BIOSes that
-// lose BP when the teletype scrolls are known).
-__attribute__((noinline)) uint16_t video(uint16_t ax) {
-    uint16_t bx = 0, dx;
-    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
-                 : "+a"(ax), "+b"(bx), "=d"(dx)
-                 :
-                 : "cx", "si", "di", "cc", "memory");
-    return dx;
-}
-
-// One text through the BIOS teletype at the cursor, a character at a time:
-// "\n" as CR LF, and a TAB as spaces up to the next column that is a
-// multiple of 8 (columns from 0), as the console device does; the BIOS
-// would show it as a glyph.
-void show(const char *text) {
-    for (; *text; ++text) {
-        const char c = *text;
-        if (c == '\t') {
-            do video(teletype | ' ');
-            while ((uint8_t)video(read_cursor) % tab_width != 0);
-            continue;
-        }
-        if (c == '\n') video(teletype | '\r');
-        video(teletype | (uint8_t)c);
-    }
-}
 
 }  // namespace
 
