@@ -110,17 +110,16 @@ show:
         movw    %ax, %si
 next_character:
         lodsb
+        cmpb    $'\n', %al
+        jbe     control                 // the end, a TAB, a new line or another below LF
+1:      callw   teletype
+        jmp     next_character
+control:
+        je      new_line
         testb   %al, %al
         jz      shown
         cmpb    $'\t', %al
-        je      to_tab_stop
-        cmpb    $'\n', %al
-        jne     1f
-        movb    $'\r', %al
-        callw   teletype
-        movb    $'\n', %al
-1:      callw   teletype
-        jmp     next_character
+        jne     1b
 to_tab_stop:
         movb    $' ', %al
         callw   teletype
@@ -129,6 +128,11 @@ to_tab_stop:
         testb   $TAB_WIDTH - 1, %dl
         jnz     to_tab_stop
         jmp     next_character
+new_line:
+        movb    $'\r', %al
+        callw   teletype
+        movb    $'\n', %al
+        jmp     1b
 shown:
         popal
         retl
