@@ -1,14 +1,15 @@
 #include "kit/console.h"
-#include "kit/farmem.h"
 #include "kit/regs.h"
 
 namespace {
 
-// BIOS data area: the number of text columns (a word at 0040:004A) and, on
-// EGA and later adapters, the number of rows less one (a byte at 0040:0084).
-// Older adapters leave the row byte 0; their screen has 25 rows.
-constexpr farptr bios_columns = make_far(0x0040, 0x004A);
-constexpr farptr bios_last_row = make_far(0x0040, 0x0084);
+// BIOS data area, segment 0040h: the number of text columns (a word at
+// offset 004Ah) and, on EGA and later adapters, the number of rows less one
+// (a byte at offset 0084h).  Older adapters leave the row byte 0; their
+// screen has 25 rows.
+constexpr uint16_t bios_data = 0x0040;
+constexpr uint16_t bios_columns = 0x004A;
+constexpr uint16_t bios_last_row = 0x0084;
 
 struct screen_size {
     uint16_t columns;
@@ -16,8 +17,12 @@ struct screen_size {
 };
 
 __attribute__((always_inline)) inline screen_size screen() {
-    uint16_t columns = far_read<uint16_t>(bios_columns);
-    uint8_t last_row = far_read<uint8_t>(bios_last_row);
+    uint16_t columns;
+    uint8_t last_row;
+    asm volatile("movw %w2, %%fs\n\tmovw %%fs:%c3, %0\n\tmovb %%fs:%c4, %1"
+                 : "=r"(columns), "=q"(last_row)
+                 : "r"(bios_data), "i"(bios_columns), "i"(bios_last_row)
+                 : "memory");
     return {columns ? columns : (uint16_t)80, (uint16_t)(last_row ? last_row + 1 : 25)};
 }
 
@@ -76,12 +81,12 @@ void clrscr() {
     set_cursor(0, 0);
 }
 
-int wherex() { return (uint8_t)read_cursor() + 1; }
-int wherey() { return (read_cursor() >> 8) + 1; }
+int16_t wherex() { return (int16_t)((uint8_t)read_cursor() + 1); }
+int16_t wherey() { return (int16_t)((read_cursor() >> 8) + 1); }
 
-void gotoxy(int x, int y) {
+void gotoxy(int16_t x, int16_t y) {
     const screen_size size = screen();
     // Below 1 wraps round to a large unsigned value: off the screen as well.
-    if ((unsigned)(x - 1) >= size.columns || (unsigned)(y - 1) >= size.rows) return;
+    if ((uint16_t)(x - 1) >= size.columns || (uint16_t)(y - 1) >= size.rows) return;
     set_cursor((uint8_t)(x - 1), (uint8_t)(y - 1));
 }

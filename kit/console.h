@@ -3,6 +3,7 @@
 // for programs that use the console as a whole.  Columns and rows are
 // counted from 1, column 1 row 1 being the top left corner.
 #pragma once
+#include <stdint.h>
 #include "kit/keyboard.h"
 #include "kit/print.h"
 
@@ -12,8 +13,8 @@
 extern "C" void clrscr();
 
 // The cursor's column and row.
-int wherex();
-int wherey();
+int16_t wherex();
+int16_t wherey();
 
 // Moves the cursor to column x, row y; a place off the screen is ignored.
-void gotoxy(int x, int y);
+void gotoxy(int16_t x, int16_t y);

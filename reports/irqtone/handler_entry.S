@@ -37,6 +37,11 @@
         LINE_11 = 0x08                  // input 3 of the slave
         EOI = 0x20
 
+        VIDEO = 0x10                    // BIOS video service
+        TELETYPE = 0x0E                 // AH: write AL at the cursor and advance it
+        READ_CURSOR = 0x03              // AH: DL the cursor's column (from 0), DH its row
+        TAB_WIDTH = 8
+
         .code16
         .section .text.Handler,"ax"
         .globl Handler
@@ -89,5 +94,63 @@ end_line_11:
         outb    %al, $PIC_MASTER
 4:      retw
         .size end_line_11, .-end_line_11
+
+// show(text): the NUL-ended text at DS:AX through the BIOS teletype at the
+// cursor of page 0, a character at a time: "\n" as CR LF, and a TAB as
+// spaces up to the next column that is a multiple of 8 (columns from 0), as
+// the console device does; the BIOS would show it as a glyph.  Called from
+// compiled code (handler_steps); it gives every 32-bit register back as it
+// found it.  Only the segment registers are sure to come back from the BIOS
+// as they went in (BIOSes that lose BP when the teletype scrolls are
+// known), so each call keeps what this loop holds, SI.
+        .globl show
+        .type show, @function
+show:
+        pushal
+        movw    %ax, %si
+next_character:
+        lodsb
+        cmpb    $'\n', %al
+        jbe     control                 // the end, a TAB, a new line or another below LF
+1:      callw   teletype
+        jmp     next_character
+control:
+        je      new_line
+        testb   %al, %al
+        jz      shown
+        cmpb    $'\t', %al
+        jne     1b
+to_tab_stop:
+        movb    $' ', %al
+        callw   teletype
+        movb    $READ_CURSOR, %ah
+        callw   video
+        testb   $TAB_WIDTH - 1, %dl
+        jnz     to_tab_stop
+        jmp     next_character
+new_line:
+        movb    $'\r', %al
+        callw   teletype
+        movb    $'\n', %al
+        jmp     1b
+shown:
+        popal
+        retl
+        .size show, .-show
+
+// INT 10h with AH the function (teletype: AL the character) and BH page 0.
+// Keeps SI and EBP.
+        .type teletype, @function
+teletype:
+        movb    $TELETYPE, %ah
+video:
+        pushw   %si
+        pushl   %ebp
+        xorb    %bh, %bh
+        int     $VIDEO
+        popl    %ebp
+        popw    %si
+        retw
+        .size teletype, .-teletype
 
         .section .note.GNU-stack,"",@progbits

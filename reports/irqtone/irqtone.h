@@ -20,6 +20,9 @@ extern SREGS stSregs;  // DS and ES at installation; Handler loads them on entry
 void Handler();
 // Handler's texts and tone (handler.cpp).
 void handler_steps();
+// One text on the screen through the BIOS teletype at the cursor, "\n" as
+// CR LF and a TAB to the next tab stop (handler_entry.S).
+void show(const char *text);
 
 // The report: the free memory, then twelve registers, each taken just
 // before its own line (placeinfo.S).
