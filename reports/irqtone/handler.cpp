@@ -6,7 +6,7 @@
 // (the column of "...DONE") assumes the screen.
 #include "reports/irqtone/irqtone.h"
 #include "kit/clock.h"
-#include "kit/console.h"
+#include "kit/screen.h"
 #include "kit/cpu.h"
 #include "kit/private_stack.h"
 #include "kit/speaker.h"

@@ -1,4 +1,4 @@
-#include "kit/console.h"
+#include "kit/screen.h"
 #include "kit/regs.h"
 
 namespace {
