@@ -5,10 +5,10 @@
 // The header and the table are read from a file that may be damaged or not
 // an executable at all.  Whatever the file lacks is reported in one line of
 // its own; no value that the file did not supply is ever printed.
-#include "kit/console.h"
-#include "kit/farptr.h"
-#include "kit/file.h"
-#include "kit/memory.h"
+#include "kit/transient/io/console.h"
+#include "kit/machine/farptr.h"
+#include "kit/transient/io/file.h"
+#include "kit/transient/start/memory.h"
 
 // No heap.  The deepest call, a table line's printf down to the DOS write,
 // needs about 4.5 KiB of stack, 4000 bytes of it for segs.

@@ -7,7 +7,7 @@
  *         near heap (__heap_size)    - never zeroed
  *         stack (__stack_size)       - top at __stack_top
  * The start-up code shrinks the DOS memory block to __mem_paras paragraphs.
- * A program sets the two sizes with KIT_MEMORY() (kit/memory.h).
+ * A program sets the two sizes with KIT_MEMORY() (kit/transient/start/memory.h).
  */
 OUTPUT_FORMAT(elf32-i386)  /* flattened by objcopy -O binary */
 ENTRY(_start)

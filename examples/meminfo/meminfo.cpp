@@ -1,9 +1,9 @@
 // MEMINFO: prints the memory the BIOS reports, the largest free block of
 // DOS memory and where the INT 1Ch vector leads, then ends with exit code 0.
-#include "kit/dos.h"
-#include "kit/memory.h"
-#include "kit/print.h"
-#include "kit/vectors.h"
+#include "kit/transient/start/dos.h"
+#include "kit/transient/start/memory.h"
+#include "kit/transient/io/print.h"
+#include "kit/machine/vectors.h"
 
 KIT_MEMORY(0, 1024);
 

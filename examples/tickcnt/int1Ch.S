@@ -3,7 +3,7 @@
 // stack; then the tick goes on to the handler that had INT 1Ch before, whose
 // IRET returns to the interrupted program.
 
-#include "kit/handler.inc"
+#include "kit/resident/entry/handler.inc"
 
         .code16
         .section .text.int1Ch,"ax"

@@ -1,7 +1,7 @@
 // TICKCNT's installer texts.  Only the installer prints them, so nothing
 // resident reaches them: their memory goes back to DOS with the
 // installer's.
-#include "kit/installer.h"
+#include "kit/transient/install/installer.h"
 
 extern const installer_messages tickcnt_messages = {
     "TICKCNT is resident already (id %d, signature %s).\nPress q to unload it, any other key to keep it.\n",

@@ -2,11 +2,11 @@
 // unloaded, says how many it counted.  A second start finds the resident
 // copy through INT 2Dh and offers to unload it ("q").  Its main is the
 // kit's installer; what its handler and the unload reach stays resident.
-#include "kit/break_guard.h"
-#include "kit/handler_print.h"
-#include "kit/installer.h"
-#include "kit/memory.h"
-#include "kit/private_stack.h"
+#include "kit/resident/break/break_guard.h"
+#include "kit/resident/print/handler_print.h"
+#include "kit/transient/install/installer.h"
+#include "kit/transient/start/memory.h"
+#include "kit/resident/entry/private_stack.h"
 
 KIT_MEMORY(0, 1024);
 // The deepest use measured on the bench is 258 bytes, at the unload (its

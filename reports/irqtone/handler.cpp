@@ -5,11 +5,11 @@
 // call is made: the interrupt may come while DOS is busy, and the layout
 // (the column of "...DONE") assumes the screen.
 #include "reports/irqtone/irqtone.h"
-#include "kit/clock.h"
-#include "kit/screen.h"
-#include "kit/cpu.h"
-#include "kit/private_stack.h"
-#include "kit/speaker.h"
+#include "kit/resident/sound/clock.h"
+#include "kit/resident/print/screen.h"
+#include "kit/machine/cpu.h"
+#include "kit/resident/entry/private_stack.h"
+#include "kit/resident/sound/speaker.h"
 
 // Handler saves the interrupted registers here (40 bytes), and every
 // interrupt taken while it runs lands here too.  Measured on the bench (the

@@ -24,8 +24,8 @@
 // ends the request itself, as a BIOS's default handler would: an
 // end-of-interrupt to both controllers when line 11 is in service.
 
-#include "kit/handler.inc"
-#include "kit/stack_first.inc"
+#include "kit/resident/entry/handler.inc"
+#include "kit/resident/entry/stack_first.inc"
 
         SREGS_ES = 0
         SREGS_DS = 6

@@ -5,12 +5,12 @@
 // 5 seconds and then reaches the handler that was there before.  Each
 // further run installs another copy in front of the last.
 #include "reports/irqtone/irqtone.h"
-#include "kit/console.h"
-#include "kit/cpu.h"
-#include "kit/dos.h"
-#include "kit/memory.h"
-#include "kit/private_stack.h"
-#include "kit/vectors.h"
+#include "kit/transient/io/console.h"
+#include "kit/machine/cpu.h"
+#include "kit/transient/start/dos.h"
+#include "kit/transient/start/memory.h"
+#include "kit/resident/entry/private_stack.h"
+#include "kit/machine/vectors.h"
 
 KIT_MEMORY(0, 2048);
 
@@ -37,7 +37,7 @@ asm(".pushsection .text.irqtone_ignore_break,\"ax\"\n"
 
 // The handler never uses main's stack: every paragraph from the PSP up to
 // the one that holds the resident part's last byte stays (its private stack
-// starts in the PSP, kit/private_stack.h), the rest goes back to DOS.
+// starts in the PSP, kit/resident/entry/private_stack.h), the rest goes back to DOS.
 uint16_t resident_paragraphs() {
     const uint16_t end = (uint16_t)(uintptr_t)__resident_end;
     return (uint16_t)(ds_value() + (end + 15) / 16 - _psp);

@@ -2,7 +2,7 @@
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
-#include "kit/farptr.h"
+#include "kit/machine/farptr.h"
 
 // Segment registers as saved at installation; only es and ds are filled.
 struct SREGS {

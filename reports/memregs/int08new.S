@@ -1,8 +1,8 @@
 // Int08new: memregs's timer handler, on INT 08h from the hook until the key:
-// the tick beeper's handler (kit/timer_entry.inc), passing each tick on to
+// the tick beeper's handler (kit/resident/entry/timer_entry.inc), passing each tick on to
 // Int08old.
 
-#include "kit/timer_entry.inc"
+#include "kit/resident/entry/timer_entry.inc"
 
         TIMER_BEEPER Int08new, Int08old
 

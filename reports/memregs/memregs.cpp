@@ -4,19 +4,19 @@
 // pressed.  Then it puts INT 08h back, silences the speaker and ends with
 // exit code 0.
 //
-// Every way out puts INT 08h back and silences the speaker (kit/way_out.h):
+// Every way out puts INT 08h back and silences the speaker (kit/transient/start/way_out.h):
 // DOS may end the program on a Ctrl-C or Ctrl-Break that it meets in the
 // console output after the hook.  The key read itself does not check for
 // Ctrl-C; there it is an ordinary key.
 #include "reports/memregs/memregs.h"
-#include "kit/console.h"
-#include "kit/dos.h"
-#include "kit/memory.h"
-#include "kit/private_stack.h"
-#include "kit/speaker.h"
-#include "kit/tick_beeper.h"
-#include "kit/vectors.h"
-#include "kit/way_out.h"
+#include "kit/transient/io/console.h"
+#include "kit/transient/start/dos.h"
+#include "kit/transient/start/memory.h"
+#include "kit/resident/entry/private_stack.h"
+#include "kit/resident/sound/speaker.h"
+#include "kit/resident/sound/tick_beeper.h"
+#include "kit/machine/vectors.h"
+#include "kit/transient/start/way_out.h"
 
 KIT_MEMORY(0, 16384);
 // A phase-change tick: the saved registers, the previous handlers of the

@@ -1,7 +1,7 @@
 // memregs's parts in assembly and the data they share with the C++ side.
 #pragma once
 #include <stdint.h>
-#include "kit/farptr.h"
+#include "kit/machine/farptr.h"
 
 extern "C" {
 extern farptr Int08old;  // the INT 08h vector found before the hook

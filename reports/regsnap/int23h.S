@@ -8,6 +8,6 @@
 // handler prints), it returns at once: Ctrl-C held down would otherwise
 // nest handlers without bound.
 
-#include "kit/break_entry.inc"
+#include "kit/resident/entry/break_entry.inc"
 
         BREAK_HANDLER int23h, int23h_work

@@ -5,13 +5,13 @@
 // INT 23h back and ends.  A Ctrl-C or Ctrl-Break that DOS meets meanwhile
 // gives the date and the tone too, and the program goes on.
 #include "reports/regsnap/regsnap.h"
-#include "kit/cpu.h"
-#include "kit/date_tone.h"
-#include "kit/dos.h"
-#include "kit/memory.h"
-#include "kit/private_stack.h"
-#include "kit/stdout.h"
-#include "kit/vectors.h"
+#include "kit/machine/cpu.h"
+#include "kit/resident/break/date_tone.h"
+#include "kit/transient/start/dos.h"
+#include "kit/transient/start/memory.h"
+#include "kit/resident/entry/private_stack.h"
+#include "kit/transient/io/stdout.h"
+#include "kit/machine/vectors.h"
 
 KIT_MEMORY(0, 2048);
 // int23h_work down to the DOS write of the date line and the time polled

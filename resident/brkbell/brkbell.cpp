@@ -1,16 +1,16 @@
 // brkbell: a short beep and the date on every Ctrl-Break, after which the
 // break goes on to the handler that had INT 1Bh before.  A second start
 // finds the resident copy through INT 2Dh and offers to unload it ("y").
-// Its main is the kit's installer (kit/installer.cpp), with the Russian
+// Its main is the kit's installer (kit/transient/install/installer.cpp), with the Russian
 // messages (messages.cpp).
-#include "kit/chain.h"
-#include "kit/date_tone.h"
-#include "kit/dos.h"
-#include "kit/dos_busy.h"
-#include "kit/installer.h"
-#include "kit/live_vector.h"
-#include "kit/memory.h"
-#include "kit/private_stack.h"
+#include "kit/resident/entry/chain.h"
+#include "kit/resident/break/date_tone.h"
+#include "kit/transient/start/dos.h"
+#include "kit/resident/break/dos_busy.h"
+#include "kit/transient/install/installer.h"
+#include "kit/resident/hooks/live_vector.h"
+#include "kit/transient/start/memory.h"
+#include "kit/resident/entry/private_stack.h"
 
 KIT_MEMORY(1024, 512);
 // The deepest use measured on the bench is 298 bytes (the figures target: a break
@@ -40,7 +40,7 @@ void int1Bh_work() {
     // The timer vector as it was at installation: segment word first, then
     // offset.  Interrupts are disabled, so no tick sees it half written.
     // Not when the program it led into has been unloaded since
-    // (kit/live_vector.h).
+    // (kit/resident/hooks/live_vector.h).
     if (still_live(prev8, prev8_witness)) {
         far_write<uint16_t>(make_far(0, 4 * 0x08 + 2), far_seg(prev8));
         far_write<uint16_t>(make_far(0, 4 * 0x08), far_off(prev8));

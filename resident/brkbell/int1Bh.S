@@ -4,6 +4,6 @@
 // handler.  A second break while the first is on the private stack goes
 // straight on to the earlier handler.
 
-#include "kit/break_entry.inc"
+#include "kit/resident/entry/break_entry.inc"
 
         BREAK_HANDLER int1Bh, int1Bh_work, int1Bh_hdr

@@ -1,16 +1,16 @@
 // brkwatch: a tone and the date on every Ctrl-Break, and its hooks kept first
 // in the INT 2Dh and INT 1Bh chains on every timer tick until the first
 // break.  A second start finds the resident copy through INT 2Dh and offers
-// to unload it ("u").  Its main is the kit's installer (kit/installer.cpp).
-#include "kit/break_guard.h"
-#include "kit/date_tone.h"
-#include "kit/dos.h"
-#include "kit/dos_busy.h"
-#include "kit/installer.h"
-#include "kit/live_vector.h"
-#include "kit/memory.h"
-#include "kit/private_stack.h"
-#include "kit/vectors.h"
+// to unload it ("u").  Its main is the kit's installer (kit/transient/install/installer.cpp).
+#include "kit/resident/break/break_guard.h"
+#include "kit/resident/break/date_tone.h"
+#include "kit/transient/start/dos.h"
+#include "kit/resident/break/dos_busy.h"
+#include "kit/transient/install/installer.h"
+#include "kit/resident/hooks/live_vector.h"
+#include "kit/transient/start/memory.h"
+#include "kit/resident/entry/private_stack.h"
+#include "kit/machine/vectors.h"
 
 KIT_MEMORY(1024, 512);
 // The deepest use measured on the bench is 298 bytes (the figures target: a break
@@ -38,12 +38,12 @@ extern uint16_t int8h_way;
 // The work of int23h, on the private stack.  The break goes no further: the
 // word the BIOS left for it comes off the key buffer at once, and the
 // pending break DOS holds is taken by the date line's write, under the
-// guard (kit/break_guard.h).  int8h only passes the tick on from now on,
+// guard (kit/resident/break/break_guard.h).  int8h only passes the tick on from now on,
 // whoever puts it back into the INT 08h vector, so nothing rewrites the
 // INT 2Dh and INT 1Bh slots any more.  The write of prev8 takes int8h off
 // the timer (one 32-bit store; interrupts are disabled from the entry), but
 // not when the program prev8 led into has been unloaded since
-// (kit/live_vector.h).
+// (kit/resident/hooks/live_vector.h).
 void int23h_work() {
     take_break_word();
     int8h_way = (uint16_t)(uintptr_t)int8h_pass;

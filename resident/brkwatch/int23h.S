@@ -5,6 +5,6 @@
 // private stack (its wait polls DOS, which may enable interrupts) is
 // ignored.
 
-#include "kit/break_entry.inc"
+#include "kit/resident/entry/break_entry.inc"
 
         BREAK_HANDLER int23h, int23h_work

@@ -1,12 +1,12 @@
 // tickhorn: beeps in the background, 2 seconds of 2000 Hz then 4 seconds of
 // silence, from the first timer tick after installation until it is
 // unloaded.  A second start finds the resident copy through INT 2Dh and
-// offers to unload it.  Its main is the kit's installer (kit/installer.cpp).
-#include "kit/installer.h"
-#include "kit/memory.h"
-#include "kit/private_stack.h"
-#include "kit/speaker.h"
-#include "kit/tick_beeper.h"
+// offers to unload it.  Its main is the kit's installer (kit/transient/install/installer.cpp).
+#include "kit/transient/install/installer.h"
+#include "kit/transient/start/memory.h"
+#include "kit/resident/entry/private_stack.h"
+#include "kit/resident/sound/speaker.h"
+#include "kit/resident/sound/tick_beeper.h"
 
 KIT_MEMORY(1024, 512);
 // The private stack lies in the PSP, 160 bytes.  The deepest use measured on

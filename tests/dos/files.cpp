@@ -1,8 +1,8 @@
 // fopen, fread, fseek and fclose on SAMPLE.BIN, whose 20 bytes are
 // "0123456789", CR LF, 1Ah, 00h and "ABCDEF".  Run as FILES.COM > FILES.TXT.
-#include "kit/file.h"
-#include "kit/memory.h"
-#include "kit/print.h"
+#include "kit/transient/io/file.h"
+#include "kit/transient/start/memory.h"
+#include "kit/transient/io/print.h"
 
 KIT_MEMORY(0, 1024);
 

@@ -1,5 +1,5 @@
-#include "kit/stdout.h"
-#include "kit/memory.h"
+#include "kit/transient/io/stdout.h"
+#include "kit/transient/start/memory.h"
 
 KIT_MEMORY(0, 1024);
 

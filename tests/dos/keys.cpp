@@ -1,8 +1,8 @@
 // getch from a redirected key file: prints each code it reads in hex until
 // it reads "q".  Run as KEYS.COM < KEYS.TXT > KEYS.OUT.
-#include "kit/keyboard.h"
-#include "kit/memory.h"
-#include "kit/print.h"
+#include "kit/transient/io/keyboard.h"
+#include "kit/transient/start/memory.h"
+#include "kit/transient/io/print.h"
 
 KIT_MEMORY(0, 1024);
 

@@ -1,9 +1,9 @@
 // Gives every cell of the screen the attribute 9Eh (blinking yellow on blue)
 // and puts the cursor at the top left, so that the next program starts with
 // that attribute under its cursor.  Characters stay as they are.
-#include "kit/console.h"
-#include "kit/farmem.h"
-#include "kit/memory.h"
+#include "kit/transient/io/console.h"
+#include "kit/machine/farmem.h"
+#include "kit/transient/start/memory.h"
 
 KIT_MEMORY(0, 1024);
 

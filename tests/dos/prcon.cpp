@@ -2,12 +2,12 @@
 // is the screen, so the program reads back what the screen shows (the colour
 // text buffer at B800:0000, two bytes a cell: character, attribute) and the
 // cursor, and writes its findings to SCREEN.TXT with its own DOS calls.
-#include "kit/console.h"
-#include "kit/farmem.h"
-#include "kit/format.h"
-#include "kit/memory.h"
-#include "kit/regs.h"
-#include "kit/stdout.h"
+#include "kit/transient/io/console.h"
+#include "kit/machine/farmem.h"
+#include "kit/transient/io/format.h"
+#include "kit/transient/start/memory.h"
+#include "kit/machine/regs.h"
+#include "kit/transient/io/stdout.h"
 
 KIT_MEMORY(0, 2048);
 

@@ -1,9 +1,9 @@
 // printf and puts into a redirected file: CR LF for "\n", the 512-byte
 // buffer filled and written out across a CR LF pair, and the rest of the
 // buffer written at exit.  Run as PRFILE.COM > PRFILE.TXT.
-#include "kit/farptr.h"
-#include "kit/memory.h"
-#include "kit/print.h"
+#include "kit/machine/farptr.h"
+#include "kit/transient/start/memory.h"
+#include "kit/transient/io/print.h"
 
 KIT_MEMORY(0, 1024);
 

@@ -1,11 +1,11 @@
 // Sets the DOS date from the command line, month-day-year as DATE takes it:
 // SETDATE.COM 03-05-1996.  A test helper for DOS versions whose shell has no
 // DATE command.
-#include "kit/dos.h"
-#include "kit/farmem.h"
-#include "kit/memory.h"
-#include "kit/print.h"
-#include "kit/regs.h"
+#include "kit/transient/start/dos.h"
+#include "kit/machine/farmem.h"
+#include "kit/transient/start/memory.h"
+#include "kit/transient/io/print.h"
+#include "kit/machine/regs.h"
 
 KIT_MEMORY(0, 1024);
 

@@ -3,8 +3,8 @@
 // well within the stack runs through; a runaway one is stopped with
 // "Stack overflow!" before it reaches the program's data.
 // Run as STACKCHK.COM > STACK.TXT.
-#include "kit/memory.h"
-#include "kit/print.h"
+#include "kit/transient/start/memory.h"
+#include "kit/transient/io/print.h"
 
 KIT_MEMORY(1024, 4096);
 

@@ -1,7 +1,7 @@
 // memcpy, memmove, memset, memcmp and strlen.  Run as STRINGS.COM > STRINGS.TXT.
-#include "kit/memory.h"
-#include "kit/print.h"
-#include "kit/string.h"
+#include "kit/transient/start/memory.h"
+#include "kit/transient/io/print.h"
+#include "kit/resident/print/string.h"
 
 KIT_MEMORY(0, 1024);
 

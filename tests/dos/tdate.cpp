@@ -1,7 +1,7 @@
 // The DOS date as day, month and year.  Run as TDATE.COM > DATE.TXT.
-#include "kit/dos.h"
-#include "kit/memory.h"
-#include "kit/print.h"
+#include "kit/transient/start/dos.h"
+#include "kit/transient/start/memory.h"
+#include "kit/transient/io/print.h"
 
 KIT_MEMORY(0, 1024);
 

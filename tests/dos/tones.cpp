@@ -6,11 +6,11 @@
 //   2000 Hz for 400 ms (delay) with timer channel 0 in mode 2, 300 ms of silence
 //   1000 Hz for 200 ms retuned to 2000 Hz for 200 ms (delay), 300 ms of silence
 //   1600 Hz for sleep(1)
-#include "kit/clock.h"
-#include "kit/cpu.h"
-#include "kit/memory.h"
-#include "kit/pit.h"
-#include "kit/speaker.h"
+#include "kit/resident/sound/clock.h"
+#include "kit/machine/cpu.h"
+#include "kit/transient/start/memory.h"
+#include "kit/machine/pit.h"
+#include "kit/resident/sound/speaker.h"
 
 KIT_MEMORY(0, 1024);
 

@@ -5,12 +5,12 @@
 // Ctrl-C keys (03h) and empty keys (0000h, what the BIOS leaves there for a
 // Ctrl-Break).  It writes one more line, at which DOS acts on a pending
 // break (INT 23h), puts both vectors back and prints the counts.
-#include "kit/cpu.h"
-#include "kit/dos.h"
-#include "kit/memory.h"
-#include "kit/print.h"
-#include "kit/regs.h"
-#include "kit/vectors.h"
+#include "kit/machine/cpu.h"
+#include "kit/transient/start/dos.h"
+#include "kit/transient/start/memory.h"
+#include "kit/transient/io/print.h"
+#include "kit/machine/regs.h"
+#include "kit/machine/vectors.h"
 
 KIT_MEMORY(0, 1024);
 

@@ -40,13 +40,13 @@
 // the first line) and puts INT 23h back.  Nothing printed depends on the
 // machine's speed or on how a key reaches the keyboard controller: no tick
 // counts, no counts of scan codes.
-#include "kit/chain.h"
-#include "kit/cpu.h"
-#include "kit/dos.h"
-#include "kit/memory.h"
-#include "kit/print.h"
-#include "kit/regs.h"
-#include "kit/vectors.h"
+#include "kit/resident/entry/chain.h"
+#include "kit/machine/cpu.h"
+#include "kit/transient/start/dos.h"
+#include "kit/transient/start/memory.h"
+#include "kit/transient/io/print.h"
+#include "kit/machine/regs.h"
+#include "kit/machine/vectors.h"
 #include "../resident/guests/cmdline.h"
 
 KIT_MEMORY(0, 2048);

@@ -1,9 +1,9 @@
 // FREEMEM: prints the largest block of memory DOS has free (function 48h
 // asked for FFFFh paragraphs answers with the largest there is).  Run before
 // and after a resident program comes and goes, the two lines must agree.
-#include "kit/memory.h"
-#include "kit/print.h"
-#include "kit/regs.h"
+#include "kit/transient/start/memory.h"
+#include "kit/transient/io/print.h"
+#include "kit/machine/regs.h"
 
 KIT_MEMORY(0, 1024);
 

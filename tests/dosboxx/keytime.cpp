@@ -3,12 +3,12 @@
 // timer channel 0's count and the speaker (1000 Hz), follows the BIOS key
 // buffer until a key is there, silences the speaker, takes the key and
 // writes "key N after MS ms".
-#include "kit/clock.h"
-#include "kit/memory.h"
-#include "kit/pit.h"
-#include "kit/print.h"
-#include "kit/regs.h"
-#include "kit/speaker.h"
+#include "kit/resident/sound/clock.h"
+#include "kit/transient/start/memory.h"
+#include "kit/machine/pit.h"
+#include "kit/transient/io/print.h"
+#include "kit/machine/regs.h"
+#include "kit/resident/sound/speaker.h"
 
 KIT_MEMORY(0, 1024);
 

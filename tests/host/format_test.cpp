@@ -1,6 +1,6 @@
-// The formatting engine of printf (kit/format.cpp), built for the host.
-#include "kit/format.h"
-#include "kit/farptr.h"
+// The formatting engine of printf (kit/transient/io/format.cpp), built for the host.
+#include "kit/transient/io/format.h"
+#include "kit/machine/farptr.h"
 
 #include <gtest/gtest.h>
 #include <cstring>

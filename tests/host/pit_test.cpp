@@ -1,7 +1,7 @@
 // The 8254 counter arithmetic behind delay().
 #include <gtest/gtest.h>
 
-#include "kit/pit.h"
+#include "kit/machine/pit.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // busy: what becomes a date and what leaves the line out.
 #include <gtest/gtest.h>
 
-#include "kit/rtc_date.h"
+#include "kit/resident/break/rtc_date.h"
 
 namespace {
 

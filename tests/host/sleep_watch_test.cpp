@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-#include "kit/dostime.h"
+#include "kit/resident/sound/dostime.h"
 
 namespace {
 

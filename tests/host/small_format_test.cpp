@@ -1,9 +1,9 @@
-// The handlers' formatting (kit/small_format.cpp), built for the host: for
-// every directive it has, the text of the general engine (kit/format.cpp)
+// The handlers' formatting (kit/resident/print/small_format.cpp), built for the host: for
+// every directive it has, the text of the general engine (kit/transient/io/format.cpp)
 // with "\n" as CR LF; what it lacks written as it stands; and a line's text
 // handed on in one piece, or in buffer-sized pieces when it is longer.
-#include "kit/small_format.h"
-#include "kit/format.h"
+#include "kit/resident/print/small_format.h"
+#include "kit/transient/io/format.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -381,7 +381,7 @@ TEST_P(per_program, eight_breaks_in_a_row_are_answered_one_after_another) {
 // With nothing installed it reads the break's word as 03h, and DOS acts on
 // the break at its first line; brkbell passes the break on and leaves both
 // as they are (its line goes to the screen through the BIOS:
-// kit/break_guard.h); brkwatch keeps the break: the reader gets the typed
+// kit/resident/break/break_guard.h); brkwatch keeps the break: the reader gets the typed
 // keys only and DOS holds nothing.
 struct leftover_case {
     const char *name;

@@ -1,7 +1,7 @@
 // DIVZERO: divides by zero, which the start-up's INT 00h stop must catch:
 // a message, the vectors it took over put back, and the program ended.
-#include "kit/console.h"
-#include "kit/memory.h"
+#include "kit/transient/io/console.h"
+#include "kit/transient/start/memory.h"
 
 KIT_MEMORY(0, 1024);
 

@@ -3,14 +3,14 @@
 // prints a line per tick until it is stopped: a Ctrl-C ends it from inside
 // one of those prints.  "HOOKRUN A" opens a file on drive A: first, where a
 // critical error and DOS's "Abort" end it.
-#include "kit/cpu.h"
-#include "kit/dos.h"
-#include "kit/file.h"
-#include "kit/memory.h"
-#include "kit/print.h"
-#include "kit/speaker.h"
-#include "kit/vectors.h"
-#include "kit/way_out.h"
+#include "kit/machine/cpu.h"
+#include "kit/transient/start/dos.h"
+#include "kit/transient/io/file.h"
+#include "kit/transient/start/memory.h"
+#include "kit/transient/io/print.h"
+#include "kit/resident/sound/speaker.h"
+#include "kit/machine/vectors.h"
+#include "kit/transient/start/way_out.h"
 
 KIT_MEMORY(0, 1024);
 

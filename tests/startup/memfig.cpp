@@ -1,8 +1,8 @@
 // MEMFIG: prints the kit's three memory figures, and its stack pointer.
-#include "kit/cpu.h"
-#include "kit/dos.h"
-#include "kit/memory.h"
-#include "kit/print.h"
+#include "kit/machine/cpu.h"
+#include "kit/transient/start/dos.h"
+#include "kit/transient/start/memory.h"
+#include "kit/transient/io/print.h"
 
 KIT_MEMORY(2048, 1024);
 

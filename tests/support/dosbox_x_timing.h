@@ -28,7 +28,7 @@
 // second.  Moving the break in 50 ms steps across a second gave 920 to
 // 1044 ms.
 #pragma once
-#include "kit/dostime.h"
+#include "kit/resident/sound/dostime.h"
 #include "tests/support/timer_clock.h"
 
 namespace dosbox_x_timing {

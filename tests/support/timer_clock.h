@@ -1,10 +1,10 @@
-// The timer's clock as the programs count it (kit/pit.h), one way both
+// The timer's clock as the programs count it (kit/machine/pit.h), one way both
 // ways: the count that sound() loads for a frequency, the frequency that a
 // count plays, and the length of one timer tick.  Host code only; no bench.
 #pragma once
 #include <cstdint>
 
-#include "kit/pit.h"
+#include "kit/machine/pit.h"
 
 namespace test_support {
 

@@ -1,10 +1,10 @@
 // EXITINFO: a test guest that prints the INT 08h vector and how the
 // previous program ended (DOS function 4Dh: AL its exit code, AH the way:
 // 0 normal, 1 Ctrl-C, 2 critical error, 3 resident).
-#include "kit/console.h"
-#include "kit/memory.h"
-#include "kit/regs.h"
-#include "kit/vectors.h"
+#include "kit/transient/io/console.h"
+#include "kit/transient/start/memory.h"
+#include "kit/machine/regs.h"
+#include "kit/machine/vectors.h"
 
 KIT_MEMORY(0, 2048);
 

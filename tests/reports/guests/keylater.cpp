@@ -4,11 +4,11 @@
 // program started after it that waits for a key from the console gets one
 // then, as if typed.
 #include "cmdline.h"
-#include "kit/console.h"
-#include "kit/cpu.h"
-#include "kit/dos.h"
-#include "kit/memory.h"
-#include "kit/vectors.h"
+#include "kit/transient/io/console.h"
+#include "kit/machine/cpu.h"
+#include "kit/transient/start/dos.h"
+#include "kit/transient/start/memory.h"
+#include "kit/machine/vectors.h"
 
 KIT_MEMORY(0, 1024);
 

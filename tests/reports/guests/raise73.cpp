@@ -7,9 +7,9 @@
 // blanks dropped, each line ended by CR LF), the cursor's place and "back".
 // Run with standard output redirected to a file: its own text stays off the
 // screen.
-#include "kit/console.h"
-#include "kit/farmem.h"
-#include "kit/memory.h"
+#include "kit/transient/io/console.h"
+#include "kit/machine/farmem.h"
+#include "kit/transient/start/memory.h"
 
 KIT_MEMORY(0, 2048);
 

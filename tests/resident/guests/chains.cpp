@@ -1,9 +1,9 @@
 // CHAINS VV...: prints the handler chain of each vector, following hook
 // headers (those that carry the signature) from the slot onward.
-#include "kit/console.h"
-#include "kit/memory.h"
-#include "kit/res_hdr.h"
-#include "kit/vectors.h"
+#include "kit/transient/io/console.h"
+#include "kit/transient/start/memory.h"
+#include "kit/resident/hooks/res_hdr.h"
+#include "kit/machine/vectors.h"
 #include "cmdline.h"
 
 KIT_MEMORY(0, 1024);

@@ -3,7 +3,7 @@
 // guests do.)
 #pragma once
 #include <stdint.h>
-#include "kit/dos.h"
+#include "kit/transient/start/dos.h"
 
 struct cmdline {
     char text[128];

@@ -4,11 +4,11 @@
 // way a handler that asks the user would wait.  Meanwhile DOS's
 // critical-error flag is set.  Prints nothing; DOS puts INT 24h back at the
 // end.
-#include "kit/cpu.h"
-#include "kit/dos.h"
-#include "kit/memory.h"
-#include "kit/regs.h"
-#include "kit/vectors.h"
+#include "kit/machine/cpu.h"
+#include "kit/transient/start/dos.h"
+#include "kit/transient/start/memory.h"
+#include "kit/machine/regs.h"
+#include "kit/machine/vectors.h"
 
 KIT_MEMORY(0, 1024);
 

@@ -8,12 +8,12 @@
 //   HOOKER RAW VV...    no header: the vector points at a bare far jump
 //
 // VV are vector numbers in hexadecimal, at most four.
-#include "kit/console.h"
-#include "kit/cpu.h"
-#include "kit/dos.h"
-#include "kit/memory.h"
-#include "kit/res_hdr.h"
-#include "kit/vectors.h"
+#include "kit/transient/io/console.h"
+#include "kit/machine/cpu.h"
+#include "kit/transient/start/dos.h"
+#include "kit/transient/start/memory.h"
+#include "kit/resident/hooks/res_hdr.h"
+#include "kit/machine/vectors.h"
 #include "cmdline.h"
 
 KIT_MEMORY(0, 1024);

@@ -3,12 +3,12 @@
 //
 //   MUXCLAIM ALL    claims all 256 numbers
 //   MUXCLAIM NN     claims number NN (hexadecimal)
-#include "kit/console.h"
-#include "kit/cpu.h"
-#include "kit/dos.h"
-#include "kit/memory.h"
-#include "kit/res_hdr.h"
-#include "kit/vectors.h"
+#include "kit/transient/io/console.h"
+#include "kit/machine/cpu.h"
+#include "kit/transient/start/dos.h"
+#include "kit/transient/start/memory.h"
+#include "kit/resident/hooks/res_hdr.h"
+#include "kit/machine/vectors.h"
 #include "cmdline.h"
 
 KIT_MEMORY(0, 1024);

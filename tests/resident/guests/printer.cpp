@@ -2,13 +2,13 @@
 // installed, prints one line from the handler through handler_printf.  It
 // is installed with its output redirected, so printf's choice for the
 // installer (a buffered file) must not be what the handler uses.
-#include "kit/cpu.h"
-#include "kit/dos.h"
-#include "kit/handler_print.h"
-#include "kit/memory.h"
-#include "kit/print.h"
-#include "kit/private_stack.h"
-#include "kit/vectors.h"
+#include "kit/machine/cpu.h"
+#include "kit/transient/start/dos.h"
+#include "kit/resident/print/handler_print.h"
+#include "kit/transient/start/memory.h"
+#include "kit/transient/io/print.h"
+#include "kit/resident/entry/private_stack.h"
+#include "kit/machine/vectors.h"
 
 KIT_MEMORY(0, 1024);
 KIT_PRIVATE_STACK(256);

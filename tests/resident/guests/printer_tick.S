@@ -1,6 +1,6 @@
 // PRINTER's INT 1Ch handler: the work on the private stack, then on to the
 // previous handler.
-#include "kit/handler.inc"
+#include "kit/resident/entry/handler.inc"
 
         .code16
         .section .text.printer_tick,"ax"

@@ -2,7 +2,7 @@
 // (hexadecimal) and every other register set to a pattern (probe_call.S); a
 // bench test stops it right before and right after the INT to compare the
 // registers.
-#include "kit/memory.h"
+#include "kit/transient/start/memory.h"
 #include "cmdline.h"
 
 KIT_MEMORY(0, 1024);

@@ -1,11 +1,11 @@
 // REENTER: a test guest that stays resident on INT 08h, hooked directly, and
 // can be armed to let one timer interrupt nest inside the handlers in front
 // of it (reenter_handler.S).
-#include "kit/console.h"
-#include "kit/cpu.h"
-#include "kit/dos.h"
-#include "kit/memory.h"
-#include "kit/vectors.h"
+#include "kit/transient/io/console.h"
+#include "kit/machine/cpu.h"
+#include "kit/transient/start/dos.h"
+#include "kit/transient/start/memory.h"
+#include "kit/machine/vectors.h"
 
 KIT_MEMORY(0, 1024);
 

@@ -1,7 +1,7 @@
 // REGSPIN: spins for good with every register set to a pattern and
 // interrupts enabled (regspin_loop.S), so that a bench test can see whether
 // the handlers that ran in between left any register changed.
-#include "kit/memory.h"
+#include "kit/transient/start/memory.h"
 
 KIT_MEMORY(0, 1024);
 

@@ -1,11 +1,11 @@
 // TICKEAT: a test guest that stays resident on INT 08h, hooked directly, and
 // swallows every tick: it acknowledges the interrupt controller and returns,
 // so the BIOS tick count, and with it the DOS time, stands still.
-#include "kit/console.h"
-#include "kit/cpu.h"
-#include "kit/dos.h"
-#include "kit/memory.h"
-#include "kit/vectors.h"
+#include "kit/transient/io/console.h"
+#include "kit/machine/cpu.h"
+#include "kit/transient/start/dos.h"
+#include "kit/transient/start/memory.h"
+#include "kit/machine/vectors.h"
 
 KIT_MEMORY(0, 1024);
 

@@ -1,7 +1,7 @@
 // WAITSEC N: waits N seconds of DOS time, so that a dosbox command list can
 // let a resident program run for a while.
-#include "kit/clock.h"
-#include "kit/memory.h"
+#include "kit/resident/sound/clock.h"
+#include "kit/transient/start/memory.h"
 #include "cmdline.h"
 
 KIT_MEMORY(0, 1024);

@@ -3,9 +3,9 @@
 // place the other programs at the numbers it wants: started again it finds
 // itself and offers to unload ("u").  Its second hook is INT 61h, a user
 // vector, behind a header whose handler passes straight on.
-#include "kit/installer.h"
-#include "kit/memory.h"
-#include "kit/private_stack.h"
+#include "kit/transient/install/installer.h"
+#include "kit/transient/start/memory.h"
+#include "kit/resident/entry/private_stack.h"
 
 KIT_MEMORY(1024, 512);
 KIT_PRIVATE_STACK_IN_PSP();

@@ -1,5 +1,5 @@
 // IDHOLD's INT 61h handler: straight on to the previous one.
-#include "kit/handler.inc"
+#include "kit/resident/entry/handler.inc"
 
         .code16
         .section .text.int61h,"ax"

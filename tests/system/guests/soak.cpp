@@ -1,7 +1,7 @@
 // SOAK: a foreground program that checks its own registers, flags, segment
 // registers and stack words all the time (soak_loop.S), for a long run with
 // the resident programs around it.
-#include "kit/memory.h"
+#include "kit/transient/start/memory.h"
 
 KIT_MEMORY(0, 1024);
 

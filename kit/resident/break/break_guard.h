@@ -1,0 +1,103 @@
+// INT 23h and INT 24h of our own while a break handler calls DOS, and what
+// a Ctrl-Break leaves behind for the programs after it.
+//
+// A Ctrl-Break, as measured in DOSBox-X (tests/dosboxx/brkstep.cpp), step
+// by step:
+//  1. The BIOS keyboard interrupt empties the key buffer, sets the break
+//     flag (0040:0071 bit 7), stores the word 0000h in the buffer and tells
+//     DOS, which from then on holds a break pending, whatever the INT 1Bh
+//     chain does with it.
+//  2. It raises INT 1Bh with IRQ 1 still in service: the EOI comes after
+//     the chain has returned.  Keys typed meanwhile, and further breaks,
+//     wait in the keyboard controller, even while a handler has interrupts
+//     enabled (the timer still ticks then); each later break gets a chain
+//     of its own, after this one (eight breaks in a row under brkwatch: eight
+//     one-second tones, one after another).  The INT 1Bh the system starts
+//     with only clears the break flag.
+//  3. DOS acts on its pending break at the next output to the console
+//     (functions 02h, 06h, 09h, and 40h with bytes for the console device):
+//     INT 23h there, with no "^C" shown; the default handler shows "^C" and
+//     ends the program.  Reads, functions 0Bh, 0Ch and 2Ch, output to a file
+//     and a write of no bytes leave it pending, past the end of the program
+//     too.  Nothing takes it but that output, and nothing gives it back:
+//     neither a Ctrl-C or 0000h word put into the buffer, nor the break
+//     flag set and the system's INT 1Bh called.
+//  4. The word 0000h stays in the buffer until read: DOS's functions 01h,
+//     06h, 07h and 08h give it as 03h, and 01h and 08h take it for a Ctrl-C
+//     ("^C" shown, INT 23h).
+//  5. INT 29h, the console device's fast output, meets the pending break as
+//     a console write does (INT 23h there).  The BIOS teletype (INT 10h
+//     function 0Eh), IOCTL 4400h and the date (function 2Ah) leave it.
+// So a break handler that calls DOS meets the pending break at its first
+// console write and, under the guard below, takes it: DOS will not act on
+// it any more.  A handler that keeps the break (brkwatch) wants just that,
+// and also takes the word off the buffer (take_break_word below).  One that
+// passes it on (brkbell) leaves both as they are, so that the program it
+// interrupted is ended at its next console output, as it is with no break
+// handler installed: when standard output is the console (IOCTL 4400h), its
+// line goes to the screen through the BIOS teletype instead, at the cursor
+// as the console shows it; when it is a file, the line goes there through
+// DOS, which leaves the break pending.  With DOS busy the handler calls no
+// DOS, and the break stays pending for the next console output.
+//
+// A break handler runs inside the keyboard interrupt, in the middle of
+// whatever program the user is running.  When one of its DOS calls meets a
+// pending Ctrl-C (a console write checks for one), DOS raises INT 23h right
+// there; the handler that the foreground installed, or DOS's own, would end
+// that program from inside the keyboard interrupt, with the break handler
+// still on its private stack.  A critical error would likewise ask that
+// program's INT 24h.  While an armed dos_guard lives, both vectors lead to
+// handlers of ours (kit/resident/break/break_guard.S): the Ctrl-C is consumed and the DOS
+// call goes on, a critical error fails the call.  The old vectors are back
+// when it goes.  A guard made unarmed (the handler will not call DOS) does
+// nothing.
+#pragma once
+#include "kit/machine/cpu.h"
+#include "kit/machine/farmem.h"
+#include "kit/machine/vectors.h"
+
+extern "C" {
+void guard_int23h();  // IRET: DOS resumes the call it was in
+void guard_int24h();  // AL = 03h, IRET: DOS fails the call
+}
+
+class dos_guard {
+public:
+    explicit dos_guard(bool armed) : armed_(armed) {
+        if (!armed_) return;
+        irq_off off;
+        old23_ = read_vector(ctrl_c_vector);
+        old24_ = read_vector(critical_error_vector);
+        write_vector(ctrl_c_vector, make_far(cs_value(), (uint16_t)(uintptr_t)guard_int23h));
+        write_vector(critical_error_vector, make_far(cs_value(), (uint16_t)(uintptr_t)guard_int24h));
+    }
+    ~dos_guard() {
+        if (!armed_) return;
+        irq_off off;
+        write_vector(ctrl_c_vector, old23_);
+        write_vector(critical_error_vector, old24_);
+    }
+    dos_guard(const dos_guard &) = delete;
+    dos_guard &operator=(const dos_guard &) = delete;
+
+private:
+    static constexpr uint8_t critical_error_vector = 0x24;
+    bool armed_;
+    farptr old23_ = 0, old24_ = 0;
+};
+
+// Takes the word 0000h that the BIOS stored for this Ctrl-Break off the
+// head of its key buffer, so that no program reads it later (as 03h).  A
+// word of a key typed since, or an empty buffer, is left alone.  Called
+// from a break handler with interrupts disabled, before anything that
+// enables them.
+inline void take_break_word() {
+    constexpr uint16_t bios_data = 0x40, head_at = 0x1A, tail_at = 0x1C, start_at = 0x80, end_at = 0x82;
+    constexpr uint16_t break_word = 0x0000;
+    const uint16_t head = far_read<uint16_t>(make_far(bios_data, head_at));
+    if (head == far_read<uint16_t>(make_far(bios_data, tail_at))) return;
+    if (far_read<uint16_t>(make_far(bios_data, head)) != break_word) return;
+    uint16_t next = (uint16_t)(head + 2);
+    if (next >= far_read<uint16_t>(make_far(bios_data, end_at))) next = far_read<uint16_t>(make_far(bios_data, start_at));
+    far_write<uint16_t>(make_far(bios_data, head_at), next);
+}

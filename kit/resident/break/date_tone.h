@@ -1,0 +1,74 @@
+// The date line and the tone with which the break handlers answer the
+// user's break keys: a tone on the speaker and today's date as DD.MM.YYYY on
+// one line.  The handlers differ in the tone's frequency, in how its length
+// is waited out and in which of the two comes first; each variant is a
+// constant below.
+//
+// When DOS is busy (kit/resident/break/dos_busy.h) the handler calls no DOS at all: the date
+// comes from the BIOS real-time clock, the line goes to the screen at the
+// cursor through the BIOS, and a wait that would poll the DOS time follows
+// the timer instead.  While the handler does call DOS, INT 23h and INT 24h
+// are its own (kit/resident/break/break_guard.h).  Otherwise the line goes through DOS to
+// standard output, except for a break that goes on while standard output is
+// the console: then it goes to the screen through the BIOS too, so that
+// DOS's pending break stays for the interrupted program.
+#pragma once
+#include <stdint.h>
+
+#include "kit/resident/break/break_guard.h"
+#include "kit/resident/break/rtc_date.h"
+#include "kit/resident/sound/clock.h"
+#include "kit/resident/break/dos_busy.h"
+#include "kit/resident/sound/speaker.h"
+
+struct date;
+
+enum class tone_wait : uint8_t {
+    sleep,  // `length` seconds of the DOS time (kit/resident/sound/clock.h sleep)
+    delay,  // `length` milliseconds of the timer (kit/resident/sound/clock.h delay)
+};
+
+struct date_tone_variant {
+    uint16_t hz;
+    tone_wait wait;
+    uint16_t length;
+    bool date_first;  // the date line before the tone, else after it
+    // The break goes on: the line leaves DOS's pending break for the
+    // interrupted program (kit/resident/break/break_guard.h).
+    bool break_goes_on;
+};
+
+// The break handler on INT 1Bh of the resident break watcher (int23h).
+inline constexpr date_tone_variant brkwatch_date_tone{1600, tone_wait::sleep, 1, false, false};
+// The break handler on INT 1Bh of the resident break bell (int1Bh).
+inline constexpr date_tone_variant brkbell_date_tone{1700, tone_wait::delay, 100, false, true};
+// The Ctrl-C handler on INT 23h of the register snapshot (int23h).
+inline constexpr date_tone_variant regsnap_date_tone{1600, tone_wait::sleep, 1, true, false};
+
+// The format of the date line: day, month, year.
+extern const char date_format[];  // "%.2d.%.2d.%.4d\n"
+
+// The date line: the date from DOS, or with DOS busy from the clock, where
+// a date the clock cannot give leaves the line out.  Through DOS on standard
+// output, or through the BIOS to the screen: with DOS busy, and for a break
+// that goes on when standard output is the console.  `a` receives the date;
+// `fmt` is printed with its day, month and year (widened to int).
+void date_line(bool break_goes_on, bool busy, struct date *a, const char *fmt);
+
+// The tone and the date line of the variant `v`, in its order; the variant
+// is fixed when the handler is compiled, so only what it uses is linked.
+// The speaker is silent when it returns.
+template <const date_tone_variant &v>
+void date_and_tone(struct date *a, const char *fmt) {
+    const bool busy = dos_busy();
+    dos_guard guard(!busy);
+    if constexpr (v.date_first) date_line(v.break_goes_on, busy, a, fmt);
+    sound(v.hz);
+    // With DOS busy a wait on the DOS time would not end: the same length is
+    // measured with the timer.
+    if constexpr (v.wait == tone_wait::delay) delay(v.length);
+    else if (!busy) sleep(v.length);
+    else delay(v.length * 1000u);
+    nosound();
+    if constexpr (!v.date_first) date_line(v.break_goes_on, busy, a, fmt);
+}

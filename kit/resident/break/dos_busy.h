@@ -1,0 +1,27 @@
+// Whether DOS is inside a call right now, for handlers raised by hardware
+// interrupts in the middle of anything.
+//
+// DOS keeps two flag bytes side by side: the critical-error flag and, right
+// above it, the InDOS count.  Function 34h gives the address of InDOS; it
+// does not change while DOS runs, so it is asked once, at installation, and
+// read directly from then on.
+#pragma once
+#include <stdint.h>
+#include "kit/machine/farmem.h"
+
+extern "C" {
+extern farptr indos_flag;  // far address of InDOS; 0 until learnt
+}
+
+// Asks DOS (function 34h) where its InDOS flag lies.  Called from main code,
+// never from a handler.
+void learn_dos_busy_flags();
+
+// True when InDOS or the critical-error flag is set: a call into DOS now
+// could corrupt the call DOS is in the middle of.  False before
+// learn_dos_busy_flags(), that is for a program that never asks.
+inline bool dos_busy() {
+    if (!indos_flag) return false;
+    // The critical-error flag is the byte below InDOS: one word holds both.
+    return far_read<uint16_t>(make_far(far_seg(indos_flag), (uint16_t)(far_off(indos_flag) - 1))) != 0;
+}

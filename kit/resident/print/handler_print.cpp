@@ -1,0 +1,79 @@
+#include "kit/resident/print/handler_print.h"
+#include "kit/machine/direct_calls.h"
+#include "kit/resident/print/handles.h"
+#include "kit/resident/print/small_format.h"
+
+namespace {
+
+constexpr uint16_t stdout_handle = 1;
+constexpr uint8_t tab_width = 8;
+
+void to_dos(const char *text, uint16_t length) { dos_write(stdout_handle, text, length); }
+
+// BIOS INT 10h function 0Eh on page 0, as direct_teletype, with only AX and
+// BX loaded: the loop below keeps its place in a register.
+__attribute__((always_inline)) inline void teletype(char c) {
+    uint32_t a = 0x0E00u | (uint8_t)c, b = 0;
+    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(a), "+b"(b) : : "ecx", "edx", "esi", "edi", "memory");
+}
+
+// The line buffer writes no empty text: `length` is at least 1.
+void to_screen(const char *text, uint16_t length) {
+    const char *const end = text + length;
+    do {
+        if (*text != '\t') {
+            teletype(*text);
+            continue;
+        }
+        // The BIOS shows a TAB as a glyph: expand it here.
+        do teletype(' ');
+        while (direct_cursor_column() % tab_width != 0);
+    } while (++text != end);
+}
+
+int print_to(void (*write)(const char *, uint16_t), const char *fmt, va_list args) {
+    line_buffer out(write);
+    return small_format(out, fmt, args);
+}
+
+}  // namespace
+
+int handler_printf(const char *fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    const int n = print_to(to_dos, fmt, args);
+    va_end(args);
+    return n;
+}
+
+int screen_printf(const char *fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    const int n = print_to(to_screen, fmt, args);
+    va_end(args);
+    return n;
+}
+
+int choice_printf(bool screen, const char *fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    const int n = print_to(screen ? to_screen : to_dos, fmt, args);
+    va_end(args);
+    return n;
+}
+
+int handler_print(const char *text) {
+    line_buffer out(to_dos);
+    return small_text(out, text);
+}
+
+int screen_print(const char *text) {
+    line_buffer out(to_screen);
+    return small_text(out, text);
+}
+
+bool stdout_is_console() {
+    constexpr uint16_t device = 0x80, console_output = 0x02;
+    uint16_t info;
+    return direct_dos_device_info(stdout_handle, info) && (info & (device | console_output)) == (device | console_output);
+}

@@ -1,0 +1,9 @@
+#include "kit/transient/io/keyboard.h"
+#include "kit/machine/regs.h"
+
+int getch() {
+    regs r = regs_for_call();
+    r.ah = 0x07;
+    dos_call(r);
+    return r.al;
+}
