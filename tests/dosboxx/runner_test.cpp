@@ -167,3 +167,27 @@ TEST(DosboxXRunner, AFailedTryIsRunOnceMoreAndASecondFailureEndsTheRun) {
 }
 
 }  // namespace
+
+// A tone torn by the recording is one tone again; two tones of one frequency
+// a real silence apart, or of two frequencies, stay two.
+TEST(DosboxXRunner, PiecesOfATornToneAreJoinedAndDistinctTonesAreNot) {
+    using tonecap::tone;
+    struct row {
+        std::vector<tone> in;
+        std::vector<tone> out;
+    };
+    const std::vector<row> rows = {
+        {{{5010.4, 915.2, 1601.6}, {5926.1, 18.8, 1601.4}}, {{5010.4, 934.5, 1601.6}}},
+        {{{1000, 500, 1601.6}, {1520, 500, 1601.6}}, {{1000, 500, 1601.6}, {1520, 500, 1601.6}}},
+        {{{1000, 500, 1601.6}, {1500.5, 500, 1703.4}}, {{1000, 500, 1601.6}, {1500.5, 500, 1703.4}}},
+    };
+    for (const row &r : rows) {
+        const auto got = joined_pieces(r.in);
+        ASSERT_EQ(got.size(), r.out.size());
+        for (size_t k = 0; k < got.size(); ++k) {
+            EXPECT_NEAR(got[k].start_ms, r.out[k].start_ms, 0.01);
+            EXPECT_NEAR(got[k].length_ms, r.out[k].length_ms, 0.01);
+            EXPECT_NEAR(got[k].frequency_hz, r.out[k].frequency_hz, 0.01);
+        }
+    }
+}

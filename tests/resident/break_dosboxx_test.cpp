@@ -79,7 +79,7 @@ void breaks_during_a_waiting_program_then_prompt_and_unload(const program_case &
     ASSERT_EQ(blocks.size(), 2u) << con;
     EXPECT_EQ(blocks[0], blocks[1]);
 
-    const auto tones = out.tones();
+    const auto tones = joined_pieces(out.tones());
     ASSERT_EQ(tones.size(), 2u);
     for (const auto &t : tones) {
         EXPECT_NEAR(t.frequency_hz, played_hz(c.hz), hz_error);

@@ -28,7 +28,11 @@
 // second.  Moving the break in 50 ms steps across a second gave 920 to
 // 1044 ms.
 #pragma once
+#include <cmath>
+#include <vector>
+
 #include "kit/resident/sound/dostime.h"
+#include "tonecap/tonecap.h"
 #include "tests/support/timer_clock.h"
 
 namespace dosbox_x_timing {
@@ -57,5 +61,32 @@ constexpr double sleep_shortest_ms(unsigned seconds) {
     return seconds * 1000.0 - (100 - sleep_watch::max_target) * 10.0 - tick_ms - timer_error_ms;
 }
 constexpr double sleep_longest_ms(unsigned seconds) { return seconds * 1000.0 + tick_ms + timer_error_ms; }
+
+// A tone recorded in pieces: with every core busy (15 processes beside the
+// run, Node 20) brkwatch's one-second tone came out now and then as two
+// pieces at its frequency with a hole of half a millisecond between them,
+// the two pieces together as long as a whole tone.  No program of the set
+// leaves a silence that short between two tones of one frequency (their
+// shortest is tickhorn's 4 seconds, the break tones are a second or more
+// apart), so for runs of those programs such pieces are one tone.
+constexpr double torn_gap_ms = 2.0;
+inline std::vector<tonecap::tone> joined_pieces(const std::vector<tonecap::tone> &tones) {
+    std::vector<tonecap::tone> out;
+    for (const tonecap::tone &t : tones) {
+        if (!out.empty()) {
+            tonecap::tone &last = out.back();
+            const double gap = t.start_ms - (last.start_ms + last.length_ms);
+            if (gap < torn_gap_ms && std::fabs(t.frequency_hz - last.frequency_hz) < hz_error) {
+                const double end = t.start_ms + t.length_ms;
+                last.frequency_hz = (last.frequency_hz * last.length_ms + t.frequency_hz * t.length_ms) /
+                                    (last.length_ms + t.length_ms);
+                last.length_ms = end - last.start_ms;
+                continue;
+            }
+        }
+        out.push_back(t);
+    }
+    return out;
+}
 
 }  // namespace dosbox_x_timing
