@@ -47,11 +47,11 @@ TEST(TonesInDosbox, DelayAndSleepTimeTheTones) {
     EXPECT_NEAR(gap(1), 300, 300 * 0.01) << "silence timed with interrupts on";
     EXPECT_NEAR(gap(3), 0, 1) << "a retune sounds on without a break";
 
-    // sleep(1) ends on the DOS clock, which moves in ticks of 55 ms and stops
-    // up to 10 hundredths short of a second when it starts past 90.
+    // sleep(1) ends on the DOS clock, which moves in ticks (one run measured
+    // 892.9 ms: it began late in a tick that read 90 hundredths or more).
     EXPECT_NEAR(tones[5].frequency_hz, played_hz(1600), played_hz(1600) * 0.01) << "sleep tone";
-    EXPECT_GE(tones[5].length_ms, 1000 - 100 - 5) << "sleep tone";
-    EXPECT_LE(tones[5].length_ms, 1000 + 55 + 5) << "sleep tone";
+    EXPECT_GE(tones[5].length_ms, test_support::sleep_shortest_ms(1) - 5) << "sleep tone";
+    EXPECT_LE(tones[5].length_ms, test_support::sleep_longest_ms(1) + 5) << "sleep tone";
 }
 
 }  // namespace

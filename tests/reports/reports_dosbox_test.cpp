@@ -269,9 +269,9 @@ TEST(ReportsInDosbox, RegsnapReportsThenTheDateAndATone) {
     const double hz = played_hz(1600);
     EXPECT_NEAR(tones[0].frequency_hz, hz, hz * 0.01);
     // sleep(1) waits for the next second and then for the starting
-    // hundredths, at most 90: from 0.9 s to 1 s, in ticks of the DOS time.
-    EXPECT_GT(tones[0].length_ms, 850);
-    EXPECT_LT(tones[0].length_ms, 1100);
+    // hundredths, at most 90, in ticks of the DOS time.
+    EXPECT_GT(tones[0].length_ms, test_support::sleep_shortest_ms(1) - 5);
+    EXPECT_LT(tones[0].length_ms, test_support::sleep_longest_ms(1) + 5);
 }
 
 }  // namespace

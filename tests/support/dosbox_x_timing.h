@@ -31,7 +31,6 @@
 #include <cmath>
 #include <vector>
 
-#include "kit/resident/sound/dostime.h"
 #include "tonecap/tonecap.h"
 #include "tests/support/timer_clock.h"
 
@@ -52,15 +51,14 @@ constexpr double timer_error_ms = 5.0;
 // How far from its time a typed key may reach the program.
 constexpr double key_error_ms = 50.0;
 
-// sleep(seconds) ends on the first tick at which the second has changed
-// `seconds` times and the hundredths are back up to where they started, or
-// at sleep_watch::max_target if they started higher.  The DOS time moves in
-// ticks, so that tick comes at most a tick after the time it waits for, and
-// the wait begins up to a tick after the reading it starts from.
+// sleep(seconds) as long as its rule lets it be (tests/support/timer_clock.h),
+// as the recording measures it.
 constexpr double sleep_shortest_ms(unsigned seconds) {
-    return seconds * 1000.0 - (100 - sleep_watch::max_target) * 10.0 - tick_ms - timer_error_ms;
+    return test_support::sleep_shortest_ms(seconds) - timer_error_ms;
 }
-constexpr double sleep_longest_ms(unsigned seconds) { return seconds * 1000.0 + tick_ms + timer_error_ms; }
+constexpr double sleep_longest_ms(unsigned seconds) {
+    return test_support::sleep_longest_ms(seconds) + timer_error_ms;
+}
 
 // A tone recorded in pieces: with every core busy (15 processes beside the
 // run, Node 20) brkwatch's one-second tone came out now and then as two
