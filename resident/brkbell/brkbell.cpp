@@ -22,7 +22,7 @@ KIT_MEMORY(1024, 512);
 // INT 1Bh handler runs here too, and a timer tick that a DOS call lets in
 // pushes its frame, the BIOS handler's registers (some 30 bytes) and those
 // of whatever hooks INT 1Ch.
-KIT_PRIVATE_STACK(448);
+KIT_PRIVATE_STACK_FROM_PSP(448);
 
 extern const installer_messages russian_messages;
 

@@ -21,7 +21,7 @@ KIT_MEMORY(1024, 512);
 // stack for the teletype and the clock (some 20 to 40 bytes), and a timer
 // tick that the DOS time's polling lets in pushes its frame, the BIOS
 // handler's registers (some 30 bytes) and those of whatever hooks INT 1Ch.
-KIT_PRIVATE_STACK(448);
+KIT_PRIVATE_STACK_FROM_PSP(448);
 
 extern "C" {
 res_hdr int23h_hdr = RES_HDR_INIT;  // in front of int23h on INT 1Bh
