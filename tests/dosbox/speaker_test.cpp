@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/dosbox_recording.h"
 #include "tests/support/timer_clock.h"
 #include "tonecap/tonecap.h"
 
@@ -14,6 +15,7 @@ namespace {
 // The frequency the timer really plays for sound(hz): its clock over the
 // whole-number divisor.
 using test_support::played_hz;
+using namespace dosbox_recording;
 
 std::vector<tonecap::tone> record_tones() {
     const std::string out = std::string(TEST_WORK_DIR) + "/speaker";
@@ -30,8 +32,8 @@ std::vector<tonecap::tone> record_tones() {
 
 // One recording of TONES.COM: every tone that delay() timed (interrupts
 // disabled; one with timer channel 0 in mode 2, two joined by a retune) and
-// two silences within 1 %, and the tone that sleep(1) held.  sound(18) in
-// the first silence must leave it silent.
+// two silences within 1 % in emulated time, and the tone that sleep(1) held.
+// sound(18) in the first silence must leave it silent.
 TEST(TonesInDosbox, DelayAndSleepTimeTheTones) {
     const auto tones = record_tones();
     ASSERT_EQ(tones.size(), 6u) << "tones recovered from the recording";
@@ -39,19 +41,22 @@ TEST(TonesInDosbox, DelayAndSleepTimeTheTones) {
     struct expected { unsigned hz; double ms; };
     const expected delayed[] = {{1000, 500}, {2500, 300}, {2000, 400}, {1000, 200}, {2000, 200}};
     for (size_t i = 0; i < 5; ++i) {
-        EXPECT_NEAR(tones[i].frequency_hz, played_hz(delayed[i].hz), played_hz(delayed[i].hz) * 0.01) << "tone " << i;
-        EXPECT_NEAR(tones[i].length_ms, delayed[i].ms, delayed[i].ms * 0.01) << "tone " << i;
+        const double hz = played_hz(delayed[i].hz);
+        EXPECT_NEAR(pace(tones[i].frequency_hz, hz), 1, pace_error) << "tone " << i << ": " << tones[i].frequency_hz << " Hz";
+        EXPECT_NEAR(emulated_ms(tones[i], hz), delayed[i].ms, delayed[i].ms * 0.01) << "tone " << i;
     }
-    const auto gap = [&](size_t i) { return tones[i + 1].start_ms - (tones[i].start_ms + tones[i].length_ms); };
+    const auto gap = [&](size_t i) {
+        return emulated_silence_ms(tones[i], played_hz(delayed[i].hz), tones[i + 1], played_hz(delayed[i + 1].hz));
+    };
     EXPECT_NEAR(gap(0), 300, 300 * 0.01) << "silence with sound(18) in it";
     EXPECT_NEAR(gap(1), 300, 300 * 0.01) << "silence timed with interrupts on";
     EXPECT_NEAR(gap(3), 0, 1) << "a retune sounds on without a break";
 
     // sleep(1) ends on the DOS clock, which moves in ticks (one run measured
     // 892.9 ms: it began late in a tick that read 90 hundredths or more).
-    EXPECT_NEAR(tones[5].frequency_hz, played_hz(1600), played_hz(1600) * 0.01) << "sleep tone";
-    EXPECT_GE(tones[5].length_ms, test_support::sleep_shortest_ms(1) - 5) << "sleep tone";
-    EXPECT_LE(tones[5].length_ms, test_support::sleep_longest_ms(1) + 5) << "sleep tone";
+    EXPECT_NEAR(pace(tones[5].frequency_hz, played_hz(1600)), 1, pace_error) << "sleep tone";
+    EXPECT_GE(emulated_ms(tones[5], played_hz(1600)), test_support::sleep_shortest_ms(1) - 5) << "sleep tone";
+    EXPECT_LE(emulated_ms(tones[5], played_hz(1600)), test_support::sleep_longest_ms(1) + 5) << "sleep tone";
 }
 
 }  // namespace

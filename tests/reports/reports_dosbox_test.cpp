@@ -22,6 +22,7 @@
 #include "tests/support/program_bench.h"
 #include "bench/pc.h"
 #include "irqtone_memory.h"
+#include "tests/support/dosbox_recording.h"
 #include "tests/support/timer_clock.h"
 #include "tonecap/tonecap.h"
 #include "tests/support/text_files.h"
@@ -188,9 +189,10 @@ TEST(ReportsInDosbox, IrqtoneReportsStaysAndAnswersAnInt73FromAProgram) {
     const tonecap::recording rec = recording_of(drive);
     const auto tones = sounding(rec);
     ASSERT_EQ(tones.size(), 1u);
-    EXPECT_NEAR(double(tones[0].to - tones[0].from) * 1000 / rec.rate, 5000, 60);
     const double hz = played_hz(12000);
-    EXPECT_NEAR(strongest_hz(rec, tones[0], 11000, 13000), hz, hz * 0.01);
+    const double pace = dosbox_recording::pace(strongest_hz(rec, tones[0], 11000, 13000), hz);
+    EXPECT_NEAR(pace, 1, dosbox_recording::pace_error);
+    EXPECT_NEAR(dosbox_recording::emulated_ms(double(tones[0].to - tones[0].from) * 1000 / rec.rate, pace), 5000, 60);
 }
 
 TEST(ReportsInDosbox, MemregsReportsAndBeepsUntilAKey) {
@@ -205,11 +207,10 @@ TEST(ReportsInDosbox, MemregsReportsAndBeepsUntilAKey) {
     ASSERT_EQ(tones.size(), 2u) << "no tone after the key";
     const double hz = played_hz(2000);
     for (const auto &t : tones) {
-        EXPECT_NEAR(t.frequency_hz, hz, hz * 0.01);
-        EXPECT_NEAR(t.length_ms, 36 * tick_ms, 36 * tick_ms * 0.02);
+        EXPECT_NEAR(dosbox_recording::pace(t.frequency_hz, hz), 1, dosbox_recording::pace_error) << t.frequency_hz;
+        EXPECT_NEAR(dosbox_recording::emulated_ms(t, hz), 36 * tick_ms, 36 * tick_ms * 0.02);
     }
-    const double silence = tones[1].start_ms - (tones[0].start_ms + tones[0].length_ms);
-    EXPECT_NEAR(silence, 72 * tick_ms, 72 * tick_ms * 0.02);
+    EXPECT_NEAR(dosbox_recording::emulated_silence_ms(tones[0], hz, tones[1], hz), 72 * tick_ms, 72 * tick_ms * 0.02);
 }
 
 // regsnap's report as fields: the layout must match exactly.
@@ -267,11 +268,11 @@ TEST(ReportsInDosbox, RegsnapReportsThenTheDateAndATone) {
     const auto tones = tonecap::find_tones(recording_of(drive));
     ASSERT_EQ(tones.size(), 1u);
     const double hz = played_hz(1600);
-    EXPECT_NEAR(tones[0].frequency_hz, hz, hz * 0.01);
+    EXPECT_NEAR(dosbox_recording::pace(tones[0].frequency_hz, hz), 1, dosbox_recording::pace_error);
     // sleep(1) waits for the next second and then for the starting
     // hundredths, at most 90, in ticks of the DOS time.
-    EXPECT_GT(tones[0].length_ms, test_support::sleep_shortest_ms(1) - 5);
-    EXPECT_LT(tones[0].length_ms, test_support::sleep_longest_ms(1) + 5);
+    EXPECT_GT(dosbox_recording::emulated_ms(tones[0], hz), test_support::sleep_shortest_ms(1) - 5);
+    EXPECT_LT(dosbox_recording::emulated_ms(tones[0], hz), test_support::sleep_longest_ms(1) + 5);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/dosbox_recording.h"
 #include "tests/support/timer_clock.h"
 #include "tonecap/tonecap.h"
 #include "tests/support/text_files.h"
@@ -46,13 +47,14 @@ TEST(TickhornInDosbox, BeepsTwoCyclesAndUnloadsToTheSameFreeMemory) {
     // 13 s: the unload silences a tone that is sounding.
     ASSERT_EQ(tones.size(), 3u);
     const double divisor_hz = test_support::played_hz(2000);
-    for (const auto &t : tones) EXPECT_NEAR(t.frequency_hz, divisor_hz, divisor_hz * 0.01);
+    using namespace dosbox_recording;
+    for (const auto &t : tones) EXPECT_NEAR(pace(t.frequency_hz, divisor_hz), 1, pace_error) << t.frequency_hz << " Hz";
     for (int k = 0; k < 2; ++k) {
-        EXPECT_NEAR(tones[k].length_ms, 36 * tick_ms, 36 * tick_ms * 0.02) << "tone " << k;
-        const double silence = tones[k + 1].start_ms - (tones[k].start_ms + tones[k].length_ms);
+        EXPECT_NEAR(emulated_ms(tones[k], divisor_hz), 36 * tick_ms, 36 * tick_ms * 0.02) << "tone " << k;
+        const double silence = emulated_silence_ms(tones[k], divisor_hz, tones[k + 1], divisor_hz);
         EXPECT_NEAR(silence, 72 * tick_ms, 72 * tick_ms * 0.02) << "silence after tone " << k;
     }
-    EXPECT_LT(tones[2].length_ms, 36 * tick_ms * 0.9);
+    EXPECT_LT(emulated_ms(tones[2], divisor_hz), 36 * tick_ms * 0.9);
 }
 
 // The two new vector addresses of tickhorn's report line.
