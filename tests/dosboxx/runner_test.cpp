@@ -71,8 +71,11 @@ TEST(DosboxXRunner, TheDosDateIsTheOneAskedForOrTheBenchsDefault) {
 // before was still being typed; and the tone that sounds while each key is
 // awaited is recorded as long as the program timed it.  Also on a machine
 // that holds the emulator back now and then (DOSBOX_X_RUN_HOLDUPS): its
-// clock waits, instead of jumping ahead and tearing the sound.  KEYTIME.COM
-// times four keys, each while a tone sounds.
+// clock waits, instead of jumping ahead and tearing the sound into pieces
+// tens of milliseconds apart (the holes of under a millisecond the
+// recording leaves now and then are joined, joined_pieces).  KEYTIME.COM
+// times four keys, each while a tone sounds, and leaves a silence far
+// longer than torn_gap_ms between them.
 TEST(DosboxXRunner, KeysComeOnTimeAndTonesAreWholeAlsoWhenTheHostHoldsTheEmulatorBack) {
     constexpr unsigned rounds = 4, key_ms = 300;
     for (const char *holdups : {"", "40"}) {
@@ -90,7 +93,7 @@ TEST(DosboxXRunner, KeysComeOnTimeAndTonesAreWholeAlsoWhenTheHostHoldsTheEmulato
              it != std::sregex_iterator(); ++it)
             waited.push_back(std::stod((*it)[1]));
         ASSERT_EQ(waited.size(), rounds) << holdups << "\n" << out.console;
-        const auto tones = out.tones();
+        const auto tones = joined_pieces(out.tones());
         ASSERT_EQ(tones.size(), rounds) << holdups << ": one whole tone a key";
         for (unsigned k = 0; k < rounds; ++k) {
             EXPECT_NEAR(waited[k], key_ms, key_error_ms) << holdups << ": key " << k + 1;

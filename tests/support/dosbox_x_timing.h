@@ -63,10 +63,13 @@ constexpr double sleep_longest_ms(unsigned seconds) {
 // A tone recorded in pieces: with every core busy (15 processes beside the
 // run, Node 20) brkwatch's one-second tone came out now and then as two
 // pieces at its frequency with a hole of half a millisecond between them,
-// the two pieces together as long as a whole tone.  No program of the set
-// leaves a silence that short between two tones of one frequency (their
-// shortest is tickhorn's 4 seconds, the break tones are a second or more
-// apart), so for runs of those programs such pieces are one tone.
+// the two pieces together as long as a whole tone.  Held back 40 ms in every
+// 100 (DOSBOX_X_RUN_HOLDUPS), KEYTIME's 300 ms tone came out so in about one
+// run of six: one high half period missing, a low one twice as long in its
+// place (a hole of 0.75 ms).  No program of the set leaves a silence that
+// short between two tones of one frequency (their shortest is tickhorn's 4
+// seconds, the break tones are a second or more apart, KEYTIME's 20 ms), so
+// for runs of those programs such pieces are one tone.
 constexpr double torn_gap_ms = 2.0;
 inline std::vector<tonecap::tone> joined_pieces(const std::vector<tonecap::tone> &tones) {
     std::vector<tonecap::tone> out;
