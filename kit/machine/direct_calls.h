@@ -100,3 +100,17 @@ inline void direct_dos_indos_address(uint16_t &seg, uint16_t &off) {
     seg = (uint16_t)a;
     off = (uint16_t)b;
 }
+
+// BIOS INT 1Ah function 04h as direct_rtc_date, with no register record: the
+// carry comes back as the result, CX and DX as they are.
+inline bool direct_rtc_date_cx_dx(uint16_t &cx, uint16_t &dx) {
+    uint32_t a = 0x0400, c = 0, d = 0;
+    bool carry;
+    asm volatile("pushl %%ebp\n\tint $0x1a\n\tpopl %%ebp"
+                 : "+a"(a), "+c"(c), "+d"(d), "=@ccc"(carry)
+                 :
+                 : "ebx", "esi", "edi", "memory");
+    cx = (uint16_t)c;
+    dx = (uint16_t)d;
+    return !carry;
+}

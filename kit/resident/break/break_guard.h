@@ -64,26 +64,20 @@ void guard_int24h();  // AL = 03h, IRET: DOS fails the call
 class dos_guard {
 public:
     explicit dos_guard(bool armed) : armed_(armed) {
-        if (!armed_) return;
-        irq_off off;
-        old23_ = read_vector(ctrl_c_vector);
-        old24_ = read_vector(critical_error_vector);
-        write_vector(ctrl_c_vector, make_far(cs_value(), (uint16_t)(uintptr_t)guard_int23h));
-        write_vector(critical_error_vector, make_far(cs_value(), (uint16_t)(uintptr_t)guard_int24h));
+        if (armed_) arm();
     }
     ~dos_guard() {
-        if (!armed_) return;
-        irq_off off;
-        write_vector(ctrl_c_vector, old23_);
-        write_vector(critical_error_vector, old24_);
+        if (armed_) disarm();
     }
     dos_guard(const dos_guard &) = delete;
     dos_guard &operator=(const dos_guard &) = delete;
 
 private:
-    static constexpr uint8_t critical_error_vector = 0x24;
+    // The old vectors wait in resident statics (break_guard.cpp): only one
+    // handler activation at a time arms a guard.
+    static void arm();
+    static void disarm();
     bool armed_;
-    farptr old23_ = 0, old24_ = 0;
 };
 
 // Takes the word 0000h that the BIOS stored for this Ctrl-Break off the
