@@ -114,3 +114,15 @@ inline bool direct_rtc_date_cx_dx(uint16_t &cx, uint16_t &dx) {
     dx = (uint16_t)d;
     return !carry;
 }
+
+// DOS function 2Ah as direct_dos_date, with no register record: CX the
+// year, DH the month, DL the day, as they come.
+inline void direct_dos_date_cx_dx(uint16_t &cx, uint16_t &dx) {
+    uint32_t a = 0x2A00, c, d;
+    asm volatile("pushl %%ebp\n\tint $0x21\n\tpopl %%ebp"
+                 : "+a"(a), "=c"(c), "=d"(d)
+                 :
+                 : "ebx", "esi", "edi", "cc", "memory");
+    cx = (uint16_t)c;
+    dx = (uint16_t)d;
+}

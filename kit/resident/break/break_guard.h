@@ -85,13 +85,4 @@ private:
 // word of a key typed since, or an empty buffer, is left alone.  Called
 // from a break handler with interrupts disabled, before anything that
 // enables them.
-inline void take_break_word() {
-    constexpr uint16_t bios_data = 0x40, head_at = 0x1A, tail_at = 0x1C, start_at = 0x80, end_at = 0x82;
-    constexpr uint16_t break_word = 0x0000;
-    const uint16_t head = far_read<uint16_t>(make_far(bios_data, head_at));
-    if (head == far_read<uint16_t>(make_far(bios_data, tail_at))) return;
-    if (far_read<uint16_t>(make_far(bios_data, head)) != break_word) return;
-    uint16_t next = (uint16_t)(head + 2);
-    if (next >= far_read<uint16_t>(make_far(bios_data, end_at))) next = far_read<uint16_t>(make_far(bios_data, start_at));
-    far_write<uint16_t>(make_far(bios_data, head_at), next);
-}
+void take_break_word();
