@@ -1,11 +1,12 @@
 #include "kit/resident/break/break_guard.h"
+#include "kit/resident/break/dos_busy.h"
 
 namespace {
 
 constexpr uint8_t critical_error_vector = 0x24;
 
 // The vectors the guard stands in for: one handler activation at a time
-// arms it, so they need no room on the stack.
+// puts it on, so they need no room on the stack.
 farptr old23, old24;
 
 // Memory of one segment through FS, loaded once, each place at a constant
@@ -43,7 +44,7 @@ constexpr uint16_t slot(uint8_t n) { return (uint16_t)(4 * n); }
 
 }  // namespace
 
-void dos_guard::arm() {
+void dos_guard_on() {
     irq_off off;
     const farptr ours = make_far(cs_value(), 0);
     fs_at(0);
@@ -53,7 +54,14 @@ void dos_guard::arm() {
     set_fs_dword<slot(critical_error_vector)>(ours | (uint16_t)(uintptr_t)guard_int24h);
 }
 
-void dos_guard::disarm() {
+bool dos_guard_on_unless_busy() {
+    const bool busy = dos_busy();
+    if (!busy) dos_guard_on();
+    return busy;
+}
+
+void dos_guard_off(bool busy) {
+    if (busy) return;
     irq_off off;
     fs_at(0);
     set_fs_dword<slot(ctrl_c_vector)>(old23);

@@ -46,11 +46,11 @@
 // there; the handler that the foreground installed, or DOS's own, would end
 // that program from inside the keyboard interrupt, with the break handler
 // still on its private stack.  A critical error would likewise ask that
-// program's INT 24h.  While an armed dos_guard lives, both vectors lead to
-// handlers of ours (kit/resident/break/break_guard.S): the Ctrl-C is consumed and the DOS
-// call goes on, a critical error fails the call.  The old vectors are back
-// when it goes.  A guard made unarmed (the handler will not call DOS) does
-// nothing.
+// program's INT 24h.  While the guard is on, both vectors lead to handlers
+// of ours (kit/resident/break/break_guard.S): the Ctrl-C is consumed and the DOS call goes
+// on, a critical error fails the call.  The old vectors are back when it
+// goes off.  With DOS busy the handler will not call DOS, and the guard
+// stays off.
 #pragma once
 #include "kit/machine/cpu.h"
 #include "kit/machine/farmem.h"
@@ -61,23 +61,23 @@ void guard_int23h();  // IRET: DOS resumes the call it was in
 void guard_int24h();  // AL = 03h, IRET: DOS fails the call
 }
 
+// Whether DOS is busy (kit/resident/break/dos_busy.h); when it is not, puts the guard on.
+// The old vectors wait in resident statics (break_guard.cpp): only one
+// handler activation at a time puts it on.
+bool dos_guard_on_unless_busy();
+// Takes the guard off again, when `busy` (what dos_guard_on_unless_busy
+// said) let it go on.
+void dos_guard_off(bool busy);
+// Puts the guard on, for code that knows DOS is free.
+void dos_guard_on();
+
+// The guard on for the life of the object, for code that knows DOS is free.
 class dos_guard {
 public:
-    explicit dos_guard(bool armed) : armed_(armed) {
-        if (armed_) arm();
-    }
-    ~dos_guard() {
-        if (armed_) disarm();
-    }
+    dos_guard() { dos_guard_on(); }
+    ~dos_guard() { dos_guard_off(false); }
     dos_guard(const dos_guard &) = delete;
     dos_guard &operator=(const dos_guard &) = delete;
-
-private:
-    // The old vectors wait in resident statics (break_guard.cpp): only one
-    // handler activation at a time arms a guard.
-    static void arm();
-    static void disarm();
-    bool armed_;
 };
 
 // Takes the word 0000h that the BIOS stored for this Ctrl-Break off the

@@ -62,8 +62,7 @@ void date_line(bool busy, struct date *a, const char *fmt);
 // The speaker is silent when it returns.
 template <const date_tone_variant &v>
 void date_and_tone(struct date *a, const char *fmt) {
-    const bool busy = dos_busy();
-    dos_guard guard(!busy);
+    const bool busy = dos_guard_on_unless_busy();
     if constexpr (v.date_first) date_line<v.break_goes_on>(busy, a, fmt);
     sound(v.hz);
     // With DOS busy a wait on the DOS time would not end: the same length is
@@ -73,4 +72,5 @@ void date_and_tone(struct date *a, const char *fmt) {
     else delay(v.length * 1000u);
     nosound();
     if constexpr (!v.date_first) date_line<v.break_goes_on>(busy, a, fmt);
+    dos_guard_off(busy);
 }
