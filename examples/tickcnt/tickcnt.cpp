@@ -33,7 +33,7 @@ namespace {
 // stack.  The second start raised INT 2Dh from its main code, so DOS is free
 // to be called; INT 23h and INT 24h are ours while it is.
 void say_how_many() {
-    dos_guard guard;
+    dos_guard guard(true);
     // The handlers' formatting has no 32-bit directive: the digits are ours.
     char digits[11];
     char *first = digits + sizeof digits - 1;

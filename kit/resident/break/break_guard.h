@@ -71,13 +71,19 @@ void dos_guard_off(bool busy);
 // Puts the guard on, for code that knows DOS is free.
 void dos_guard_on();
 
-// The guard on for the life of the object, for code that knows DOS is free.
+// The guard on for the life of the object when it is made armed (the code
+// will call DOS); one made unarmed does nothing.
 class dos_guard {
 public:
-    dos_guard() { dos_guard_on(); }
-    ~dos_guard() { dos_guard_off(false); }
+    explicit dos_guard(bool armed) : armed_(armed) {
+        if (armed_) dos_guard_on();
+    }
+    ~dos_guard() { dos_guard_off(!armed_); }
     dos_guard(const dos_guard &) = delete;
     dos_guard &operator=(const dos_guard &) = delete;
+
+private:
+    bool armed_;
 };
 
 // Takes the word 0000h that the BIOS stored for this Ctrl-Break off the
