@@ -126,3 +126,14 @@ inline void direct_dos_date_cx_dx(uint16_t &cx, uint16_t &dx) {
     cx = (uint16_t)c;
     dx = (uint16_t)d;
 }
+
+// DOS function 2Ch for the second and the hundredths alone: DX (DH second,
+// DL hundredths) as it comes.
+inline uint16_t direct_dos_time_dx() {
+    uint32_t a = 0x2C00, d;
+    asm volatile("pushl %%ebp\n\tint $0x21\n\tpopl %%ebp"
+                 : "+a"(a), "=d"(d)
+                 :
+                 : "ebx", "ecx", "esi", "edi", "cc", "memory");
+    return (uint16_t)d;
+}

@@ -10,7 +10,7 @@ namespace {
 // The real-time clock's date (INT 1Ah function 04h); false when the clock
 // cannot be read.  Apart: only a break while DOS is busy runs it.  A BIOS
 // without the function leaves CX and DX zero: no month 0.
-__attribute__((noinline)) bool rtc_getdate(date *a) {
+__attribute__((always_inline)) inline bool rtc_getdate(date *a) {
     uint16_t cx, dx;
     return direct_rtc_date_cx_dx(cx, dx) && decode_rtc_date(cx, dx, *a);
 }
