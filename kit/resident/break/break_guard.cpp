@@ -42,9 +42,7 @@ inline uint16_t fs_word_at(uint16_t at) {
 
 constexpr uint16_t slot(uint8_t n) { return (uint16_t)(4 * n); }
 
-}  // namespace
-
-void dos_guard_on() {
+__attribute__((always_inline)) inline void guard_on() {
     irq_off off;
     const farptr ours = make_far(cs_value(), 0);
     fs_at(0);
@@ -54,9 +52,13 @@ void dos_guard_on() {
     set_fs_dword<slot(critical_error_vector)>(ours | (uint16_t)(uintptr_t)guard_int24h);
 }
 
+}  // namespace
+
+void dos_guard_on() { guard_on(); }
+
 bool dos_guard_on_unless_busy() {
     const bool busy = dos_busy();
-    if (!busy) dos_guard_on();
+    if (!busy) guard_on();
     return busy;
 }
 
