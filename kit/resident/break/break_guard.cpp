@@ -44,12 +44,13 @@ constexpr uint16_t slot(uint8_t n) { return (uint16_t)(4 * n); }
 
 __attribute__((always_inline)) inline void guard_on() {
     irq_off off;
+    // The handlers' offsets as they are: a program's code lies below 64 KiB.
     const farptr ours = make_far(cs_value(), 0);
     fs_at(0);
     old23 = fs_dword<slot(ctrl_c_vector)>();
     old24 = fs_dword<slot(critical_error_vector)>();
-    set_fs_dword<slot(ctrl_c_vector)>(ours | (uint16_t)(uintptr_t)guard_int23h);
-    set_fs_dword<slot(critical_error_vector)>(ours | (uint16_t)(uintptr_t)guard_int24h);
+    set_fs_dword<slot(ctrl_c_vector)>(ours | (uintptr_t)guard_int23h);
+    set_fs_dword<slot(critical_error_vector)>(ours | (uintptr_t)guard_int24h);
 }
 
 }  // namespace
