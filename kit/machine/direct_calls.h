@@ -100,3 +100,40 @@ inline void direct_dos_indos_address(uint16_t &seg, uint16_t &off) {
     seg = (uint16_t)a;
     off = (uint16_t)b;
 }
+
+// BIOS INT 1Ah function 04h as direct_rtc_date, with no register record: the
+// carry comes back as the result, CX and DX as they are.
+inline bool direct_rtc_date_cx_dx(uint16_t &cx, uint16_t &dx) {
+    uint32_t a = 0x0400, c = 0, d = 0;
+    bool carry;
+    asm volatile("pushl %%ebp\n\tint $0x1a\n\tpopl %%ebp"
+                 : "+a"(a), "+c"(c), "+d"(d), "=@ccc"(carry)
+                 :
+                 : "ebx", "esi", "edi", "memory");
+    cx = (uint16_t)c;
+    dx = (uint16_t)d;
+    return !carry;
+}
+
+// DOS function 2Ah as direct_dos_date, with no register record: CX the
+// year, DH the month, DL the day, as they come.
+inline void direct_dos_date_cx_dx(uint16_t &cx, uint16_t &dx) {
+    uint32_t a = 0x2A00, c, d;
+    asm volatile("pushl %%ebp\n\tint $0x21\n\tpopl %%ebp"
+                 : "+a"(a), "=c"(c), "=d"(d)
+                 :
+                 : "ebx", "esi", "edi", "cc", "memory");
+    cx = (uint16_t)c;
+    dx = (uint16_t)d;
+}
+
+// DOS function 2Ch for the second and the hundredths alone: DX (DH second,
+// DL hundredths) as it comes.
+inline uint16_t direct_dos_time_dx() {
+    uint32_t a = 0x2C00, d;
+    asm volatile("pushl %%ebp\n\tint $0x21\n\tpopl %%ebp"
+                 : "+a"(a), "=d"(d)
+                 :
+                 : "ebx", "ecx", "esi", "edi", "cc", "memory");
+    return (uint16_t)d;
+}

@@ -5,12 +5,14 @@
 // messages (messages.cpp).
 #include "kit/resident/entry/chain.h"
 #include "kit/resident/break/date_tone.h"
+#include "kit/resident/break/fixed_places.h"
 #include "kit/transient/start/dos.h"
 #include "kit/resident/break/dos_busy.h"
 #include "kit/transient/install/installer.h"
 #include "kit/resident/hooks/live_vector.h"
 #include "kit/transient/start/memory.h"
 #include "kit/resident/entry/private_stack.h"
+#include "kit/machine/vectors.h"
 
 KIT_MEMORY(1024, 512);
 // The deepest use measured on the bench is 298 bytes (the figures target: a break
@@ -42,8 +44,9 @@ void int1Bh_work() {
     // Not when the program it led into has been unloaded since
     // (kit/resident/hooks/live_vector.h).
     if (still_live(prev8, prev8_witness)) {
-        far_write<uint16_t>(make_far(0, 4 * 0x08 + 2), far_seg(prev8));
-        far_write<uint16_t>(make_far(0, 4 * 0x08), far_off(prev8));
+        fixed::fs_at<0>();
+        fixed::set_word<fixed::slot(timer_vector) + 2>(far_seg(prev8));
+        fixed::set_word<fixed::slot(timer_vector)>(far_off(prev8));
     }
     date_and_tone<brkbell_date_tone>(&a, fmt);
     call_handler((farptr)int1Bh_hdr.prev);

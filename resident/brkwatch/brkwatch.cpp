@@ -4,6 +4,7 @@
 // to unload it ("u").  Its main is the kit's installer (kit/transient/install/installer.cpp).
 #include "kit/resident/break/break_guard.h"
 #include "kit/resident/break/date_tone.h"
+#include "kit/resident/break/fixed_places.h"
 #include "kit/transient/start/dos.h"
 #include "kit/resident/break/dos_busy.h"
 #include "kit/transient/install/installer.h"
@@ -47,7 +48,10 @@ extern uint16_t int8h_way;
 void int23h_work() {
     take_break_word();
     int8h_way = (uint16_t)(uintptr_t)int8h_pass;
-    if (still_live(prev8, prev8_witness)) write_vector(timer_vector, prev8);
+    if (still_live(prev8, prev8_witness)) {
+        fixed::fs_at<0>();
+        fixed::set_dword<fixed::slot(timer_vector)>(prev8);
+    }
     date_and_tone<brkwatch_date_tone>(&a, fmt);
 }
 }

@@ -17,15 +17,15 @@ class DecodeRtcDate : public testing::TestWithParam<rtc_case> {};
 
 TEST_P(DecodeRtcDate, GivesTheDateOrRefuses) {
     const rtc_case &c = GetParam();
-    rtc_date d{-1, -1, -1};
+    date d{-1, -1, -1};
     ASSERT_EQ(decode_rtc_date(c.cx, c.dx, d), c.valid);
     if (!c.valid) {
-        EXPECT_EQ(d.year, -1) << "nothing written on a refusal";
+        EXPECT_EQ(d.da_year, -1) << "nothing written on a refusal";
         return;
     }
-    EXPECT_EQ(d.year, c.year);
-    EXPECT_EQ(d.month, c.month);
-    EXPECT_EQ(d.day, c.day);
+    EXPECT_EQ(d.da_year, c.year);
+    EXPECT_EQ(d.da_mon, c.month);
+    EXPECT_EQ(d.da_day, c.day);
 }
 
 INSTANTIATE_TEST_SUITE_P(

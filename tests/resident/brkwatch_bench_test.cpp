@@ -188,6 +188,43 @@ TEST_F(brkwatch_bench, a_second_break_gives_the_same_again_and_ctrl_c_gives_noth
     }
 }
 
+// The break's word comes off the head of the BIOS key buffer wherever the
+// head is, the buffer's last word too (the head goes round to its start); a
+// key at the head, or an empty buffer, is left alone.  PROBE raises INT 1Bh
+// itself, so that the buffer holds what the test put there (the BIOS's
+// Ctrl-Break always leaves the word at the buffer's start).
+struct key_word_case {
+    const char *name;
+    uint16_t head, tail;  // offsets in the BIOS data segment: 001Eh to 003Ch
+    uint16_t at_head;     // the word the head points at
+    uint16_t head_after;
+};
+class brkwatch_key_word : public brkwatch_bench, public ::testing::WithParamInterface<key_word_case> {};
+
+TEST_P(brkwatch_key_word, the_break_word_comes_off_the_head_and_nothing_else_does) {
+    const key_word_case &c = GetParam();
+    constexpr uint32_t bios_data = 0x400, head_at = bios_data + 0x1A, tail_at = bios_data + 0x1C;
+    pc &m = boot(break_programs, break_config(true));
+    run(m, brkwatch, exit_type::resident);
+    ASSERT_TRUE(m.start("PROBE.COM 1234 1B"));
+    const uint16_t probe = m.dos().current_psp();
+    ASSERT_EQ(m.run_until_address(probe, uint16_t(symbol("PROBE.COM", "probe1b_before")), 10), stop::address);
+    m.cpu().write16(head_at, c.head);
+    m.cpu().write16(tail_at, c.tail);
+    m.cpu().write16(bios_data + c.head, c.at_head);
+    ASSERT_EQ(m.run_until_address(probe, uint16_t(symbol("PROBE.COM", "probe1b_after")), 40), stop::address);
+    EXPECT_EQ(m.cpu().read16(head_at), c.head_after);
+    EXPECT_EQ(m.cpu().read16(tail_at), c.tail);
+    EXPECT_EQ(m.cpu().read16(bios_data + c.head), c.at_head) << "the word itself stays where it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(heads, brkwatch_key_word,
+                         ::testing::Values(key_word_case{"at_the_start", 0x1E, 0x20, 0x0000, 0x20},
+                                           key_word_case{"at_the_last_word", 0x3C, 0x1E, 0x0000, 0x1E},
+                                           key_word_case{"a_key_at_the_head", 0x3C, 0x1E, 0x1E61, 0x3C},
+                                           key_word_case{"empty", 0x3C, 0x3C, 0x0000, 0x3C}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // The unload in either state leaves all three vectors as they were before
 // the install; only "u" unloads.
 struct unload_case {

@@ -46,11 +46,11 @@
 // there; the handler that the foreground installed, or DOS's own, would end
 // that program from inside the keyboard interrupt, with the break handler
 // still on its private stack.  A critical error would likewise ask that
-// program's INT 24h.  While an armed dos_guard lives, both vectors lead to
-// handlers of ours (kit/resident/break/break_guard.S): the Ctrl-C is consumed and the DOS
-// call goes on, a critical error fails the call.  The old vectors are back
-// when it goes.  A guard made unarmed (the handler will not call DOS) does
-// nothing.
+// program's INT 24h.  While the guard is on, both vectors lead to handlers
+// of ours (kit/resident/break/break_guard.S): the Ctrl-C is consumed and the DOS call goes
+// on, a critical error fails the call.  The old vectors are back when it
+// goes off.  With DOS busy the handler will not call DOS, and the guard
+// stays off.
 #pragma once
 #include "kit/machine/cpu.h"
 #include "kit/machine/farmem.h"
@@ -61,29 +61,29 @@ void guard_int23h();  // IRET: DOS resumes the call it was in
 void guard_int24h();  // AL = 03h, IRET: DOS fails the call
 }
 
+// Whether DOS is busy (kit/resident/break/dos_busy.h); when it is not, puts the guard on.
+// The old vectors wait in resident statics (break_guard.cpp): only one
+// handler activation at a time puts it on.
+bool dos_guard_on_unless_busy();
+// Takes the guard off again, when `busy` (what dos_guard_on_unless_busy
+// said) let it go on.
+void dos_guard_off(bool busy);
+// Puts the guard on, for code that knows DOS is free.
+void dos_guard_on();
+
+// The guard on for the life of the object when it is made armed (the code
+// will call DOS); one made unarmed does nothing.
 class dos_guard {
 public:
     explicit dos_guard(bool armed) : armed_(armed) {
-        if (!armed_) return;
-        irq_off off;
-        old23_ = read_vector(ctrl_c_vector);
-        old24_ = read_vector(critical_error_vector);
-        write_vector(ctrl_c_vector, make_far(cs_value(), (uint16_t)(uintptr_t)guard_int23h));
-        write_vector(critical_error_vector, make_far(cs_value(), (uint16_t)(uintptr_t)guard_int24h));
+        if (armed_) dos_guard_on();
     }
-    ~dos_guard() {
-        if (!armed_) return;
-        irq_off off;
-        write_vector(ctrl_c_vector, old23_);
-        write_vector(critical_error_vector, old24_);
-    }
+    ~dos_guard() { dos_guard_off(!armed_); }
     dos_guard(const dos_guard &) = delete;
     dos_guard &operator=(const dos_guard &) = delete;
 
 private:
-    static constexpr uint8_t critical_error_vector = 0x24;
     bool armed_;
-    farptr old23_ = 0, old24_ = 0;
 };
 
 // Takes the word 0000h that the BIOS stored for this Ctrl-Break off the
@@ -91,13 +91,4 @@ private:
 // word of a key typed since, or an empty buffer, is left alone.  Called
 // from a break handler with interrupts disabled, before anything that
 // enables them.
-inline void take_break_word() {
-    constexpr uint16_t bios_data = 0x40, head_at = 0x1A, tail_at = 0x1C, start_at = 0x80, end_at = 0x82;
-    constexpr uint16_t break_word = 0x0000;
-    const uint16_t head = far_read<uint16_t>(make_far(bios_data, head_at));
-    if (head == far_read<uint16_t>(make_far(bios_data, tail_at))) return;
-    if (far_read<uint16_t>(make_far(bios_data, head)) != break_word) return;
-    uint16_t next = (uint16_t)(head + 2);
-    if (next >= far_read<uint16_t>(make_far(bios_data, end_at))) next = far_read<uint16_t>(make_far(bios_data, start_at));
-    far_write<uint16_t>(make_far(bios_data, head_at), next);
-}
+void take_break_word();

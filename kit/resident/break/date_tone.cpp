@@ -8,23 +8,22 @@ const char date_format[] = "%.2d.%.2d.%.4d\n";
 namespace {
 
 // The real-time clock's date (INT 1Ah function 04h); false when the clock
-// cannot be read.  Apart: only a break while DOS is busy runs it.
-__attribute__((noinline)) bool bios_getdate(date *a) {
+// cannot be read.  Apart: only a break while DOS is busy runs it.  A BIOS
+// without the function leaves CX and DX zero: no month 0.
+__attribute__((always_inline)) inline bool rtc_getdate(date *a) {
     uint16_t cx, dx;
-    // A BIOS without the function leaves CX and DX zero: no month 0.
-    rtc_date d{};
-    if (!direct_rtc_date(cx, dx) || !decode_rtc_date(cx, dx, d)) return false;
-    a->da_year = d.year;
-    a->da_day = d.day;
-    a->da_mon = d.month;
-    return true;
+    return direct_rtc_date_cx_dx(cx, dx) && decode_rtc_date(cx, dx, *a);
 }
 
 }  // namespace
 
-void date_line(bool break_goes_on, bool busy, date *a, const char *fmt) {
+template <bool break_goes_on>
+void date_line(bool busy, date *a, const char *fmt) {
     if (!busy) getdate(a);
-    else if (!bios_getdate(a)) return;
+    else if (!rtc_getdate(a)) return;
     const bool through_bios = busy || (break_goes_on && stdout_is_console());
     choice_printf(through_bios, fmt, (int)a->da_day, (int)a->da_mon, (int)a->da_year);
 }
+
+template void date_line<false>(bool busy, date *a, const char *fmt);
+template void date_line<true>(bool busy, date *a, const char *fmt);

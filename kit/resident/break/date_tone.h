@@ -51,18 +51,19 @@ extern const char date_format[];  // "%.2d.%.2d.%.4d\n"
 // The date line: the date from DOS, or with DOS busy from the clock, where
 // a date the clock cannot give leaves the line out.  Through DOS on standard
 // output, or through the BIOS to the screen: with DOS busy, and for a break
-// that goes on when standard output is the console.  `a` receives the date;
-// `fmt` is printed with its day, month and year (widened to int).
-void date_line(bool break_goes_on, bool busy, struct date *a, const char *fmt);
+// that goes on (`break_goes_on`) when standard output is the console.  `a`
+// receives the date; `fmt` is printed with its day, month and year (widened
+// to int).  Made for both values of `break_goes_on` (date_tone.cpp).
+template <bool break_goes_on>
+void date_line(bool busy, struct date *a, const char *fmt);
 
 // The tone and the date line of the variant `v`, in its order; the variant
 // is fixed when the handler is compiled, so only what it uses is linked.
 // The speaker is silent when it returns.
 template <const date_tone_variant &v>
 void date_and_tone(struct date *a, const char *fmt) {
-    const bool busy = dos_busy();
-    dos_guard guard(!busy);
-    if constexpr (v.date_first) date_line(v.break_goes_on, busy, a, fmt);
+    const bool busy = dos_guard_on_unless_busy();
+    if constexpr (v.date_first) date_line<v.break_goes_on>(busy, a, fmt);
     sound(v.hz);
     // With DOS busy a wait on the DOS time would not end: the same length is
     // measured with the timer.
@@ -70,5 +71,6 @@ void date_and_tone(struct date *a, const char *fmt) {
     else if (!busy) sleep(v.length);
     else delay(v.length * 1000u);
     nosound();
-    if constexpr (!v.date_first) date_line(v.break_goes_on, busy, a, fmt);
+    if constexpr (!v.date_first) date_line<v.break_goes_on>(busy, a, fmt);
+    dos_guard_off(busy);
 }

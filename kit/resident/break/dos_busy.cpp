@@ -2,11 +2,12 @@
 #include "kit/machine/direct_calls.h"
 
 extern "C" {
-farptr indos_flag;
+farptr dos_busy_flags;
 }
 
 void learn_dos_busy_flags() {
     uint16_t seg, off;
     direct_dos_indos_address(seg, off);
-    indos_flag = make_far(seg, off);
+    // The critical-error flag is the byte below InDOS.
+    dos_busy_flags = make_far(seg, (uint16_t)(off - 1));
 }

@@ -10,7 +10,9 @@
 #include "kit/machine/farmem.h"
 
 extern "C" {
-extern farptr indos_flag;  // far address of InDOS; 0 until learnt
+// Far address of the critical-error flag, InDOS the byte above it, so that
+// one word holds both; 0 until learnt.
+extern farptr dos_busy_flags;
 }
 
 // Asks DOS (function 34h) where its InDOS flag lies.  Called from main code,
@@ -20,8 +22,4 @@ void learn_dos_busy_flags();
 // True when InDOS or the critical-error flag is set: a call into DOS now
 // could corrupt the call DOS is in the middle of.  False before
 // learn_dos_busy_flags(), that is for a program that never asks.
-inline bool dos_busy() {
-    if (!indos_flag) return false;
-    // The critical-error flag is the byte below InDOS: one word holds both.
-    return far_read<uint16_t>(make_far(far_seg(indos_flag), (uint16_t)(far_off(indos_flag) - 1))) != 0;
-}
+inline bool dos_busy() { return dos_busy_flags && far_read<uint16_t>(dos_busy_flags) != 0; }

@@ -18,54 +18,69 @@ uint16_t channel0_count() {
     return (uint16_t)(high << 8 | low);
 }
 
-// The mode channel 0 runs in, from the 8254's read-back status.  Every machine
-// with an 80386 has an 8254 (the 8253 of the first PCs has no read-back).  A
-// status that delay() cannot follow falls back on the BIOS's mode 3.
-pit::mode channel0_mode() {
+// The steps channel 0's count takes in one timer clock, as a shift: 0 in
+// mode 2 (steps of 1), 1 in mode 3 (steps of 2), from the 8254's read-back
+// status.  Every machine with an 80386 has an 8254 (the 8253 of the first PCs
+// has no read-back).  A status that the wait cannot follow falls back on the
+// BIOS's mode 3.  Mode 2 is low/high byte access (bits 5-4 11), mode x10
+// (bits 2-1 10) and binary counting (bit 0 clear).
+constexpr uint8_t rate_generator_mask = 0x37, rate_generator_status = 0x34;
+constexpr bool step_shift_follows_mode(unsigned status = 0) {
+    pit::mode m = pit::mode::square_wave;
+    pit::mode_from_status((uint8_t)status, m);
+    if (((status & rate_generator_mask) != rate_generator_status) != (m == pit::mode::square_wave)) return false;
+    return status == 0xFF || step_shift_follows_mode(status + 1);
+}
+static_assert(step_shift_follows_mode(), "the mask test reads the status as pit::mode_from_status does");
+
+uint8_t channel0_step_shift() {
     uint8_t status;
     {
         irq_off guard;
         outb(pit::command_port, pit::read_back_channel0_status);
         status = inb(pit::channel0_port);
     }
-    pit::mode m = pit::mode::square_wave;
-    pit::mode_from_status(status, m);
-    return m;
+    return (status & rate_generator_mask) != rate_generator_status;
 }
 
-dos_time dos_time_now() {
-    uint8_t t[4];
-    direct_dos_time(t);
-    return dos_time{t[0], t[1], t[2], t[3]};
+// The DOS time (function 2Ch) as far as sleep_watch reads it: the second
+// (DH) and the hundredths (DL), the hour and minute left zero.
+__attribute__((noinline)) uint16_t dos_second_hundredths() { return direct_dos_time_dx(); }
+inline dos_time dos_time_now() {
+    const uint16_t dx = dos_second_hundredths();
+    return dos_time{0, 0, (uint8_t)(dx >> 8), (uint8_t)dx};
 }
 
-constexpr uint32_t clocks_per_second = pit::clock_hz;
+// The one timer wait under delay() and sleep()'s bound: until channel 0 has
+// counted `clocks` timer clocks, or, given a watch, until it says the DOS
+// time has come.  Polling keeps successive readings far closer than one pass
+// (27 ms in mode 3).
+void timer_wait(uint32_t clocks, sleep_watch *watch) {
+    timer_watch timer;
+    while (timer.elapsed_clocks() < clocks)
+        if (watch && watch->over(dos_time_now())) return;
+}
 
 }  // namespace
 
-// The reload value cannot be read back; the BIOS's is assumed.
-timer_watch::timer_watch() : mode_((uint8_t)channel0_mode()), last_(channel0_count()), clocks_(0) {}
+// The count is followed in the channel's own steps, so the readings'
+// differences add up with no rounding.  The reload value cannot be read
+// back: with the BIOS's, 65536, a 16-bit difference of two readings is the
+// steps between them.
+static_assert(pit::bios_reload == 0, "a 16-bit difference is one pass of 65536 steps");
+
+timer_watch::timer_watch() : shift_(channel0_step_shift()), last_(channel0_count()), steps_(0) {}
 
 uint32_t timer_watch::elapsed_clocks() {
     const uint16_t now = channel0_count();
-    clocks_ += pit::elapsed_clocks(last_, now, (pit::mode)mode_, pit::bios_reload);
+    steps_ += (uint16_t)(last_ - now);
     last_ = now;
-    return clocks_;
+    return steps_ >> shift_;
 }
 
-void delay(unsigned ms) {
-    // Polling keeps successive readings far closer than one pass (27 ms in
-    // mode 3).
-    timer_watch watch;
-    const uint32_t clocks = (uint32_t)ms * pit::clocks_per_ms;
-    while (watch.elapsed_clocks() < clocks) {
-    }
-}
+void delay(unsigned ms) { timer_wait((uint32_t)ms * pit::clocks_per_ms, nullptr); }
 
 void sleep(unsigned seconds) {
     sleep_watch watch(dos_time_now(), seconds);
-    timer_watch bound;
-    const uint32_t limit = (uint32_t)(seconds + 1) * clocks_per_second;
-    while (!watch.over(dos_time_now()) && bound.elapsed_clocks() < limit) {
-    }
+    timer_wait((uint32_t)(seconds + 1) * pit::clock_hz, &watch);
 }

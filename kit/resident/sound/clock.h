@@ -15,16 +15,16 @@ void delay(unsigned ms);
 // never hangs, whatever the DOS time does.
 void sleep(unsigned seconds);
 
-// Follows timer channel 0 from the moment it is made: elapsed() adds up the
-// clocks that passed between successive readings.  It must be read more
-// often than once a pass of the channel (27 ms with the BIOS's setting), or
-// whole passes go uncounted.
+// Follows timer channel 0 from the moment it is made: elapsed_clocks() adds
+// up the clocks that passed between successive readings.  It must be read
+// more often than once a pass of the channel (27 ms with the BIOS's
+// setting), or whole passes go uncounted.
 class timer_watch {
 public:
     timer_watch();
     uint32_t elapsed_clocks();  // since construction, read now
 private:
-    uint8_t mode_;
-    uint16_t last_;
-    uint32_t clocks_;
+    uint8_t shift_;   // the channel's steps per clock, as a shift
+    uint16_t last_;   // the last reading
+    uint32_t steps_;  // the steps counted since construction
 };
