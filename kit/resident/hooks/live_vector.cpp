@@ -38,19 +38,16 @@ bool still_live(farptr p, const vector_witness &then) {
     return !then.header || starts_hook_header(p);
 }
 
+// Runs at the unload, with interrupts disabled from the INT 2Dh on
+// (kit/resident/hooks/multiplex.cpp): the read and the write of the slot
+// need no guard of their own.
 void write_back_prev8() {
     if (!still_live(prev8, prev8_witness)) return;
-    farptr now;
-    {
-        irq_off guard;
-        now = read_vector(timer_vector);
-        write_vector(timer_vector, prev8);
-    }
+    const farptr now = read_vector(timer_vector);
+    write_vector(timer_vector, prev8);
     // The slot held prev8 or the program's own direct hook: nothing dropped.
     if (now == prev8) return;
     const resident_program &p = this_program;
-    if (p.timer == timer_hook::direct && far_off(now) == (uint16_t)(uintptr_t)p.timer_entry &&
-        far_seg(now) == cs_value())
-        return;
+    if (p.timer == timer_hook::direct && now == make_far(cs_value(), (uint16_t)(uintptr_t)p.timer_entry)) return;
     nosound();
 }
