@@ -44,25 +44,24 @@ pass_on:
         JUMP_TO_PREVIOUS int2dh_hdr
 
 // The uninstall runs compiled code (the program's on_unload), which needs
-// SS = DS, so it runs on the private stack; interrupts stay disabled
-// throughout, so no handler of ours can be entered while the hooks are being
+// SS = DS, so it runs on the private stack, moved to first (private_enter,
+// kit/resident/entry/private_stack.S); interrupts stay disabled until the
+// hooks are out, so no handler of ours can be entered while they are being
 // taken out, and no timer handler can put one back in between.  Registers
 // other than AL come back as the caller passed them: the whole set is saved
-// as every other handler saves it.
+// as every other handler saves it.  While an activation holds the private
+// stack the reply is 01h and nothing else changes.
 uninstall:
-        HANDLER_ENTRY
-        movw    %sp, %bp
-        // The reply when the private stack is taken: the switch goes to
-        // uninstall_reply before it changes any register.
-        movb    $0x01, %al
-        SWITCH_TO_PRIVATE_STACK uninstall_reply
+        cmpb    $0, %cs:private_stack_busy
+        jne     uninstall_busy
+        callw   private_enter
         // Both hooks must be reachable before either is touched: a chain
         // broken by a program that hooked without a header leaves everything
         // as it is.
         movw    $int2dh_hdr, %bx
         movw    $MULTIPLEX_SLOT, %di
         callw   hook_link
-        jc      2f
+        jc      uninstall_refused
         pushw   %cx                     // the INT 2Dh chain's cell
         pushw   %di
         movw    this_program + PROGRAM_SECOND_HDR, %bx
@@ -71,7 +70,7 @@ uninstall:
         callw   hook_link
         popw    %si                     // the INT 2Dh chain's cell: DX:SI
         popw    %dx
-        jc      2f
+        jc      uninstall_refused
         // Each cell that led to one of our headers leads past it: one 32-bit
         // store each, the previous handler's far address from our header.
         movw    %dx, %fs
@@ -86,17 +85,12 @@ uninstall:
         pushw   %ds                     // compiled code: ES = DS
         popw    %es
         calll   *%eax
-1:      movb    $0xFF, %al              // the hooks are out
-        jmp     3f
-2:      movb    $0x01, %al              // a hook out of reach: nothing changed
-3:      SWITCH_BACK
-uninstall_reply:
-        movb    %al, FRAME_EAX(%bp)
-        cmpb    $0xFF, %al
-        jne     uninstall_done
+1:      movw    %sp, %bp                // the saved registers (SS = ours)
+        movb    $0xFF, FRAME_EAX(%bp)   // the hooks are out
         // Give the memory back: the environment block, then the program's
-        // own block, whose segment is the one we run in (code, data and stack
-        // share it).  The code still runs there until the IRET, but nothing
+        // own block, whose segment is the one we run in (code, data and both
+        // stacks share it).  The code still runs there until the IRET, and
+        // the saved registers are read from the private stack, but nothing
         // can allocate that memory before then.
         movw    0x2C, %ax               // PSP:002C, the environment's segment
         testw   %ax, %ax
@@ -108,8 +102,18 @@ uninstall_reply:
         popw    %es
         movb    $0x49, %ah
         int     $0x21
-uninstall_done:
+        // Nothing is written to that memory any more: the private stack
+        // stays marked as in use.
         HANDLER_RESTORE
+        lssl    %cs:mysp2, %esp
+        iret
+
+uninstall_refused:                      // a hook out of reach: nothing changed
+        movw    %sp, %bp
+        movb    $0x01, FRAME_EAX(%bp)
+        jmp     private_leave
+uninstall_busy:
+        movb    $0x01, %al
         iret
         .size int2dh, .-int2dh
 
