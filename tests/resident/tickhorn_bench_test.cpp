@@ -374,7 +374,11 @@ INSTANTIATE_TEST_SUITE_P(
                       splice_case{"other_address_same_memory_2d", {"HOOKER.COM ALIAS 2D"}, false},
                       splice_case{"other_address_same_memory_08", {"HOOKER.COM HDR 2D", "HOOKER.COM ALIAS 08"}, false},
                       splice_case{"no_header_2d", {"HOOKER.COM RAW 2D"}, false},
-                      splice_case{"no_header_08", {"HOOKER.COM HDR 08", "HOOKER.COM RAW 08"}, false}),
+                      splice_case{"no_header_08", {"HOOKER.COM HDR 08", "HOOKER.COM RAW 08"}, false},
+                      // Its prev leads on to tickhorn's header: only the
+                      // missing signature stops the walk.
+                      splice_case{"unsigned_header_2d", {"HOOKER.COM UNSIGNED 2D"}, false},
+                      splice_case{"unsigned_header_08", {"HOOKER.COM HDR 2D 08", "HOOKER.COM UNSIGNED 08"}, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // --- the scan for a multiplex number --------------------------------------
