@@ -55,6 +55,7 @@ uninstall:
         cmpb    $0, %cs:private_stack_busy
         jne     uninstall_busy
         callw   private_enter
+        movw    %sp, %bp                // the saved registers (SS = ours)
         // Both hooks must be reachable before either is touched: a chain
         // broken by a program that hooked without a header leaves everything
         // as it is.
@@ -85,8 +86,7 @@ uninstall:
         pushw   %ds                     // compiled code: ES = DS
         popw    %es
         calll   *%eax
-1:      movw    %sp, %bp                // the saved registers (SS = ours)
-        movb    $0xFF, FRAME_EAX(%bp)   // the hooks are out
+1:      movb    $0xFF, FRAME_EAX(%bp)   // the hooks are out
         // Give the memory back: the environment block, then the program's
         // own block, whose segment is the one we run in (code, data and both
         // stacks share it).  The code still runs there until the IRET, and
@@ -109,7 +109,6 @@ uninstall:
         iret
 
 uninstall_refused:                      // a hook out of reach: nothing changed
-        movw    %sp, %bp
         movb    $0x01, FRAME_EAX(%bp)
         jmp     private_leave
 uninstall_busy:
