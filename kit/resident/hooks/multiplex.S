@@ -35,7 +35,7 @@ int2dh:
 installation_check:
         movb    $0xFF, %al
         xorw    %cx, %cx
-        movw    %cs:sign+2, %dx         // sign is a far pointer: offset, then segment
+        movw    %cs, %dx                // sign's segment: ours (code and data share it)
         movw    %cs:sign, %di
         iret
 
@@ -63,25 +63,23 @@ uninstall:
         movw    $MULTIPLEX_SLOT, %di
         callw   hook_link
         jc      uninstall_refused
-        pushw   %cx                     // the INT 2Dh chain's cell
+        pushw   %es                     // the INT 2Dh chain's cell
         pushw   %di
         movw    this_program + PROGRAM_SECOND_HDR, %bx
         movzbw  this_program + PROGRAM_SECOND_VECTOR, %di
         shlw    $2, %di
         callw   hook_link
-        popw    %si                     // the INT 2Dh chain's cell: DX:SI
-        popw    %dx
+        popw    %si                     // the INT 2Dh chain's cell: FS:SI
+        popw    %fs
         jc      uninstall_refused
         // Each cell that led to one of our headers leads past it: one 32-bit
         // store each, the previous handler's far address from our header.
-        movw    %dx, %fs
         movl    int2dh_hdr + RES_HDR_PREV_OFFSET, %eax
         movl    %eax, %fs:(%si)
-        movw    %cx, %fs
         movl    RES_HDR_PREV_OFFSET(%bx), %eax
-        movl    %eax, %fs:(%di)
+        movl    %eax, %es:(%di)
         movl    this_program + PROGRAM_ON_UNLOAD, %eax
-        testl   %eax, %eax
+        testw   %ax, %ax                // a near address: the upper half is 0
         jz      1f
         pushw   %ds                     // compiled code: ES = DS
         popw    %es
@@ -118,7 +116,7 @@ uninstall_busy:
 
 // hook_link: the cell that leads to our hook header at DS:BX on the vector
 // whose slot is 0000:DI: the slot itself when the header is first, else the
-// `prev` field of the header directly in front of it; CX:DI := the cell,
+// `prev` field of the header directly in front of it; ES:DI := the cell,
 // carry clear.  Every header the walk passes must carry the signature, and
 // the walk gives up after RES_HDR_WALK_LIMIT headers: carry set.  Reads
 // only; changes AX, CX, DX, SI, DI and ES.
@@ -134,7 +132,7 @@ next_link:
         jne     1f
         movw    %ds, %dx
         cmpw    %dx, %ax                // both words equal: no normalisation
-        je      link_found              // carry clear
+        je      link_found              // carry clear, ES:DI the cell
         // A later program's handler: its header must be genuine before its
         // `prev` is trusted as the next cell.
 1:      movw    %ax, %es
@@ -143,9 +141,7 @@ next_link:
         leaw    RES_HDR_PREV_OFFSET(%si), %di
         loop    next_link
 1:      stc
-        retw
 link_found:
-        movw    %es, %cx
         retw
         .size hook_link, .-hook_link
 
