@@ -55,7 +55,7 @@ TEST_F(brkbell_bench, installs_at_zero_behind_its_headers_and_captures_the_timer
     // DOS's busy flags, learnt once: the critical-error flag, the byte below
     // the InDOS address of function 34h.
     EXPECT_EQ(m.cpu().read32(var(psp, "dos_busy_flags")), far(bench::dos::data_segment, bench::dos::indos_offset - 1));
-    EXPECT_EQ(m.dos().exits().back().resident_paragraphs, uint16_t(symbol(brkbell, "__resident_end") / 16 + 1));
+    EXPECT_EQ(m.dos().exits().back().resident_paragraphs, uint16_t((symbol(brkbell, "__resident_end") + 15) / 16));
     expect_no_stray_writes(m);
 }
 

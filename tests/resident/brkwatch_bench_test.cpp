@@ -41,7 +41,7 @@ TEST_F(brkwatch_bench, installs_with_three_vectors_and_reports_two) {
     EXPECT_EQ(m.cpu().read32(var(psp, "prev8")), old08);
     EXPECT_EQ(m.cpu().read32(var(psp, "int23h_hdr") + bench::hook_prev_offset), old1b);
     EXPECT_EQ(m.cpu().read32(var(psp, "int23h_hdr") + 13), hdr(psp, "int23h"));
-    EXPECT_EQ(m.dos().exits().back().resident_paragraphs, uint16_t(symbol(brkwatch, "__resident_end") / 16 + 1));
+    EXPECT_EQ(m.dos().exits().back().resident_paragraphs, uint16_t((symbol(brkwatch, "__resident_end") + 15) / 16));
     // Ticks go on to the BIOS through prev8.
     const uint32_t bios = bios_ticks(m);
     ASSERT_EQ(m.run_ticks(10), stop::limit);

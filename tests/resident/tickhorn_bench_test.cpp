@@ -34,8 +34,9 @@ TEST_F(tickhorn_bench, first_start_installs_at_zero_behind_its_headers) {
     EXPECT_EQ(m.cpu().read32(bench::linear(psp, symbol(tickhorn, "int08h_hdr") + bench::hook_prev_offset)), old08);
     EXPECT_EQ(m.cpu().read32(bench::linear(psp, symbol(tickhorn, "int08h_hdr") + 13)), hdr(psp, "int08h"));
 
-    // DOS keeps every paragraph up to the one holding the resident part's end.
-    const uint16_t kept = uint16_t(symbol(tickhorn, "__resident_end") / 16 + 1);
+    // DOS keeps every paragraph up to the one holding the resident part's
+    // last byte.
+    const uint16_t kept = uint16_t((symbol(tickhorn, "__resident_end") + 15) / 16);
     EXPECT_EQ(m.dos().exits().back().resident_paragraphs, kept);
     test_support::expect_own_block(m, psp, kept);
     expect_no_stray_writes(m);
@@ -373,7 +374,11 @@ INSTANTIATE_TEST_SUITE_P(
                       splice_case{"other_address_same_memory_2d", {"HOOKER.COM ALIAS 2D"}, false},
                       splice_case{"other_address_same_memory_08", {"HOOKER.COM HDR 2D", "HOOKER.COM ALIAS 08"}, false},
                       splice_case{"no_header_2d", {"HOOKER.COM RAW 2D"}, false},
-                      splice_case{"no_header_08", {"HOOKER.COM HDR 08", "HOOKER.COM RAW 08"}, false}),
+                      splice_case{"no_header_08", {"HOOKER.COM HDR 08", "HOOKER.COM RAW 08"}, false},
+                      // Its prev leads on to tickhorn's header: only the
+                      // missing signature stops the walk.
+                      splice_case{"unsigned_header_2d", {"HOOKER.COM UNSIGNED 2D"}, false},
+                      splice_case{"unsigned_header_08", {"HOOKER.COM HDR 2D 08", "HOOKER.COM UNSIGNED 08"}, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // --- the scan for a multiplex number --------------------------------------

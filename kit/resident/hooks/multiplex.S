@@ -4,7 +4,7 @@
 //   AH = myid, AL = 00h  installation check: AL = FFh, CX = 0 (version 0.00),
 //                        DX:DI = the signature.  Only AH, AL, CX, DX and DI
 //                        change, and none of them in its upper half.
-//   AH = myid, AL = 02h  uninstall (multiplex_uninstall); AL = FFh when done,
+//   AH = myid, AL = 02h  uninstall (both hooks out); AL = FFh when done,
 //                        01h when a hook could not be taken out.
 //   AH = myid, other AL  AH = 00h, AL as passed.
 //   any other AH         far jump to the previous handler with every register,
@@ -12,6 +12,9 @@
 // Every reply returns with IRET, so the caller gets its own flags back.
 
 #include "kit/resident/entry/handler.inc"
+#include "kit/resident/hooks/resident_program.h"
+
+        MULTIPLEX_SLOT = 4 * 0x2D
 
         .code16
         .section .text.int2dh,"ax"
@@ -32,7 +35,7 @@ int2dh:
 installation_check:
         movb    $0xFF, %al
         xorw    %cx, %cx
-        movw    %cs:sign+2, %dx         // sign is a far pointer: offset, then segment
+        movw    %cs, %dx                // sign's segment: ours (code and data share it)
         movw    %cs:sign, %di
         iret
 
@@ -40,27 +43,52 @@ pass_on:
         popfw                           // FLAGS exactly as the INT left them
         JUMP_TO_PREVIOUS int2dh_hdr
 
-// The uninstall runs compiled code, which needs SS = DS, so it runs on the
-// private stack; interrupts stay disabled throughout, so no handler of ours
-// can be entered while the hooks are being taken out.  Registers other than
-// AL come back as the caller passed them: the whole set is saved as every
-// other handler saves it.
+// The uninstall runs compiled code (the program's on_unload), which needs
+// SS = DS, so it runs on the private stack, moved to first (private_enter,
+// kit/resident/entry/private_stack.S); interrupts stay disabled until the
+// hooks are out, so no handler of ours can be entered while they are being
+// taken out, and no timer handler can put one back in between.  Registers
+// other than AL come back as the caller passed them: the whole set is saved
+// as every other handler saves it.  While an activation holds the private
+// stack the reply is 01h and nothing else changes.
 uninstall:
-        HANDLER_ENTRY
-        movw    %sp, %bp
-        // The reply when the private stack is taken: the switch goes to
-        // uninstall_reply before it changes any register.
-        movb    $0x01, %al
-        SWITCH_TO_PRIVATE_STACK uninstall_reply
-        calll   multiplex_uninstall     // AL = the reply; the hooks are out when it is FFh
-        SWITCH_BACK
-uninstall_reply:
-        movb    %al, FRAME_EAX(%bp)
-        cmpb    $0xFF, %al
-        jne     uninstall_done
+        cmpb    $0, %cs:private_stack_busy
+        jne     uninstall_busy
+        callw   private_enter
+        movw    %sp, %bp                // the saved registers (SS = ours)
+        // Both hooks must be reachable before either is touched: a chain
+        // broken by a program that hooked without a header leaves everything
+        // as it is.
+        movw    $int2dh_hdr, %bx
+        movw    $MULTIPLEX_SLOT, %di
+        callw   hook_link
+        jc      uninstall_refused
+        pushw   %es                     // the INT 2Dh chain's cell
+        pushw   %di
+        movw    this_program + PROGRAM_SECOND_HDR, %bx
+        movzbw  this_program + PROGRAM_SECOND_VECTOR, %di
+        shlw    $2, %di
+        callw   hook_link
+        popw    %si                     // the INT 2Dh chain's cell: FS:SI
+        popw    %fs
+        jc      uninstall_refused
+        // Each cell that led to one of our headers leads past it: one 32-bit
+        // store each, the previous handler's far address from our header.
+        movl    int2dh_hdr + RES_HDR_PREV_OFFSET, %eax
+        movl    %eax, %fs:(%si)
+        movl    RES_HDR_PREV_OFFSET(%bx), %eax
+        movl    %eax, %es:(%di)
+        movl    this_program + PROGRAM_ON_UNLOAD, %eax
+        testw   %ax, %ax                // a near address: the upper half is 0
+        jz      1f
+        pushw   %ds                     // compiled code: ES = DS
+        popw    %es
+        calll   *%eax
+1:      movb    $0xFF, FRAME_EAX(%bp)   // the hooks are out
         // Give the memory back: the environment block, then the program's
-        // own block, whose segment is the one we run in (code, data and stack
-        // share it).  The code still runs there until the IRET, but nothing
+        // own block, whose segment is the one we run in (code, data and both
+        // stacks share it).  The code still runs there until the IRET, and
+        // the saved registers are read from the private stack, but nothing
         // can allocate that memory before then.
         movw    0x2C, %ax               // PSP:002C, the environment's segment
         testw   %ax, %ax
@@ -72,9 +100,49 @@ uninstall_reply:
         popw    %es
         movb    $0x49, %ah
         int     $0x21
-uninstall_done:
+        // Nothing is written to that memory any more: the private stack
+        // stays marked as in use.
         HANDLER_RESTORE
+        lssl    %cs:mysp2, %esp
+        iret
+
+uninstall_refused:                      // a hook out of reach: nothing changed
+        movb    $0x01, FRAME_EAX(%bp)
+        jmp     private_leave
+uninstall_busy:
+        movb    $0x01, %al
         iret
         .size int2dh, .-int2dh
+
+// hook_link: the cell that leads to our hook header at DS:BX on the vector
+// whose slot is 0000:DI: the slot itself when the header is first, else the
+// `prev` field of the header directly in front of it; ES:DI := the cell,
+// carry clear.  Every header the walk passes must carry the signature, and
+// the walk gives up after RES_HDR_WALK_LIMIT headers: carry set.  Reads
+// only; changes AX, CX, DX, SI, DI and ES.
+        .type hook_link, @function
+hook_link:
+        xorw    %cx, %cx
+        movw    %cx, %es
+        movb    $RES_HDR_WALK_LIMIT + 1, %cl
+next_link:
+        movw    %es:(%di), %si          // the handler this cell leads to: AX:SI
+        movw    %es:2(%di), %ax
+        cmpw    %bx, %si
+        jne     1f
+        movw    %ds, %dx
+        cmpw    %dx, %ax                // both words equal: no normalisation
+        je      link_found              // carry clear, ES:DI the cell
+        // A later program's handler: its header must be genuine before its
+        // `prev` is trusted as the next cell.
+1:      movw    %ax, %es
+        cmpw    $RES_HDR_SIGNATURE, %es:RES_HDR_SIGN_OFFSET(%si)
+        jne     1f
+        leaw    RES_HDR_PREV_OFFSET(%si), %di
+        loop    next_link
+1:      stc
+link_found:
+        retw
+        .size hook_link, .-hook_link
 
         .section .note.GNU-stack,"",@progbits

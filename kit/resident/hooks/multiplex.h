@@ -11,12 +11,11 @@ extern farptr sign;           // far address of our signature string
 extern res_hdr int2dh_hdr;    // the hook header in front of int2dh
 extern uint32_t myaddr2d;     // far address of int2dh_hdr: what the INT 2Dh slot holds
 
-void int2dh();                // the handler body (kit/resident/hooks/multiplex.S); not callable from C++
-
-// Function 02h, run by int2dh on the private stack with interrupts disabled.
-// Returns the reply for AL; on multiplex_yes int2dh then gives the
-// program's memory back to DOS.
-uint8_t multiplex_uninstall();
+// The handler body (kit/resident/hooks/multiplex.S); not callable from C++.
+// Its function 02h takes both hooks of this_program out and runs its
+// on_unload on the private stack, with interrupts disabled throughout, then
+// gives the program's memory back to DOS.
+void int2dh();
 }
 
 // The multiplex protocol's replies in AL and its two functions.

@@ -81,11 +81,11 @@ asm(".pushsection .text.installer_ignore_break,\"ax\"\n"
     printf(program_messages.report, myid, myaddr2d, *p.second_addr, (farptr)int2dh_hdr.prev,
            (farptr)p.second_hdr->prev);
 
-    // Every paragraph from the PSP up to the one holding the end of the
-    // resident part (the private stack's top, when the stack ends it): this
-    // installer, the near heap and main's stack lie above it and go back to
-    // DOS.
-    uint16_t paragraphs = (uint16_t)(ds_value() + (uint16_t)(uintptr_t)__resident_end / 16 - _psp + 1);
+    // Every paragraph from the PSP up to the one holding the last byte of
+    // the resident part (__resident_end is the first byte past it: the
+    // private stack's top, when the stack ends it): this installer, the near
+    // heap and main's stack lie above it and go back to DOS.
+    uint16_t paragraphs = (uint16_t)(ds_value() - _psp + ((uint16_t)(uintptr_t)__resident_end + 15) / 16);
     close_standard_handles();
     keep(0, paragraphs);
 }

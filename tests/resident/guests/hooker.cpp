@@ -6,6 +6,8 @@
 //   HOOKER ALIAS VV...  the same, but prev names the old handler's memory
 //                       under another segment:offset (segment + 1, offset - 16)
 //   HOOKER RAW VV...    no header: the vector points at a bare far jump
+//   HOOKER UNSIGNED VV... a header in every byte but the signature, which is
+//                       0000: its prev names the old handler all the same
 //
 // VV are vector numbers in hexadecimal, at most four.
 #include "kit/transient/io/console.h"
@@ -47,8 +49,9 @@ extern "C" int main() {
     cmdline args;
     const char *kind = args.word();
     bool raw = kind && same(kind, "RAW"), alias = kind && same(kind, "ALIAS");
-    if (!kind || !(raw || alias || same(kind, "HDR"))) {
-        printf("usage: HOOKER HDR|ALIAS|RAW VV...\n");
+    bool unsigned_header = kind && same(kind, "UNSIGNED");
+    if (!kind || !(raw || alias || unsigned_header || same(kind, "HDR"))) {
+        printf("usage: HOOKER HDR|ALIAS|RAW|UNSIGNED VV...\n");
         return 2;
     }
     int n = 0;
@@ -69,6 +72,7 @@ extern "C" int main() {
             headers[n] = RES_HDR_INIT;
             headers[n].prev = (int32_t)(alias ? alias_of(old) : old);
             headers[n].far_addr = code_address(pass_on[n]);
+            if (unsigned_header) headers[n].sign = 0;
             entry[n] = far_of(&headers[n]);
         }
     }
