@@ -27,10 +27,9 @@ struct printed {
 
 printed small(const char *f, ...) {
     pieces.clear();
-    line_buffer out(collect);
     va_list args;
     va_start(args, f);
-    const int count = small_format(out, f, args);
+    const int count = small_format(collect, f, args);
     va_end(args);
     return {pieces, count};
 }
@@ -108,14 +107,13 @@ TEST(SmallFormat, ALineGoesOutInOneWriteAndALongerOneWholeInPieces) {
     EXPECT_EQ(p.text(), std::string(63, 'x') + "\r\n" + std::string(6, 'y') + "\r\n");
     EXPECT_EQ(p.count, 71);
     ASSERT_EQ(p.writes.size(), 2u);
-    EXPECT_LE(p.writes[0].size(), sizeof(line_buffer::text));
+    EXPECT_LE(p.writes[0].size(), line_size);
     EXPECT_TRUE(small("").writes.empty()) << "nothing to write, no write";
 }
 
 TEST(SmallFormat, TextWithoutDirectivesReadsNoPercent) {
     pieces.clear();
-    line_buffer out(collect);
-    EXPECT_EQ(small_text(out, "100%d\n"), 6);
+    EXPECT_EQ(small_text(collect, "100%d\n"), 6);
     ASSERT_EQ(pieces.size(), 1u);
     EXPECT_EQ(pieces[0], "100%d\r\n");
 }

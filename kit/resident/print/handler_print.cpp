@@ -31,17 +31,12 @@ void to_screen(const char *text, uint16_t length) {
     } while (++text != end);
 }
 
-int print_to(void (*write)(const char *, uint16_t), const char *fmt, va_list args) {
-    line_buffer out(write);
-    return small_format(out, fmt, args);
-}
-
 }  // namespace
 
 int handler_printf(const char *fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    const int n = print_to(to_dos, fmt, args);
+    const int n = small_format(to_dos, fmt, args);
     va_end(args);
     return n;
 }
@@ -49,7 +44,7 @@ int handler_printf(const char *fmt, ...) {
 int screen_printf(const char *fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    const int n = print_to(to_screen, fmt, args);
+    const int n = small_format(to_screen, fmt, args);
     va_end(args);
     return n;
 }
@@ -57,19 +52,17 @@ int screen_printf(const char *fmt, ...) {
 int choice_printf(bool screen, const char *fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    const int n = print_to(screen ? to_screen : to_dos, fmt, args);
+    const int n = small_format(screen ? to_screen : to_dos, fmt, args);
     va_end(args);
     return n;
 }
 
 int handler_print(const char *text) {
-    line_buffer out(to_dos);
-    return small_text(out, text);
+    return small_text(to_dos, text);
 }
 
 int screen_print(const char *text) {
-    line_buffer out(to_screen);
-    return small_text(out, text);
+    return small_text(to_screen, text);
 }
 
 bool stdout_is_console() {
