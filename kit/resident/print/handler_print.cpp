@@ -10,14 +10,25 @@ constexpr uint8_t tab_width = 8;
 
 void to_dos(const char *text, uint16_t length) { dos_write(stdout_handle, text, length); }
 
-// BIOS INT 10h function 0Eh on page 0, as direct_teletype, with only AX and
-// BX loaded: the loop below keeps its place in a register.
-__attribute__((always_inline)) inline void teletype(char c) {
-    uint32_t a = 0x0E00u | (uint8_t)c, b = 0;
-    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(a), "+b"(b) : : "ecx", "edx", "esi", "edi", "memory");
+// BIOS INT 10h on page 0 (BH 0) with only the registers each function
+// reads loaded: function 0Eh writes the character in AL at the cursor, which
+// moves on; function 03h gives the cursor's column in DL.  As the direct
+// calls do, BP is kept across the call and the other registers may come back
+// changed.
+void teletype(char c) {
+    uint16_t a = (uint16_t)(0x0E00u | (uint8_t)c), b = 0;
+    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(a), "+b"(b) : : "ecx", "edx", "esi", "edi", "cc", "memory");
 }
 
-// The line buffer writes no empty text: `length` is at least 1.
+uint8_t cursor_column() {
+    uint16_t a = 0x0300, b = 0, d;
+    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(a), "+b"(b), "=d"(d) : : "ecx", "esi", "edi", "cc", "memory");
+    return (uint8_t)d;
+}
+
+// One loop over the piece.  The BIOS shows a TAB as a glyph, so a TAB goes
+// out as spaces, and the loop stays on it until the cursor reaches a tab
+// column.
 void to_screen(const char *text, uint16_t length) {
     const char *const end = text + length;
     do {
@@ -25,9 +36,8 @@ void to_screen(const char *text, uint16_t length) {
             teletype(*text);
             continue;
         }
-        // The BIOS shows a TAB as a glyph: expand it here.
         do teletype(' ');
-        while (direct_cursor_column() % tab_width != 0);
+        while (cursor_column() % tab_width != 0);
     } while (++text != end);
 }
 
@@ -67,6 +77,6 @@ int screen_print(const char *text) {
 
 bool stdout_is_console() {
     constexpr uint16_t device = 0x80, console_output = 0x02;
-    uint16_t info;
-    return direct_dos_device_info(stdout_handle, info) && (info & (device | console_output)) == (device | console_output);
+    direct::registers16 r{0x4400, stdout_handle, 0, 0};
+    return !direct::call<0x21>(r) && (r.d & (device | console_output)) == (device | console_output);
 }
