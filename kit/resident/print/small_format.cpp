@@ -23,7 +23,7 @@ void flush() {
 
 // Room for n more bytes in the line (n at most line_size).
 void make_room(uint16_t n) {
-    if (used > line_size - n) flush();
+    if ((uint16_t)(line_size - used) < n) flush();
 }
 
 // One formatted character; "\n" as CR LF.
@@ -47,14 +47,15 @@ void put_repeated(char c, int16_t n) {
 // The n decimal digits of v (n at most 5), straight into the line.
 void put_digits(uint16_t v, uint16_t n) {
     make_room(n);
+    char *const first = line + used;
     used += n;
-    for (char *d = line + used; n; --n, v /= 10) *--d = (char)('0' + v % 10);
+    for (char *d = line + used; d != first; v /= 10) *--d = (char)('0' + v % 10);
 }
 
 // Spaces up to the width, the sign, zeros up to the precision, the digits.
 void put_number(uint16_t magnitude, bool negative) {
     uint16_t n = 0;  // the digits of magnitude: none for 0, which the precision gives
-    for (uint16_t v = magnitude; v; v /= 10) ++n;
+    for (uint16_t v = magnitude; v; ++n) v /= 10;
     const uint16_t digits = precision > n ? precision : n;
     put_repeated(' ', (int16_t)(width - negative - digits));
     if (negative) put('-');
@@ -66,8 +67,8 @@ void put_number(uint16_t magnitude, bool negative) {
 // after it, or null when it is larger.
 const char *field(const char *p, uint16_t *out) {
     uint16_t v = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        v = (uint16_t)(v * 10 + (*p - '0'));
+    for (uint8_t digit; (digit = (uint8_t)(*p - '0')) <= 9; ++p) {
+        v = (uint16_t)(v * 10 + digit);
         if (v > 255) return nullptr;
     }
     *out = v;
