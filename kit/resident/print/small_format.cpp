@@ -49,7 +49,7 @@ void put_digits(uint16_t v, uint16_t n) {
     make_room(n);
     char *const first = line + used;
     used += n;
-    for (char *d = line + used; d != first; v /= 10) *--d = (char)('0' + v % 10);
+    for (char *d = first + n; d != first; v /= 10) *--d = (char)('0' + v % 10);
 }
 
 // Spaces up to the width, the sign, zeros up to the precision, the digits.
