@@ -27,10 +27,9 @@ struct printed {
 
 printed small(const char *f, ...) {
     pieces.clear();
-    line_buffer out(collect);
     va_list args;
     va_start(args, f);
-    const int count = small_format(out, f, args);
+    const int count = small_format(collect, f, args);
     va_end(args);
     return {pieces, count};
 }
@@ -108,14 +107,46 @@ TEST(SmallFormat, ALineGoesOutInOneWriteAndALongerOneWholeInPieces) {
     EXPECT_EQ(p.text(), std::string(63, 'x') + "\r\n" + std::string(6, 'y') + "\r\n");
     EXPECT_EQ(p.count, 71);
     ASSERT_EQ(p.writes.size(), 2u);
-    EXPECT_LE(p.writes[0].size(), sizeof(line_buffer::text));
+    EXPECT_LE(p.writes[0].size(), line_size);
     EXPECT_TRUE(small("").writes.empty()) << "nothing to write, no write";
+}
+
+// Numbers go into the line whole: one that would not fit sends the line
+// first.  Whatever falls across the line's end, the text is the general
+// engine's, no piece is empty or longer than the line, and a line that fits
+// exactly still goes in one write.
+TEST(SmallFormat, NumbersAcrossTheLinesEndKeepTheTextAndItsPieces) {
+    const std::string x54(54, 'x'), x62(62, 'x');
+    struct row {
+        const char *what;
+        printed got, expected;
+        size_t writes;  // 0: more than one, as the line's end falls
+    } rows[] = {
+        {"a line of 64 bytes", small("%s%5d%5u", x54.c_str(), -1234, 65535u),
+         general("%s%5d%5u", x54.c_str(), -1234, 65535u), 1},
+        {"digits across the end", small("%s%d", x62.c_str(), 12345), general("%s%d", x62.c_str(), 12345), 0},
+        {"sign and zeros across the end", small("%s%.6d", x62.c_str(), -321), general("%s%.6d", x62.c_str(), -321), 0},
+        {"more zeros than a line", small("%.200d|", 42), general("%.200d|", 42), 0},
+        {"more spaces than a line", small("%255u|", 7u), general("%255u|", 7u), 0},
+        {"numbers and CR LF across the end", small("%s%d\n%d\n", x54.c_str(), 123456789, -7),
+         general("%s%d\n%d\n", x54.c_str(), 123456789, -7), 0},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(r.got.text(), r.expected.text());
+        EXPECT_EQ(r.got.count, r.expected.count);
+        if (r.writes) EXPECT_EQ(r.got.writes.size(), r.writes);
+        else EXPECT_GT(r.got.writes.size(), 1u);
+        for (const std::string &w : r.got.writes) {
+            EXPECT_FALSE(w.empty());
+            EXPECT_LE(w.size(), line_size);
+        }
+    }
 }
 
 TEST(SmallFormat, TextWithoutDirectivesReadsNoPercent) {
     pieces.clear();
-    line_buffer out(collect);
-    EXPECT_EQ(small_text(out, "100%d\n"), 6);
+    EXPECT_EQ(small_text(collect, "100%d\n"), 6);
     ASSERT_EQ(pieces.size(), 1u);
     EXPECT_EQ(pieces[0], "100%d\r\n");
 }

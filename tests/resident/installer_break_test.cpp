@@ -69,9 +69,16 @@ TEST_F(installer_break, a_handler_prints_to_the_current_process_not_the_installe
     pc &m = boot({"PRINTER.COM", "HELLO.COM"}, true);
     run(m, "PRINTER.COM > INST.TXT", exit_type::resident);
     EXPECT_EQ(read_file("INST.TXT"), "installed\r\n");
-    const size_t from = m.transcript().size();
+    const size_t from = m.transcript().size(), shown_from = m.shown().size();
+    const uint64_t teletype_from = m.bios().video_calls(0x0E);
     ASSERT_EQ(m.run_ticks(10), stop::limit);
     EXPECT_EQ(m.transcript().substr(from), "printed from INT 1Ch\r\n") << "the shell's console";
+    // Then through the BIOS, at the cursor left at column 0: the first TAB
+    // goes to column 8, the one in the second piece of the line to column 72,
+    // which is one space from where it stands.
+    const std::string on_screen = std::string(8, ' ') + "A" + std::string(62, 'x') + " Z\r\n";
+    EXPECT_EQ(m.shown().substr(shown_from), "printed from INT 1Ch\r\n" + on_screen);
+    EXPECT_EQ(m.bios().video_calls(0x0E) - teletype_from, on_screen.size()) << "each character one teletype call";
     EXPECT_EQ(read_file("INST.TXT"), "installed\r\n");
     run(m, "HELLO.COM", exit_type::normal);
     expect_no_stray_writes(m);

@@ -1,5 +1,4 @@
 #include "kit/resident/print/handler_print.h"
-#include "kit/machine/direct_calls.h"
 #include "kit/resident/print/handles.h"
 #include "kit/resident/print/small_format.h"
 
@@ -10,30 +9,35 @@ constexpr uint8_t tab_width = 8;
 
 void to_dos(const char *text, uint16_t length) { dos_write(stdout_handle, text, length); }
 
-// BIOS INT 10h function 0Eh on page 0, as direct_teletype, with only AX and
-// BX loaded: the loop below keeps its place in a register.
-__attribute__((always_inline)) inline void teletype(char c) {
+// BIOS INT 10h on page 0 (BH 0) with only the registers each function
+// reads loaded, upper halves zero as direct::call loads them: function 0Eh
+// writes the character in AL at the cursor, which moves on; function 03h
+// gives the cursor's column in DL.  As the direct calls do, BP is kept
+// across the call and the other registers may come back changed.
+void teletype(char c) {
     uint32_t a = 0x0E00u | (uint8_t)c, b = 0;
-    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(a), "+b"(b) : : "ecx", "edx", "esi", "edi", "memory");
+    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(a), "+b"(b) : : "ecx", "edx", "esi", "edi", "cc", "memory");
 }
 
-// The line buffer writes no empty text: `length` is at least 1.
+uint8_t cursor_column() {
+    uint32_t a = 0x0300, b = 0, d;
+    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(a), "+b"(b), "=d"(d) : : "ecx", "esi", "edi", "cc", "memory");
+    return (uint8_t)d;
+}
+
+// One loop over the piece.  The BIOS shows a TAB as a glyph, so a TAB goes
+// out as spaces, and the loop stays on it until the cursor reaches a tab
+// column.
 void to_screen(const char *text, uint16_t length) {
     const char *const end = text + length;
     do {
-        if (*text != '\t') {
+        if (*text == '\t') {
+            do teletype(' ');
+            while (cursor_column() % tab_width != 0);
+        } else {
             teletype(*text);
-            continue;
         }
-        // The BIOS shows a TAB as a glyph: expand it here.
-        do teletype(' ');
-        while (direct_cursor_column() % tab_width != 0);
     } while (++text != end);
-}
-
-int print_to(void (*write)(const char *, uint16_t), const char *fmt, va_list args) {
-    line_buffer out(write);
-    return small_format(out, fmt, args);
 }
 
 }  // namespace
@@ -41,7 +45,7 @@ int print_to(void (*write)(const char *, uint16_t), const char *fmt, va_list arg
 int handler_printf(const char *fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    const int n = print_to(to_dos, fmt, args);
+    const int n = small_format(to_dos, fmt, args);
     va_end(args);
     return n;
 }
@@ -49,7 +53,7 @@ int handler_printf(const char *fmt, ...) {
 int screen_printf(const char *fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    const int n = print_to(to_screen, fmt, args);
+    const int n = small_format(to_screen, fmt, args);
     va_end(args);
     return n;
 }
@@ -57,23 +61,28 @@ int screen_printf(const char *fmt, ...) {
 int choice_printf(bool screen, const char *fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    const int n = print_to(screen ? to_screen : to_dos, fmt, args);
+    const int n = small_format(screen ? to_screen : to_dos, fmt, args);
     va_end(args);
     return n;
 }
 
 int handler_print(const char *text) {
-    line_buffer out(to_dos);
-    return small_text(out, text);
+    return small_text(to_dos, text);
 }
 
 int screen_print(const char *text) {
-    line_buffer out(to_screen);
-    return small_text(out, text);
+    return small_text(to_screen, text);
 }
 
 bool stdout_is_console() {
     constexpr uint16_t device = 0x80, console_output = 0x02;
-    uint16_t info;
-    return direct_dos_device_info(stdout_handle, info) && (info & (device | console_output)) == (device | console_output);
+    // DOS function 4400h with AX and BX loaded, upper halves zero: the
+    // information comes back in DX.
+    uint32_t a = 0x4400, b = stdout_handle, d;
+    bool carry;
+    asm volatile("pushl %%ebp\n\tint $0x21\n\tpopl %%ebp"
+                 : "+a"(a), "+b"(b), "=d"(d), "=@ccc"(carry)
+                 :
+                 : "ecx", "esi", "edi", "memory");
+    return !carry && (d & (device | console_output)) == (device | console_output);
 }

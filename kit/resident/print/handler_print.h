@@ -5,11 +5,12 @@
 // belong to the program's main line, and once a program is resident the
 // buffer lies in memory it gave back.  A handler prints through one of these
 // instead, with the directives of kit/resident/print/small_format.h: the text is formatted
-// into a line buffer on the handler's stack, "\n" as CR LF, and goes out at
-// once, a line of up to 64 bytes in one DOS write or one teletype loop.  A
+// into its one line buffer, "\n" as CR LF, and goes out at once, a line of
+// up to 64 bytes in one DOS write or one teletype loop.  A
 // text with no directive goes out through handler_print or screen_print,
 // which read no '%'.  All return the number of characters formatted.  All
-// run compiled code, so a handler calls them on its private stack.
+// run compiled code and share the one line buffer, so a handler calls them
+// on its private stack, which takes one activation at a time.
 #pragma once
 
 // Through DOS (function 40h) on handle 1 of whatever process is current:

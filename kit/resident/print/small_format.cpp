@@ -2,111 +2,131 @@
 
 namespace {
 
-void flush(line_buffer &out) {
-    if (out.used) out.write(out.text, out.used);
-    out.used = 0;
+// The text being formatted and what formats it.  A handler formats on its
+// private stack, which takes one activation at a time (its entry refuses a
+// second one), so these need no second copy and can be statics: addressed
+// directly, they make shorter code than a buffer on the stack, and the
+// stack's deepest use is the smaller by the buffer.
+char line[line_size];
+uint16_t used;       // bytes in `line`
+uint16_t done;       // characters formatted before them, less the CRs added
+line_writer writer;  // takes each piece of the text
+va_list args_left;   // the arguments not yet taken
+uint16_t width, precision;
+
+void flush() {
+    if (!used) return;
+    writer(line, used);
+    done += used;
+    used = 0;
 }
 
-void put(line_buffer &out, char c);
-
-// A "\n", as CR LF, or a character for a full buffer.
-__attribute__((noinline)) void put_slow(line_buffer &out, char c) {
-    if (c == '\n') put(out, '\r');
-    if (out.used == sizeof out.text) flush(out);
-    out.text[out.used++] = c;
+// Room for n more bytes in the line (n at most line_size).
+void make_room(uint16_t n) {
+    if ((uint16_t)(line_size - used) < n) flush();
 }
 
-// One formatted character; most are a store, with no register to save.
-__attribute__((noinline)) void put(line_buffer &out, char c) {
-    if (c == '\n' || out.used == sizeof out.text) return put_slow(out, c);
-    out.text[out.used++] = c;
-}
-
-int put_text(line_buffer &out, const char *text) {
-    int n = 0;
-    for (; text[n]; ++n) put(out, text[n]);
-    return n;
-}
-
-// Reads a decimal field of at most 255 at *p; false if it is larger.
-bool parse_field(const char *&p, uint16_t &out) {
-    uint16_t v = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        v = (uint16_t)(v * 10 + (*p - '0'));
-        if (v > 255) return false;
+// One formatted character; "\n" as CR LF.
+__attribute__((noinline)) void put(char c) {
+    if (c == '\n') {
+        put('\r');
+        --done;  // the CR is not a character formatted
     }
-    out = v;
-    return true;
+    make_room(1);
+    line[used++] = c;
+}
+
+void put_text(const char *text) {
+    while (*text) put(*text++);
+}
+
+void put_repeated(char c, int16_t n) {
+    for (; n > 0; --n) put(c);
+}
+
+// The n decimal digits of v (n at most 5), straight into the line.
+void put_digits(uint16_t v, uint16_t n) {
+    make_room(n);
+    char *const first = line + used;
+    used += n;
+    for (char *d = first + n; d != first; v /= 10) *--d = (char)('0' + v % 10);
 }
 
 // Spaces up to the width, the sign, zeros up to the precision, the digits.
-// Returns the number of characters.
-uint16_t put_number(line_buffer &out, uint16_t width, uint16_t precision, uint16_t magnitude, bool negative) {
-    char digits[5];  // 65535 is the longest
-    uint16_t n = 0;
-    for (uint16_t v = magnitude; v; v /= 10) digits[n++] = (char)('0' + v % 10);
-    const uint16_t zeros = precision > n ? precision - n : 0;
-    const uint16_t used = (uint16_t)(negative + zeros + n);
-    for (uint16_t k = used; k < width; ++k) put(out, ' ');
-    if (negative) put(out, '-');
-    for (uint16_t k = 0; k < zeros; ++k) put(out, '0');
-    while (n) put(out, digits[--n]);
-    return width > used ? width : used;
+void put_number(uint16_t magnitude, bool negative) {
+    uint16_t n = 0;  // the digits of magnitude: none for 0, which the precision gives
+    for (uint16_t v = magnitude; v; ++n) v /= 10;
+    const uint16_t digits = precision > n ? precision : n;
+    put_repeated(' ', (int16_t)(width - negative - digits));
+    if (negative) put('-');
+    put_repeated('0', (int16_t)(digits - n));
+    put_digits(magnitude, n);
 }
 
-// The directive after a '%' at p: written, p past it, and its character
-// count returned; or -1, nothing written and nothing taken, when it is none.
-int directive(line_buffer &out, const char *&p, va_list &args) {
-    const char *q = p;
-    const char c = *q;
+// Reads a decimal field of at most 255 at p into *out; returns the place
+// after it, or null when it is larger.
+const char *field(const char *p, uint16_t *out) {
+    uint16_t v = 0;
+    for (uint8_t digit; (digit = (uint8_t)(*p - '0')) <= 9; ++p) {
+        v = (uint16_t)(v * 10 + digit);
+        if (v > 255) return nullptr;
+    }
+    *out = v;
+    return p;
+}
+
+// The directive after a '%' at p, written; returns the place after it.  What
+// is no directive is a '%' written as it stands, and p is returned.
+const char *directive(const char *p) {
+    const char c = *p;
     if (c == '%' || c == 'c') {
-        put(out, c == '%' ? '%' : (char)va_arg(args, int));
-        p = q + 1;
-        return 1;
+        put(c == '%' ? '%' : (char)va_arg(args_left, int));
+        return p + 1;
     }
     if (c == 's') {
-        const char *s = va_arg(args, const char *);
-        p = q + 1;
-        return put_text(out, s ? s : "(null)");
+        const char *s = va_arg(args_left, const char *);
+        put_text(s ? s : "(null)");
+        return p + 1;
     }
-    if (c == '0') return -1;  // C's zero-padding flag, not offered
-    uint16_t width = 0, precision = 1;
-    if (!parse_field(q, width)) return -1;
-    if (*q == '.' && !parse_field(++q, precision)) return -1;
-    if (*q != 'd' && *q != 'u') return -1;
-    const uint16_t raw = (uint16_t)va_arg(args, unsigned);
+    precision = 1;
+    const char *q = c == '0' ? nullptr : field(p, &width);  // '0': C's zero-padding flag, not offered
+    if (q && *q == '.') q = field(q + 1, &precision);
+    if (!q || (*q != 'd' && *q != 'u')) {
+        put('%');
+        return p;
+    }
+    const uint16_t raw = (uint16_t)va_arg(args_left, unsigned);
     const bool negative = *q == 'd' && (int16_t)raw < 0;
-    p = q + 1;
-    return put_number(out, width, precision, negative ? (uint16_t)(0u - raw) : raw, negative);
+    put_number(negative ? (uint16_t)(0u - raw) : raw, negative);
+    return q + 1;
+}
+
+void start(line_writer write) {
+    writer = write;
+    done = 0;
+}
+
+int finish() {
+    const int count = (uint16_t)(done + used);
+    flush();
+    return count;
 }
 
 }  // namespace
 
-int small_text(line_buffer &out, const char *text) {
-    const int n = put_text(out, text);
-    flush(out);
-    return n;
+int small_text(line_writer write, const char *text) {
+    start(write);
+    put_text(text);
+    return finish();
 }
 
-int small_format(line_buffer &out, const char *fmt, va_list args) {
-    va_list ap;  // a va_list of our own, which the directives can take by reference on every machine
-    va_copy(ap, args);
-    int count = 0;
+int small_format(line_writer write, const char *fmt, va_list args) {
+    start(write);
+    va_copy(args_left, args);
     for (const char *p = fmt; *p;) {
-        if (*p++ != '%') {
-            put(out, p[-1]);
-            ++count;
-            continue;
-        }
-        const int n = directive(out, p, ap);
-        if (n >= 0) {
-            count += n;
-            continue;
-        }
-        put(out, '%');  // not a directive: written as it stands
-        ++count;
+        const char c = *p++;
+        p = c == '%' ? directive(p) : (put(c), p);
     }
-    va_end(ap);
-    flush(out);
-    return count;
+    va_end(args_left);
+    return finish();
 }

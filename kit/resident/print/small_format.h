@@ -13,25 +13,24 @@
 //                 most 255, and w does not begin with 0.
 // For these the text is the general engine's, character for character.
 //
-// The text goes into a line buffer, each "\n" as CR LF, and leaves it in one
-// piece at the end (or whenever the buffer is full), so that a short line
-// costs its printer one DOS or BIOS call sequence.
+// The text goes into a line buffer of line_size bytes, each "\n" as CR LF,
+// and leaves it in one piece at the end, so that a line that fits costs its
+// printer one DOS or BIOS call sequence.  A longer text leaves it in pieces
+// of at most line_size bytes, whenever the next character or number does
+// not fit.  There is one line buffer: one text is formatted at a time.
 #pragma once
 #include <stdarg.h>
 #include <stdint.h>
 
-struct line_buffer {
-    explicit line_buffer(void (*w)(const char *, uint16_t)) : write(w) {}
-    // Takes the buffer's text, when it is full and at the end.
-    void (*write)(const char *text, uint16_t length);
-    uint16_t used = 0;
-    char text[64];  // the longest line a handler prints, with room to spare
-};
+// Takes a piece of the text, never an empty one.
+using line_writer = void (*)(const char *text, uint16_t length);
 
-// Formats into `out` and writes what is left; returns the number of
-// characters formatted (each "\n" counts one).
-int small_format(line_buffer &out, const char *fmt, va_list args);
+constexpr uint16_t line_size = 64;  // the longest line a handler prints, with room to spare
+
+// Formats into the line buffer and hands it to `write`; returns the number
+// of characters formatted (each "\n" counts one).
+int small_format(line_writer write, const char *fmt, va_list args);
 
 // `text` as it stands, with no directive read ('%' is a '%'); returns its
 // length.
-int small_text(line_buffer &out, const char *text);
+int small_text(line_writer write, const char *text);
