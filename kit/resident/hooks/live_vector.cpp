@@ -27,7 +27,9 @@ bool still_live(farptr p, const vector_witness &then) {
     const uint8_t kind = (uint8_t)head;
     if (kind != mcb_middle && kind != mcb_last) return false;
     if ((uint16_t)(head >> 8) != owner) return false;
-    return !then.header || starts_hook_header(p);
+    // The header's signature read here rather than through
+    // starts_hook_header(), which then stays out of the resident part.
+    return !then.header || far_read<uint16_t>(far_add(p, res_hdr_sign_offset)) == res_hdr_signature;
 }
 
 // The block test is still_live's own: a witness naming p's segment, without
