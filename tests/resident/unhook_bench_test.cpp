@@ -9,6 +9,7 @@ namespace resident_tests {
 namespace {
 
 struct unhook_case {
+    const char *name;
     const char *chain;  // UNHOOK's words
     const char *reply;  // its line: the answer and the cells that changed
 };
@@ -23,15 +24,16 @@ TEST_P(unhook, only_the_cell_in_front_of_the_header_changes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(chains, unhook,
-    ::testing::Values(unhook_case{"A", "yes slot=DEF"},          // first on the vector: the slot itself
-                      unhook_case{"1 A", "yes H1=DEF"},          // behind one later header
-                      unhook_case{"3 A 2", "yes H3=DEF"},        // in the middle; those behind keep theirs
-                      unhook_case{"64 A", "yes H64=DEF"},        // the longest walk
-                      unhook_case{"65 A", "no"},                 // one header more than the walk follows
-                      unhook_case{"2 U A", "no"},                // behind a header without its signature
-                      unhook_case{"1 X", "no"},                  // our memory, named another way
-                      unhook_case{"2", "no"},                    // not on the chain at all
-                      unhook_case{"3 LOOP", "no"}));             // a chain that runs in a circle
+    ::testing::Values(unhook_case{"first_on_the_vector", "A", "yes slot=DEF"},
+                      unhook_case{"behind_one_header", "1 A", "yes H1=DEF"},
+                      unhook_case{"in_the_middle", "3 A 2", "yes H3=DEF"},  // those behind keep theirs
+                      unhook_case{"at_the_walks_limit", "64 A", "yes H64=DEF"},
+                      unhook_case{"one_header_beyond_it", "65 A", "no"},
+                      unhook_case{"behind_an_unsigned_header", "2 U A", "no"},
+                      unhook_case{"named_another_way", "1 X", "no"},  // our memory, segment + 1
+                      unhook_case{"not_on_the_chain", "2", "no"},
+                      unhook_case{"in_a_circle", "3 LOOP", "no"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace resident_tests
