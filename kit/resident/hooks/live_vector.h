@@ -13,11 +13,6 @@
 // program's block (the BIOS, DOS itself) is always written back.
 #pragma once
 
-// The layout the assembly reads, checked below.
-#define WITNESS_OWNER 0
-#define WITNESS_HEADER 2
-
-#ifndef __ASSEMBLER__
 #include <stdint.h>
 #include "kit/machine/farptr.h"
 
@@ -26,16 +21,13 @@ struct vector_witness {
     bool header;     // a hook header (its signature) started at the address
 };
 
-static_assert(__builtin_offsetof(vector_witness, owner) == WITNESS_OWNER, "witness layout");
-static_assert(__builtin_offsetof(vector_witness, header) == WITNESS_HEADER, "witness layout");
-
 // What the memory at `p` is now.
 vector_witness witness_of(farptr p);
 
 extern "C" {
 // True when `p` may be written into a vector: it still lies in the block of
 // the program it lay in when `then` was taken, with a hook header there if
-// one was there then.  kit/resident/hooks/live_vector.S.
+// one was there then.
 __attribute__((regparm(3))) bool still_live(farptr p, const vector_witness &then);
 
 extern uint32_t prev8;                // the timer vector at installation (the program's own)
@@ -48,8 +40,6 @@ extern vector_witness prev8_witness;  // taken by the installer with prev8
 // among them may be in its tone: it would never switch it off again, so the
 // speaker is silenced, as the program's break leaves it.  A beeper hooked
 // before the program lies behind prev8, keeps running and keeps its tone.
-// kit/resident/hooks/live_vector.S; it runs with interrupts disabled, as
-// the unload does.
+// It runs with interrupts disabled, as the unload does.
 void write_back_prev8();
 }
-#endif  // __ASSEMBLER__

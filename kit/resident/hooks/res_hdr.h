@@ -17,8 +17,8 @@
 #define RES_HDR_PREV_OFFSET 2
 #define RES_HDR_SIGN_OFFSET 6
 #define RES_HDR_SIGNATURE 0x424B  /* the bytes "KB" */
-// The longest chain of later hooks that the unhooking walk follows
-// (kit/resident/hooks/multiplex.S).
+// The longest chain of later hooks that the unhooking walks follow
+// (kit/resident/hooks/multiplex.S, find_hook_link below).
 #define RES_HDR_WALK_LIMIT 64
 
 #ifndef __ASSEMBLER__
@@ -57,5 +57,23 @@ constexpr unsigned res_hdr_walk_limit = RES_HDR_WALK_LIMIT;
 
 // Whether a hook header starts at `p`: its signature is in place.
 __attribute__((regparm(3))) bool starts_hook_header(farptr p);
+
+// For programs of one's own that unhook themselves from compiled code (the
+// set's unload walks the chains in the multiplex handler instead, and none
+// of its resident parts takes these in).
+//
+// Finds the 32-bit cell that leads to the header at `myaddr` on the vector
+// whose slot is `vect_addr`: the slot itself when the header is first, else
+// the `prev` field of the header directly in front of it.  Every header the
+// walk passes must carry the signature, and the walk gives up after
+// res_hdr_walk_limit headers.  Reads only; false when the header cannot be
+// reached that way.
+__attribute__((regparm(3))) bool find_hook_link(farptr myaddr, farptr vect_addr, farptr *link);
+
+// Takes the header at `myaddr` out of the chain on `vect_addr`: the cell that
+// leads to it receives `def_handler`.  One 32-bit store, with interrupts
+// disabled; the header itself keeps its old `prev`.  False, with nothing
+// written, when find_hook_link() cannot reach the header.
+__attribute__((regparm(3))) bool remove_tsr_vect(farptr myaddr, farptr def_handler, farptr vect_addr);
 
 #endif  // __ASSEMBLER__

@@ -4,15 +4,12 @@
 // resident program defines its own `this_program`.
 #pragma once
 
-// The offsets of the fields that the unload (kit/resident/hooks/multiplex.S,
-// kit/resident/hooks/live_vector.S) reads, as plain numbers for the
-// assembly; the struct is checked against them.
+// The offsets of the fields that the unload (kit/resident/hooks/multiplex.S)
+// reads, as plain numbers for the assembly; the struct is checked against
+// them.
 #define PROGRAM_SECOND_VECTOR 5
 #define PROGRAM_SECOND_HDR 6
-#define PROGRAM_TIMER 18
-#define PROGRAM_TIMER_ENTRY 23
 #define PROGRAM_ON_UNLOAD 27
-#define TIMER_HOOK_DIRECT 2
 
 #ifndef __ASSEMBLER__
 #include <stdint.h>
@@ -44,10 +41,7 @@ struct __attribute__((packed)) resident_program {
 
 static_assert(__builtin_offsetof(resident_program, second_vector) == PROGRAM_SECOND_VECTOR, "program table layout");
 static_assert(__builtin_offsetof(resident_program, second_hdr) == PROGRAM_SECOND_HDR, "program table layout");
-static_assert(__builtin_offsetof(resident_program, timer) == PROGRAM_TIMER, "program table layout");
-static_assert(__builtin_offsetof(resident_program, timer_entry) == PROGRAM_TIMER_ENTRY, "program table layout");
 static_assert(__builtin_offsetof(resident_program, on_unload) == PROGRAM_ON_UNLOAD, "program table layout");
-static_assert((uint8_t)timer_hook::direct == TIMER_HOOK_DIRECT, "program table layout");
 
 // Each resident program defines its table.
 extern const resident_program this_program;
