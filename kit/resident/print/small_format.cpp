@@ -93,17 +93,15 @@ const char *directive(const char *p) {
         put_number(negative ? (uint16_t)(0u - raw) : raw, negative);
         return q + 1;
     }
-    if (q == p) {  // no field before the letter
-        const char c = *p;
-        if (c == '%' || c == 'c') {
-            put(c == '%' ? '%' : (char)va_arg(args_left, int));
-            return p + 1;
-        }
-        if (c == 's') {
-            const char *s = va_arg(args_left, const char *);
-            put_text(s ? s : "(null)");
-            return p + 1;
-        }
+    const char c = *p;  // a letter of its own only with no field before it
+    if (c == '%' || c == 'c') {
+        put(c == '%' ? '%' : (char)va_arg(args_left, int));
+        return p + 1;
+    }
+    if (c == 's') {
+        const char *s = va_arg(args_left, const char *);
+        put_text(s ? s : "(null)");
+        return p + 1;
     }
     put('%');
     return p;
