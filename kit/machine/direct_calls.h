@@ -137,3 +137,25 @@ inline uint16_t direct_dos_time_dx() {
                  : "ebx", "ecx", "esi", "edi", "cc", "memory");
     return (uint16_t)d;
 }
+
+namespace direct {
+
+// The same with 16-bit registers, for calls whose registers are all 16-bit:
+// no operand size prefix on loading them or on reading what came back.  The
+// compiler keeps nothing else in a register it gives an operand, so the
+// upper halves are free to change there too.
+struct registers16 {
+    uint16_t a, b, c, d;
+};
+
+template <uint8_t n>
+inline bool call(registers16 &r) {
+    bool carry;
+    asm volatile("pushl %%ebp\n\tint %[n]\n\tpopl %%ebp"
+                 : "+a"(r.a), "+b"(r.b), "+c"(r.c), "+d"(r.d), "=@ccc"(carry)
+                 : [n] "i"(n)
+                 : "esi", "edi", "memory");
+    return carry;
+}
+
+}  // namespace direct

@@ -94,6 +94,9 @@ TEST(SmallFormat, TheGeneralEnginesOtherDirectivesAreWrittenAsTheyStand) {
     EXPECT_EQ(small("%ld %d", 7).text(), "%ld 7");
     EXPECT_EQ(small("%X %d", 7).text(), "%X 7");
     EXPECT_EQ(small("%Fp %d", 7).text(), "%Fp 7");
+    // A width or precision belongs to a number only: before a letter of
+    // its own it is no directive either.
+    EXPECT_EQ(small("%5s %.2c %3% %d", 7).text(), "%5s %.2c %3% 7");
 }
 
 TEST(SmallFormat, ALineGoesOutInOneWriteAndALongerOneWholeInPieces) {

@@ -1,6 +1,7 @@
 #include "kit/resident/print/handler_print.h"
 #include "kit/resident/print/handles.h"
 #include "kit/resident/print/small_format.h"
+#include "kit/machine/direct_calls.h"
 
 namespace {
 
@@ -10,17 +11,17 @@ constexpr uint8_t tab_width = 8;
 void to_dos(const char *text, uint16_t length) { dos_write(stdout_handle, text, length); }
 
 // BIOS INT 10h on page 0 (BH 0) with only the registers each function
-// reads loaded, upper halves zero as direct::call loads them: function 0Eh
-// writes the character in AL at the cursor, which moves on; function 03h
-// gives the cursor's column in DL.  As the direct calls do, BP is kept
-// across the call and the other registers may come back changed.
+// reads loaded: function 0Eh writes the character in AL at the cursor, which
+// moves on; function 03h gives the cursor's column in DL.  As the direct
+// calls do, BP is kept across the call and the other registers may come back
+// changed.
 void teletype(char c) {
-    uint32_t a = 0x0E00u | (uint8_t)c, b = 0;
+    uint16_t a = (uint16_t)(0x0E00u | (uint8_t)c), b = 0;
     asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(a), "+b"(b) : : "ecx", "edx", "esi", "edi", "cc", "memory");
 }
 
 uint8_t cursor_column() {
-    uint32_t a = 0x0300, b = 0, d;
+    uint16_t a = 0x0300, b = 0, d;
     asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(a), "+b"(b), "=d"(d) : : "ecx", "esi", "edi", "cc", "memory");
     return (uint8_t)d;
 }
@@ -76,13 +77,6 @@ int screen_print(const char *text) {
 
 bool stdout_is_console() {
     constexpr uint16_t device = 0x80, console_output = 0x02;
-    // DOS function 4400h with AX and BX loaded, upper halves zero: the
-    // information comes back in DX.
-    uint32_t a = 0x4400, b = stdout_handle, d;
-    bool carry;
-    asm volatile("pushl %%ebp\n\tint $0x21\n\tpopl %%ebp"
-                 : "+a"(a), "+b"(b), "=d"(d), "=@ccc"(carry)
-                 :
-                 : "ecx", "esi", "edi", "memory");
-    return !carry && (d & (device | console_output)) == (device | console_output);
+    direct::registers16 r{0x4400, stdout_handle, 0, 0};
+    return !direct::call<0x21>(r) && (r.d & (device | console_output)) == (device | console_output);
 }

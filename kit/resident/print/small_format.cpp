@@ -44,12 +44,17 @@ void put_repeated(char c, int16_t n) {
     for (; n > 0; --n) put(c);
 }
 
-// The n decimal digits of v (n at most 5), straight into the line.
+// The n decimal digits of v (n from 1 to 5), straight into the line: one
+// 16-bit division a digit, quotient and remainder at once.
 void put_digits(uint16_t v, uint16_t n) {
     make_room(n);
     char *const first = line + used;
     used += n;
-    for (char *d = first + n; d != first; v /= 10) *--d = (char)('0' + v % 10);
+    char *d = first + n;
+    do {
+        *--d = (char)('0' + v % 10);
+        v /= 10;
+    } while (d != first);
 }
 
 // Spaces up to the width, the sign, zeros up to the precision, the digits.
@@ -60,7 +65,7 @@ void put_number(uint16_t magnitude, bool negative) {
     put_repeated(' ', (int16_t)(width - negative - digits));
     if (negative) put('-');
     put_repeated('0', (int16_t)(digits - n));
-    put_digits(magnitude, n);
+    if (n) put_digits(magnitude, n);
 }
 
 // Reads a decimal field of at most 255 at p into *out; returns the place
@@ -76,9 +81,19 @@ const char *field(const char *p, uint16_t *out) {
 }
 
 // The directive after a '%' at p, written; returns the place after it.  What
-// is no directive is a '%' written as it stands, and p is returned.
+// is no directive is a '%' written as it stands, and p is returned.  The
+// numbers' fields are read first: a number is what handlers print most.
 const char *directive(const char *p) {
-    const char c = *p;
+    precision = 1;
+    const char *q = *p == '0' ? nullptr : field(p, &width);  // '0': C's zero-padding flag, not offered
+    if (q && *q == '.') q = field(q + 1, &precision);
+    if (q && (*q == 'd' || *q == 'u')) {
+        const uint16_t raw = (uint16_t)va_arg(args_left, unsigned);
+        const bool negative = *q == 'd' && (int16_t)raw < 0;
+        put_number(negative ? (uint16_t)(0u - raw) : raw, negative);
+        return q + 1;
+    }
+    const char c = *p;  // a letter of its own only with no field before it
     if (c == '%' || c == 'c') {
         put(c == '%' ? '%' : (char)va_arg(args_left, int));
         return p + 1;
@@ -88,17 +103,8 @@ const char *directive(const char *p) {
         put_text(s ? s : "(null)");
         return p + 1;
     }
-    precision = 1;
-    const char *q = c == '0' ? nullptr : field(p, &width);  // '0': C's zero-padding flag, not offered
-    if (q && *q == '.') q = field(q + 1, &precision);
-    if (!q || (*q != 'd' && *q != 'u')) {
-        put('%');
-        return p;
-    }
-    const uint16_t raw = (uint16_t)va_arg(args_left, unsigned);
-    const bool negative = *q == 'd' && (int16_t)raw < 0;
-    put_number(negative ? (uint16_t)(0u - raw) : raw, negative);
-    return q + 1;
+    put('%');
+    return p;
 }
 
 void start(line_writer write) {
