@@ -127,11 +127,13 @@ inline void direct_dos_date_cx_dx(uint16_t &cx, uint16_t &dx) {
     dx = (uint16_t)d;
 }
 
-// DOS function 2Ch for the second and the hundredths alone: DX (DH second,
-// DL hundredths) as it comes.
+// DOS function 2Ch for the second and the hundredths alone: DX with its two
+// bytes swapped inside, as direct_dos_time does, so that they come out in
+// memory order, the second in the low byte and the hundredths in the high
+// one (left to the compiler, clang made the swap a BSWAP).
 inline uint16_t direct_dos_time_dx() {
     uint32_t a = 0x2C00, d;
-    asm volatile("pushl %%ebp\n\tint $0x21\n\tpopl %%ebp"
+    asm volatile("pushl %%ebp\n\tint $0x21\n\tpopl %%ebp\n\txchgb %%dh, %%dl"
                  : "+a"(a), "=d"(d)
                  :
                  : "ebx", "ecx", "esi", "edi", "cc", "memory");

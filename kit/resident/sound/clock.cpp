@@ -48,7 +48,7 @@ uint8_t channel0_step_shift() {
 __attribute__((noinline)) uint16_t dos_second_hundredths() { return direct_dos_time_dx(); }
 inline dos_time dos_time_now() {
     const uint16_t dx = dos_second_hundredths();
-    return dos_time{0, 0, (uint8_t)(dx >> 8), (uint8_t)dx};
+    return dos_time{0, 0, (uint8_t)dx, (uint8_t)(dx >> 8)};
 }
 
 // The one timer wait under delay() and sleep()'s bound: until channel 0 has
