@@ -12,7 +12,7 @@ namespace {
 // without the function leaves CX and DX zero: no month 0.
 __attribute__((always_inline)) inline bool rtc_getdate(date *a) {
     uint16_t cx, dx;
-    return direct_rtc_date_cx_dx(cx, dx) && decode_rtc_date(cx, dx, *a);
+    return direct_rtc_date(cx, dx) && decode_rtc_date(cx, dx, *a);
 }
 
 }  // namespace

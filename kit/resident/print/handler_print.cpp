@@ -10,22 +10,6 @@ constexpr uint8_t tab_width = 8;
 
 void to_dos(const char *text, uint16_t length) { dos_write(stdout_handle, text, length); }
 
-// BIOS INT 10h on page 0 (BH 0) with only the registers each function
-// reads loaded: function 0Eh writes the character in AL at the cursor, which
-// moves on; function 03h gives the cursor's column in DL.  As the direct
-// calls do, BP is kept across the call and the other registers may come back
-// changed.
-void teletype(char c) {
-    uint16_t a = (uint16_t)(0x0E00u | (uint8_t)c), b = 0;
-    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(a), "+b"(b) : : "ecx", "edx", "esi", "edi", "cc", "memory");
-}
-
-uint8_t cursor_column() {
-    uint16_t a = 0x0300, b = 0, d;
-    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(a), "+b"(b), "=d"(d) : : "ecx", "esi", "edi", "cc", "memory");
-    return (uint8_t)d;
-}
-
 // One loop over the piece.  The BIOS shows a TAB as a glyph, so a TAB goes
 // out as spaces, and the loop stays on it until the cursor reaches a tab
 // column.
@@ -33,10 +17,10 @@ void to_screen(const char *text, uint16_t length) {
     const char *const end = text + length;
     do {
         if (*text == '\t') {
-            do teletype(' ');
-            while (cursor_column() % tab_width != 0);
+            do direct_teletype(' ');
+            while (direct_cursor_column() % tab_width != 0);
         } else {
-            teletype(*text);
+            direct_teletype(*text);
         }
     } while (++text != end);
 }
@@ -77,6 +61,6 @@ int screen_print(const char *text) {
 
 bool stdout_is_console() {
     constexpr uint16_t device = 0x80, console_output = 0x02;
-    direct::registers16 r{0x4400, stdout_handle, 0, 0};
-    return !direct::call<0x21>(r) && (r.d & (device | console_output)) == (device | console_output);
+    uint16_t info;
+    return direct_dos_device_info(stdout_handle, info) && (info & (device | console_output)) == (device | console_output);
 }
