@@ -9,7 +9,7 @@
 #include "kit/resident/entry/private_stack.h"
 
 KIT_MEMORY(0, 1024);
-// The deepest use measured on the bench is 258 bytes, at the unload (its
+// The deepest use measured on the bench is 134 bytes, at the unload (its
 // line through DOS); a tick's work takes 4.  The rest is the margin for the
 // interrupts a real DOS lets in while it writes that line.
 KIT_PRIVATE_STACK(512);
