@@ -64,7 +64,8 @@ template <const date_tone_variant &v>
 void date_and_tone(struct date *a, const char *fmt) {
     const bool busy = dos_guard_on_unless_busy();
     if constexpr (v.date_first) date_line<v.break_goes_on>(busy, a, fmt);
-    sound(v.hz);
+    static_assert(v.hz > highest_ignored_hz, "a tone sound() would play");
+    sound_divisor(tone_divisor(v.hz));
     // With DOS busy a wait on the DOS time would not end: the same length is
     // measured with the timer.
     if constexpr (v.wait == tone_wait::delay) delay(v.length);
