@@ -73,7 +73,7 @@ __attribute__((always_inline)) inline void date_line(bool busy, date *a, const c
 // is fixed when the handler is compiled, so only what it uses is linked.
 // The speaker is silent when it returns.
 template <const date_tone_variant &v>
-void date_and_tone(struct date *a, const char *fmt) {
+__attribute__((always_inline)) inline void date_and_tone(struct date *a, const char *fmt) {
     const bool busy = dos_guard_on_unless_busy();
     if constexpr (v.date_first) date_line<v.break_goes_on>(busy, a, fmt);
     static_assert(v.hz > highest_ignored_hz, "a tone sound() would play");
