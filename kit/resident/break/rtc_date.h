@@ -14,13 +14,15 @@ __attribute__((always_inline)) constexpr bool decode_rtc_date(uint16_t cx, uint1
     const uint32_t bcd = (uint32_t)cx << 16 | dx;
     // A digit above 9 has bit 3 set and bit 2 or bit 1 too: shifted up by
     // one and by two, those meet bit 3.
-    const uint32_t not_decimal = bcd & (bcd << 1 | bcd << 2) & 0x88888888u;
+    const uint32_t not_decimal = bcd & (bcd | bcd << 1) << 1 & 0x88888888u;
     // Each byte, tens * 16 + ones, less 6 * tens is tens * 10 + ones; no
     // byte borrows from the next.
     const uint32_t v = bcd - 6 * (bcd >> 4 & 0x0F0F0F0Fu);
     const uint8_t day = (uint8_t)v, month = (uint8_t)(v >> 8);
     if (not_decimal || (uint8_t)(month - 1) >= 12 || (uint8_t)(day - 1) >= 31) return false;
-    out.da_year = (int16_t)((v >> 24) * 100 + (uint8_t)(v >> 16));
+    // Century * 256 + year, less 156 * century.
+    const uint16_t century_year = (uint16_t)(v >> 16);
+    out.da_year = (int16_t)(century_year - 156 * (century_year >> 8));
     out.da_day = (int8_t)day;
     out.da_mon = (int8_t)month;
     return true;
