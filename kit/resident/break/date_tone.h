@@ -61,9 +61,9 @@ __attribute__((always_inline)) inline void date_line(bool busy, date *a, const c
         getdate(a);
     } else {
         // The real-time clock's date (INT 1Ah function 04h).  A BIOS without
-        // the function leaves CX and DX zero: no month 0.
-        uint16_t cx, dx;
-        if (!direct_rtc_date(cx, dx) || !decode_rtc_date(cx, dx, *a)) return;
+        // the function leaves CX and DX zero, and so does a clock that cannot
+        // be read: no month 0.
+        if (!decode_rtc_date(direct_rtc_date_bcd(), *a)) return;
     }
     const bool through_bios = busy || (break_goes_on && stdout_is_console());
     choice_printf(through_bios, fmt, (int)a->da_day, (int)a->da_mon, (int)a->da_year);

@@ -5,13 +5,12 @@
 
 #include "kit/resident/print/date.h"
 
-// The real-time clock's date as INT 1Ah function 04h gives it, in BCD: CH
-// century, CL year, DH month, DL day, into `out`.  False, `out` untouched,
-// when a digit is not decimal or the month or day cannot be one.  All eight
-// digits are checked and made values at once, in one 32-bit word: century,
-// year, month, day from the top byte down.
-__attribute__((always_inline)) constexpr bool decode_rtc_date(uint16_t cx, uint16_t dx, date &out) {
-    const uint32_t bcd = (uint32_t)cx << 16 | dx;
+// The real-time clock's date as INT 1Ah function 04h gives it, in BCD, as
+// one word: century, year, month, day from the top byte down (CH, CL, DH,
+// DL), into `out`.  False, `out` untouched, when a digit is not decimal or
+// the month or day cannot be one.  All eight digits are checked and made
+// values at once.
+__attribute__((always_inline)) constexpr bool decode_rtc_date(uint32_t bcd, date &out) {
     // A digit above 9 has bit 3 set and bit 2 or bit 1 too: shifted up by
     // one and by two, those meet bit 3.
     const uint32_t not_decimal = bcd & (bcd | bcd << 1) << 1 & 0x88888888u;
@@ -26,4 +25,9 @@ __attribute__((always_inline)) constexpr bool decode_rtc_date(uint16_t cx, uint1
     out.da_day = (int8_t)day;
     out.da_mon = (int8_t)month;
     return true;
+}
+
+// The same from CX and DX as they come back.
+__attribute__((always_inline)) constexpr bool decode_rtc_date(uint16_t cx, uint16_t dx, date &out) {
+    return decode_rtc_date((uint32_t)cx << 16 | dx, out);
 }
