@@ -58,17 +58,16 @@ uint16_t last_count;        // channel 0's last reading
 uint32_t steps_to_go;       // the steps of channel 0 still to wait
 sleep_watch dos_watch{dos_time{}, 0};  // sleep()'s rule, when the wait follows it
 
-// Reads channel 0 again; false once the steps to go have passed.  The reload
-// value cannot be read back: with the BIOS's, 65536, a 16-bit difference of
-// two readings is the steps between them.
+// Reads channel 0 again; false once more steps than there were to go have
+// passed (one step is under a microsecond).  The reload value cannot be read
+// back: with the BIOS's, 65536, a 16-bit difference of two readings is the
+// steps between them.
 static_assert(pit::bios_reload == 0, "a 16-bit difference is one pass of 65536 steps");
 bool timer_goes_on() {
     const uint16_t now = channel0_count();
     const uint16_t passed = (uint16_t)(last_count - now);
     last_count = now;
-    if (steps_to_go <= passed) return false;
-    steps_to_go -= passed;
-    return true;
+    return !__builtin_sub_overflow(steps_to_go, passed, &steps_to_go);
 }
 
 // Starts the one timer wait under delay() and sleep()'s bound: until
