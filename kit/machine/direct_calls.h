@@ -112,3 +112,19 @@ inline void direct_dos_indos_address(uint16_t &seg, uint16_t &off) {
     seg = (uint16_t)a;
     off = (uint16_t)b;
 }
+
+// INT 1Ah function 04h as direct_rtc_date, the clock's four BCD bytes in one
+// word (CX:DX: the century in the top byte, the day in the bottom one), the
+// registers loaded 16 bits wide; 0, from which no date decodes, when the
+// carry says the clock cannot be read.
+inline uint32_t direct_rtc_date_bcd() {
+    uint32_t bcd;
+    asm volatile("movw $0x0400, %%ax\n\txorw %%cx, %%cx\n\txorw %%dx, %%dx\n\t"
+                 "pushl %%ebp\n\tint $0x1a\n\tpopl %%ebp\n\t"
+                 "jnc 1f\n\txorw %%cx, %%cx\n\txorw %%dx, %%dx\n"
+                 "1:\tshll $16, %%ecx\n\tmovw %%dx, %%cx"
+                 : "=c"(bcd)
+                 :
+                 : "eax", "ebx", "edx", "esi", "edi", "cc", "memory");
+    return bcd;
+}

@@ -15,7 +15,7 @@
 #include "kit/machine/vectors.h"
 
 KIT_MEMORY(1024, 512);
-// The deepest use measured on the bench is 174 bytes (the figures target: a break
+// The deepest use measured on the bench is 150 bytes (the figures target: a break
 // at the prompt and one while DOS is busy, whose lines go through the BIOS's
 // teletype, and the unload; the ticks and keys those let in included).  The
 // 150 bytes more are for what the bench does not show: its BIOS and DOS run
@@ -24,7 +24,7 @@ KIT_MEMORY(1024, 512);
 // INT 1Bh handler runs here too, and a timer tick that a DOS call lets in
 // pushes its frame, the BIOS handler's registers (some 30 bytes) and those
 // of whatever hooks INT 1Ch.
-KIT_PRIVATE_STACK_FROM_PSP(324);
+KIT_PRIVATE_STACK_FROM_PSP(300);
 
 extern const installer_messages russian_messages;
 

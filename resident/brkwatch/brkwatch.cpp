@@ -14,7 +14,7 @@
 #include "kit/machine/vectors.h"
 
 KIT_MEMORY(1024, 512);
-// The deepest use measured on the bench is 174 bytes (the figures target: a break
+// The deepest use measured on the bench is 150 bytes (the figures target: a break
 // through DOS, one while DOS is busy, whose line goes through the BIOS's
 // teletype, and the unload; the ticks and keys those let in included).  The
 // 150 bytes more are for what the bench does not show: its BIOS and DOS run
@@ -22,7 +22,7 @@ KIT_MEMORY(1024, 512);
 // stack for the teletype and the clock (some 20 to 40 bytes), and a timer
 // tick that the DOS time's polling lets in pushes its frame, the BIOS
 // handler's registers (some 30 bytes) and those of whatever hooks INT 1Ch.
-KIT_PRIVATE_STACK_FROM_PSP(324);
+KIT_PRIVATE_STACK_FROM_PSP(300);
 
 extern "C" {
 res_hdr int23h_hdr = RES_HDR_INIT;  // in front of int23h on INT 1Bh

@@ -38,7 +38,19 @@ INSTANTIATE_TEST_SUITE_P(
                     rtc_case{"hex_digit_in_the_century", 0xA000, 0x0101, false, 0, 0, 0},
                     rtc_case{"month_13", 0x2000, 0x1301, false, 0, 0, 0},
                     rtc_case{"day_32", 0x2000, 0x0132, false, 0, 0, 0},
-                    rtc_case{"hex_digit_in_the_day", 0x2000, 0x011F, false, 0, 0, 0}),
+                    rtc_case{"hex_digit_in_the_day", 0x2000, 0x011F, false, 0, 0, 0},
+                    // Eights and nines are decimal; every other digit with
+                    // bit 3 set is not, whichever of bits 2 and 1 it has
+                    // (C, B), in any place, even where its value would pass
+                    // as a month (0C, 12) or a day (1B, 21).
+                    rtc_case{"eights_and_nines", 0x1989, 0x0829, true, 1989, 8, 29},
+                    rtc_case{"digit_c_in_the_month", 0x2000, 0x0C01, false, 0, 0, 0},
+                    rtc_case{"digit_b_in_the_day", 0x2000, 0x011B, false, 0, 0, 0},
+                    rtc_case{"digit_c_in_the_century", 0x1C99, 0x0101, false, 0, 0, 0},
+                    rtc_case{"digit_b_in_the_year_tens", 0x20B0, 0x0101, false, 0, 0, 0},
+                    // Each byte's value comes from its own two digits: no
+                    // borrow from or into its neighbours.
+                    rtc_case{"nines_beside_zeros", 0x9909, 0x0930, true, 9909, 9, 30}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

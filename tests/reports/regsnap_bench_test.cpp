@@ -52,7 +52,7 @@ TEST_F(regsnap_bench, report_then_one_date_line_then_a_1600_hz_tone_of_a_second)
     EXPECT_GT(s.mem, 0x8000) << "the bench's arena is mostly free";
     const std::string report = report_of(s.mem, s.r);
 
-    ASSERT_EQ(m.run_until_address(s.psp, sym16(regsnap, "_Z5soundj"), 50), stop::address);
+    ASSERT_EQ(m.run_until_address(s.psp, sym16(regsnap, "_Z13sound_divisort"), 50), stop::address);
     EXPECT_EQ(m.transcript(), report + date_line) << "the date before the tone";
     ASSERT_EQ(m.run_until_exit(50), stop::program_ended);
     EXPECT_EQ(m.transcript(), report + date_line);

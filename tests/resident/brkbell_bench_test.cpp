@@ -113,7 +113,7 @@ TEST_F(brkbell_bench, a_break_beeps_with_interrupts_off_then_prints_the_date_the
     const size_t transcript_before = m.transcript().size(), shown_before = m.shown().size();
 
     m.press_at(m.clock() + 10 * ms, "Ctrl-Break");
-    ASSERT_EQ(m.run_until_address(i.psp, uint16_t(symbol(brkbell, "_Z5soundj")), 10), stop::address);
+    ASSERT_EQ(m.run_until_address(i.psp, uint16_t(symbol(brkbell, "_Z13sound_divisort")), 10), stop::address);
     const uint32_t bios_at_sound = bios_ticks(m);
     const uint64_t pit_at_sound = m.ticks();
     ASSERT_EQ(m.run_until_address(i.psp, uint16_t(symbol(brkbell, "_Z7nosoundv")), 10), stop::address);

@@ -150,7 +150,7 @@ TEST_F(brkwatch_bench, a_break_disarms_sounds_a_second_then_prints_the_date_and_
     const size_t transcript_before = m.transcript().size();
 
     m.press_at(m.clock() + 10 * ms, "Ctrl-Break");
-    ASSERT_EQ(m.run_until_address(psp, uint16_t(symbol(brkwatch, "_Z5soundj")), 10), stop::address);
+    ASSERT_EQ(m.run_until_address(psp, uint16_t(symbol(brkwatch, "_Z13sound_divisort")), 10), stop::address);
     EXPECT_EQ(m.vector(0x08), old08) << "the timer vector goes back before the tone";
     ASSERT_EQ(m.run_until_address(psp, uint16_t(symbol(brkwatch, "_Z7nosoundv")), 40), stop::address);
     EXPECT_EQ(m.transcript().size(), transcript_before) << "the tone comes before the line";

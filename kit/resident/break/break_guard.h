@@ -55,21 +55,49 @@
 #include "kit/machine/cpu.h"
 #include "kit/machine/farmem.h"
 #include "kit/machine/vectors.h"
+#include "kit/resident/break/dos_busy.h"
+#include "kit/resident/break/fixed_places.h"
 
 extern "C" {
 void guard_int23h();  // IRET: DOS resumes the call it was in
 void guard_int24h();  // AL = 03h, IRET: DOS fails the call
+
+// The vectors the guard stands in for while it is on (break_guard.cpp):
+// only one handler activation at a time puts it on, so they need no room on
+// the stack.
+extern farptr guard_old23, guard_old24;
 }
 
-// Whether DOS is busy (kit/resident/break/dos_busy.h); when it is not, puts the guard on.
-// The old vectors wait in resident statics (break_guard.cpp): only one
-// handler activation at a time puts it on.
-bool dos_guard_on_unless_busy();
+constexpr uint8_t critical_error_vector = 0x24;
+
+// Puts the guard on, for code that knows DOS is free.  Each slot is
+// exchanged with our handler's address in one instruction, so no interrupt
+// sees a slot half written, or the slot and the vector kept for it apart:
+// interrupts may stay as they are.
+__attribute__((always_inline)) inline void dos_guard_on() {
+    // The handlers' offsets as they are: a program's code lies below 64 KiB.
+    const farptr ours = make_far(cs_value(), 0);
+    fixed::fs_at<0>();
+    guard_old23 = fixed::exchange_dword<fixed::slot(ctrl_c_vector)>(ours | (uintptr_t)guard_int23h);
+    guard_old24 = fixed::exchange_dword<fixed::slot(critical_error_vector)>(ours | (uintptr_t)guard_int24h);
+}
+
+// Whether DOS is busy (kit/resident/break/dos_busy.h); when it is not, puts
+// the guard on.
+__attribute__((always_inline)) inline bool dos_guard_on_unless_busy() {
+    const bool busy = dos_busy();
+    if (!busy) dos_guard_on();
+    return busy;
+}
+
 // Takes the guard off again, when `busy` (what dos_guard_on_unless_busy
-// said) let it go on.
-void dos_guard_off(bool busy);
-// Puts the guard on, for code that knows DOS is free.
-void dos_guard_on();
+// said) let it go on: each old vector back with one 32-bit store.
+__attribute__((always_inline)) inline void dos_guard_off(bool busy) {
+    if (busy) return;
+    fixed::fs_at<0>();
+    fixed::set_dword<fixed::slot(ctrl_c_vector)>(guard_old23);
+    fixed::set_dword<fixed::slot(critical_error_vector)>(guard_old24);
+}
 
 // The guard on for the life of the object when it is made armed (the code
 // will call DOS); one made unarmed does nothing.
@@ -91,4 +119,16 @@ private:
 // word of a key typed since, or an empty buffer, is left alone.  Called
 // from a break handler with interrupts disabled, before anything that
 // enables them.
-void take_break_word();
+__attribute__((always_inline)) inline void take_break_word() {
+    using namespace fixed;
+    // The BIOS data area: the key buffer's head and tail, and where the
+    // buffer starts and ends, as offsets in its segment.
+    constexpr uint16_t bios_data = 0x40, head_at = 0x1A, tail_at = 0x1C, start_at = 0x80, end_at = 0x82;
+    constexpr uint16_t break_word = 0x0000;
+    fs_at<bios_data>();
+    const uint16_t head = word<head_at>();
+    if (head == word<tail_at>() || word_at(head) != break_word) return;
+    uint16_t next = (uint16_t)(head + 2);
+    if (next >= word<end_at>()) next = word<start_at>();
+    set_word<head_at>(next);
+}

@@ -15,13 +15,14 @@
 #pragma once
 #include <stdint.h>
 
+#include "kit/machine/direct_calls.h"
 #include "kit/resident/break/break_guard.h"
-#include "kit/resident/break/rtc_date.h"
-#include "kit/resident/sound/clock.h"
 #include "kit/resident/break/dos_busy.h"
+#include "kit/resident/break/rtc_date.h"
+#include "kit/resident/print/date.h"
+#include "kit/resident/print/handler_print.h"
+#include "kit/resident/sound/clock.h"
 #include "kit/resident/sound/speaker.h"
-
-struct date;
 
 enum class tone_wait : uint8_t {
     sleep,  // `length` seconds of the DOS time (kit/resident/sound/clock.h sleep)
@@ -53,18 +54,30 @@ extern const char date_format[];  // "%.2d.%.2d.%.4d\n"
 // output, or through the BIOS to the screen: with DOS busy, and for a break
 // that goes on (`break_goes_on`) when standard output is the console.  `a`
 // receives the date; `fmt` is printed with its day, month and year (widened
-// to int).  Made for both values of `break_goes_on` (date_tone.cpp).
+// to int).  Part of date_and_tone, its one caller in a program.
 template <bool break_goes_on>
-void date_line(bool busy, struct date *a, const char *fmt);
+__attribute__((always_inline)) inline void date_line(bool busy, date *a, const char *fmt) {
+    if (!busy) {
+        getdate(a);
+    } else {
+        // The real-time clock's date (INT 1Ah function 04h).  A BIOS without
+        // the function leaves CX and DX zero, and so does a clock that cannot
+        // be read: no month 0.
+        if (!decode_rtc_date(direct_rtc_date_bcd(), *a)) return;
+    }
+    const bool through_bios = busy || (break_goes_on && stdout_is_console());
+    choice_printf(through_bios, fmt, (int)a->da_day, (int)a->da_mon, (int)a->da_year);
+}
 
 // The tone and the date line of the variant `v`, in its order; the variant
 // is fixed when the handler is compiled, so only what it uses is linked.
 // The speaker is silent when it returns.
 template <const date_tone_variant &v>
-void date_and_tone(struct date *a, const char *fmt) {
+__attribute__((always_inline)) inline void date_and_tone(struct date *a, const char *fmt) {
     const bool busy = dos_guard_on_unless_busy();
     if constexpr (v.date_first) date_line<v.break_goes_on>(busy, a, fmt);
-    sound(v.hz);
+    static_assert(v.hz > highest_ignored_hz, "a tone sound() would play");
+    sound_divisor(tone_divisor(v.hz));
     // With DOS busy a wait on the DOS time would not end: the same length is
     // measured with the timer.
     if constexpr (v.wait == tone_wait::delay) delay(v.length);

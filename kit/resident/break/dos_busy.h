@@ -22,4 +22,11 @@ void learn_dos_busy_flags();
 // True when InDOS or the critical-error flag is set: a call into DOS now
 // could corrupt the call DOS is in the middle of.  False before
 // learn_dos_busy_flags(), that is for a program that never asks.
-inline bool dos_busy() { return dos_busy_flags && far_read<uint16_t>(dos_busy_flags) != 0; }
+// The word is read through FS:BX, loaded from the far address with one LFS
+// (offset word, then segment word, as a far address lies in memory).
+inline bool dos_busy() {
+    if (!dos_busy_flags) return false;
+    uint16_t flags, at;
+    asm volatile("lfsw %2, %w1\n\tmovw %%fs:(%w1), %0" : "=r"(flags), "=&b"(at) : "m"(dos_busy_flags) : "memory");
+    return flags != 0;
+}

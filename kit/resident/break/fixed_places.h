@@ -31,6 +31,13 @@ template <uint16_t at>
 inline void set_dword(farptr v) {
     asm volatile("movl %0, %%fs:%c1" : : "r"(v), "i"(at) : "memory");
 }
+// The dword at `at` exchanged with v in one instruction: no interrupt comes
+// between the read of the old value and the write of the new one.
+template <uint16_t at>
+inline farptr exchange_dword(farptr v) {
+    asm volatile("xchgl %0, %%fs:%c1" : "+r"(v) : "i"(at) : "memory");
+    return v;
+}
 template <uint16_t at>
 inline uint16_t word() {
     uint16_t v;

@@ -45,29 +45,42 @@ uint8_t channel0_step_shift() {
 
 // The DOS time (function 2Ch) as far as sleep_watch reads it: the second
 // (DH) and the hundredths (DL), the hour and minute left zero.
-__attribute__((noinline)) uint16_t dos_second_hundredths() { return direct_dos_time_dx(); }
+uint16_t dos_second_hundredths() { return direct_dos_time_dx(); }
 inline dos_time dos_time_now() {
     const uint16_t dx = dos_second_hundredths();
     return dos_time{0, 0, (uint8_t)dx, (uint8_t)(dx >> 8)};
 }
 
-// The one timer wait under delay() and sleep()'s bound: until channel 0 has
-// counted `clocks` timer clocks, or, given a watch, until it says the DOS
-// time has come.  Polling keeps successive readings far closer than one pass
-// (27 ms in mode 3).
-void timer_wait(uint32_t clocks, sleep_watch *watch) {
-    timer_watch timer;
-    while (timer.elapsed_clocks() < clocks)
-        if (watch && watch->over(dos_time_now())) return;
-}
+// The one wait that runs at a time in a program (a handler's on its private
+// stack, of which only one activation is ever there, or the main code's), in
+// statics: addressed without a register, and no record on the stack.
+uint16_t last_count;        // channel 0's last reading
+uint32_t steps_to_go;       // the steps of channel 0 still to wait
+sleep_watch dos_watch{dos_time{}, 0};  // sleep()'s rule, when the wait follows it
 
-}  // namespace
-
-// The count is followed in the channel's own steps, so the readings'
-// differences add up with no rounding.  The reload value cannot be read
+// Reads channel 0 again; false once more steps than there were to go have
+// passed (one step is under a microsecond).  The reload value cannot be read
 // back: with the BIOS's, 65536, a 16-bit difference of two readings is the
 // steps between them.
 static_assert(pit::bios_reload == 0, "a 16-bit difference is one pass of 65536 steps");
+bool timer_goes_on() {
+    const uint16_t now = channel0_count();
+    const uint16_t passed = (uint16_t)(last_count - now);
+    last_count = now;
+    return !__builtin_sub_overflow(steps_to_go, passed, &steps_to_go);
+}
+
+// Starts the one timer wait under delay() and sleep()'s bound: until
+// channel 0 has counted `clocks` timer clocks (timer_goes_on), followed in
+// the channel's own steps so that the readings' differences add up with no
+// rounding.  Polling keeps successive readings far closer than one pass
+// (27 ms in mode 3).
+void timer_start(uint32_t clocks) {
+    steps_to_go = clocks << channel0_step_shift();
+    last_count = channel0_count();
+}
+
+}  // namespace
 
 timer_watch::timer_watch() : shift_(channel0_step_shift()), last_(channel0_count()), steps_(0) {}
 
@@ -78,9 +91,16 @@ uint32_t timer_watch::elapsed_clocks() {
     return steps_ >> shift_;
 }
 
-void delay(unsigned ms) { timer_wait((uint32_t)ms * pit::clocks_per_ms, nullptr); }
+void delay(unsigned ms) {
+    timer_start((uint32_t)ms * pit::clocks_per_ms);
+    while (timer_goes_on()) {
+    }
+}
 
+// The timer ends the wait too, should the DOS time say nothing.
 void sleep(unsigned seconds) {
-    sleep_watch watch(dos_time_now(), seconds);
-    timer_wait((uint32_t)(seconds + 1) * pit::clock_hz, &watch);
+    dos_watch = sleep_watch(dos_time_now(), seconds);
+    timer_start((uint32_t)(seconds + 1) * pit::clock_hz);
+    while (timer_goes_on() && !dos_watch.over(dos_time_now())) {
+    }
 }

@@ -1,4 +1,7 @@
 // Waiting: delay() follows timer channel 0, sleep() the DOS time of day.
+// The two keep the wait's state in statics: one wait at a time in a
+// program (a handler's wait that came in the middle of the main code's own
+// would throw that one's count off).
 #pragma once
 #include <stdint.h>
 

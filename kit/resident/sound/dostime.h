@@ -24,7 +24,7 @@ public:
     // The highest hundredths the last stretch waits for.
     static constexpr uint8_t max_target = 90;
 
-    sleep_watch(dos_time start, unsigned seconds)
+    constexpr sleep_watch(dos_time start, unsigned seconds)
         : changes_left_(seconds),
           second_(start.second),
           // The last reading of a second is at least 94 hundredths (steps are

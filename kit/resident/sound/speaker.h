@@ -6,10 +6,22 @@
 #pragma once
 #include <stdint.h>
 
+#include "kit/machine/pit.h"
+
+// The highest frequency sound() ignores: the divisor of any lower one would
+// not fit the channel's 16-bit count.
+constexpr unsigned highest_ignored_hz = 18;
+
 // Sounds a tone of about hz hertz, or retunes the tone that sounds already.
-// Frequencies of 18 Hz or less are ignored: their divisor would not fit the
-// channel's 16-bit count.
+// Frequencies of highest_ignored_hz or less are ignored.
 void sound(unsigned hz);
+
+// The count of channel 2 for a tone of hz hertz, above highest_ignored_hz.
+constexpr uint16_t tone_divisor(unsigned hz) { return (uint16_t)(pit::clock_hz / hz); }
+
+// What sound() does once it has its divisor: for a caller whose frequency is
+// a constant (tone_divisor), with no division at run time.
+void sound_divisor(uint16_t divisor);
 
 // Silences the speaker.
 void nosound();
