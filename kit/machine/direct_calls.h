@@ -85,22 +85,6 @@ inline uint8_t direct_cursor_column() {
     return (uint8_t)d;
 }
 
-// BIOS INT 1Ah function 04h: the real-time clock's date in BCD (CH century,
-// CL year, DH month, DL day).  CX and DX go in as zero, which a BIOS without
-// the function leaves as it found them; false when the carry says the clock
-// cannot be read.
-inline bool direct_rtc_date(uint16_t &cx, uint16_t &dx) {
-    uint32_t a = 0x0400, c = 0, d = 0;
-    bool carry;
-    asm volatile("pushl %%ebp\n\tint $0x1a\n\tpopl %%ebp"
-                 : "+a"(a), "+c"(c), "+d"(d), "=@ccc"(carry)
-                 :
-                 : "ebx", "esi", "edi", "memory");
-    cx = (uint16_t)c;
-    dx = (uint16_t)d;
-    return !carry;
-}
-
 // DOS function 34h: the address of the InDOS flag, ES:BX, as segment and
 // offset.
 inline void direct_dos_indos_address(uint16_t &seg, uint16_t &off) {
@@ -113,10 +97,12 @@ inline void direct_dos_indos_address(uint16_t &seg, uint16_t &off) {
     off = (uint16_t)b;
 }
 
-// INT 1Ah function 04h as direct_rtc_date, the clock's four BCD bytes in one
-// word (CX:DX: the century in the top byte, the day in the bottom one), the
-// registers loaded 16 bits wide; 0, from which no date decodes, when the
-// carry says the clock cannot be read.
+// BIOS INT 1Ah function 04h: the real-time clock's date in BCD (CH century,
+// CL year, DH month, DL day) as one word, CX:DX: the century in the top byte,
+// the day in the bottom one.  CX and DX go in as zero, which a BIOS without
+// the function leaves as it found them, and the registers are loaded 16 bits
+// wide; 0, from which no date decodes, when the carry says the clock cannot
+// be read.
 inline uint32_t direct_rtc_date_bcd() {
     uint32_t bcd;
     asm volatile("movw $0x0400, %%ax\n\txorw %%cx, %%cx\n\txorw %%dx, %%dx\n\t"

@@ -15,9 +15,9 @@
 
 KIT_MEMORY(0, 2048);
 // int23h_work down to the DOS write of the date line and the time polled
-// during the tone: 326 bytes at the deepest on the bench
-// (the figures target, tests/figures); a DOS that saves more on the caller's
-// stack has twice that to spare.
+// during the tone: 138 bytes at the deepest on the bench (the figures
+// target, tests/figures); the rest is room for a DOS that saves more on the
+// caller's stack, and for the interrupts it lets in meanwhile.
 KIT_PRIVATE_STACK(1024);
 
 extern "C" void int23h_work() {

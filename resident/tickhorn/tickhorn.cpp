@@ -10,9 +10,9 @@
 
 KIT_MEMORY(1024, 512);
 // The private stack lies in the PSP, 160 bytes.  The deepest use measured on
-// the bench (the figures target) is 54 bytes, a tick's full path (its saved
+// the bench (the figures target) is 52 bytes, a tick's full path (its saved
 // registers and the previous handler's own use included); the unload, which
-// runs with interrupts disabled, goes no deeper.  The other 106 are
+// runs with interrupts disabled, goes no deeper.  The other 108 are
 // the margin for what a real machine adds while the tick's full path runs:
 // a BIOS timer handler that enables interrupts, and a keyboard interrupt
 // taken then (its frame, about 18 bytes of the BIOS's registers, INT 15h's
