@@ -18,7 +18,8 @@ class DecodeRtcDate : public testing::TestWithParam<rtc_case> {};
 TEST_P(DecodeRtcDate, GivesTheDateOrRefuses) {
     const rtc_case &c = GetParam();
     date d{-1, -1, -1};
-    ASSERT_EQ(decode_rtc_date(c.cx, c.dx, d), c.valid);
+    // CX and DX as the clock's call joins them: CX the high word.
+    ASSERT_EQ(decode_rtc_date((uint32_t)c.cx << 16 | c.dx, d), c.valid);
     if (!c.valid) {
         EXPECT_EQ(d.da_year, -1) << "nothing written on a refusal";
         return;

@@ -22,12 +22,6 @@ inline void fs_at() {
 }
 
 template <uint16_t at>
-inline farptr dword() {
-    farptr v;
-    asm volatile("movl %%fs:%c1, %0" : "=r"(v) : "i"(at) : "memory");
-    return v;
-}
-template <uint16_t at>
 inline void set_dword(farptr v) {
     asm volatile("movl %0, %%fs:%c1" : : "r"(v), "i"(at) : "memory");
 }

@@ -26,8 +26,3 @@ __attribute__((always_inline)) constexpr bool decode_rtc_date(uint32_t bcd, date
     out.da_mon = (int8_t)month;
     return true;
 }
-
-// The same from CX and DX as they come back.
-__attribute__((always_inline)) constexpr bool decode_rtc_date(uint16_t cx, uint16_t dx, date &out) {
-    return decode_rtc_date((uint32_t)cx << 16 | dx, out);
-}

@@ -45,9 +45,8 @@ uint8_t channel0_step_shift() {
 
 // The DOS time (function 2Ch) as far as sleep_watch reads it: the second
 // (DH) and the hundredths (DL), the hour and minute left zero.
-uint16_t dos_second_hundredths() { return direct_dos_time_dx(); }
 inline dos_time dos_time_now() {
-    const uint16_t dx = dos_second_hundredths();
+    const uint16_t dx = direct_dos_time_dx();
     return dos_time{0, 0, (uint8_t)dx, (uint8_t)(dx >> 8)};
 }
 
