@@ -107,7 +107,14 @@ TEST_P(dos_busy, the_handler_calls_no_dos_shows_the_line_on_screen_and_the_call_
     ASSERT_TRUE(reach_handler(m, c, i.psp, 10, &back));
     const uint64_t entered = m.clock();
     const uint64_t teletype_before = m.bios().video_calls(0x0E);
+    const uint32_t bios_ticks_before = bios_ticks(m);
+    const uint64_t pit_ticks_before = m.ticks();
     ASSERT_EQ(m.run_until_address(uint16_t(back >> 16), uint16_t(back), 60), stop::address);
+    // 18.2 ticks a second; the last one may have come after the handler
+    // disabled interrupts again, and waits at the controller.
+    EXPECT_GE(m.ticks() - pit_ticks_before, c.busy_ms * 18 / 1000) << "ticks fell inside the tone";
+    EXPECT_GE(bios_ticks(m) - bios_ticks_before + 1, m.ticks() - pit_ticks_before)
+        << "and the BIOS counted each: the DOS clock loses nothing to the break";
     EXPECT_EQ(m.dos().calls_between(entered, m.clock()), 0u) << "no DOS call from the handler";
     EXPECT_EQ(m.bios().video_calls(0x0E) - teletype_before, GetParam().clock_fails ? 0u : 12u)
         << "the line, CR LF included, through the BIOS teletype";

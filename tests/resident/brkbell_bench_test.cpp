@@ -101,11 +101,13 @@ TEST_F(brkbell_bench, no_free_number_is_reported_in_russian) {
     EXPECT_EQ(m.vector(0x1B), slot1b);
 }
 
-// The break: the timer vector first, then 1700 Hz for 100 ms with interrupts
-// disabled throughout, then the date line (on the console, through the
-// BIOS: DOS's pending break stays for the program), then the earlier
-// handler.  The interrupted program sees no change.
-TEST_F(brkbell_bench, a_break_beeps_with_interrupts_off_then_prints_the_date_then_passes_on) {
+// The break: the timer vector first, then 1700 Hz for 100 ms, during which
+// the timer's ticks come through (the keyboard's interrupt in service holds
+// back only the lines below it: the DOS clock loses nothing), then the date
+// line (on the console, through the BIOS: DOS's pending break stays for the
+// program), then the earlier handler.  The interrupted program sees no
+// change.
+TEST_F(brkbell_bench, a_break_beeps_with_the_clock_ticking_then_prints_the_date_then_passes_on) {
     pc &m = boot(break_programs, break_config(true));
     const installed i = install_with_counter(m);
     const spinner spin = start_regspin(m);
@@ -119,7 +121,7 @@ TEST_F(brkbell_bench, a_break_beeps_with_interrupts_off_then_prints_the_date_the
     ASSERT_EQ(m.run_until_address(i.psp, uint16_t(symbol(brkbell, "_Z7nosoundv")), 10), stop::address);
     EXPECT_EQ(m.regs().eflags & 0x200, 0u) << "interrupts are disabled at the end of the tone";
     EXPECT_GE(m.ticks(), pit_at_sound + 1) << "a tick fell inside the tone";
-    EXPECT_EQ(bios_ticks(m), bios_at_sound) << "and was not serviced during it";
+    EXPECT_EQ(bios_ticks(m) - bios_at_sound, m.ticks() - pit_at_sound) << "and each was serviced during it";
     EXPECT_EQ(m.shown().size(), shown_before) << "the tone comes before the line";
     EXPECT_EQ(breaks_counted(m, i), 0) << "the break goes on last";
 

@@ -73,31 +73,17 @@ constexpr uint8_t critical_error_vector = 0x24;
 // Puts the guard on, for code that knows DOS is free.  Each slot is
 // exchanged with our handler's address in one instruction, so no interrupt
 // sees a slot half written, or the slot and the vector kept for it apart:
-// interrupts may stay as they are.
-__attribute__((always_inline)) inline void dos_guard_on() {
-    // The handlers' offsets as they are: a program's code lies below 64 KiB.
-    const farptr ours = make_far(cs_value(), 0);
-    fixed::fs_at<0>();
-    guard_old23 = fixed::exchange_dword<fixed::slot(ctrl_c_vector)>(ours | (uintptr_t)guard_int23h);
-    guard_old24 = fixed::exchange_dword<fixed::slot(critical_error_vector)>(ours | (uintptr_t)guard_int24h);
-}
+// interrupts may stay as they are.  (break_guard.cpp; one copy for the
+// break handler and the keyboard tail.)
+void dos_guard_on();
 
 // Whether DOS is busy (kit/resident/break/dos_busy.h); when it is not, puts
 // the guard on.
-__attribute__((always_inline)) inline bool dos_guard_on_unless_busy() {
-    const bool busy = dos_busy();
-    if (!busy) dos_guard_on();
-    return busy;
-}
+bool dos_guard_on_unless_busy();
 
 // Takes the guard off again, when `busy` (what dos_guard_on_unless_busy
 // said) let it go on: each old vector back with one 32-bit store.
-__attribute__((always_inline)) inline void dos_guard_off(bool busy) {
-    if (busy) return;
-    fixed::fs_at<0>();
-    fixed::set_dword<fixed::slot(ctrl_c_vector)>(guard_old23);
-    fixed::set_dword<fixed::slot(critical_error_vector)>(guard_old24);
-}
+void dos_guard_off(bool busy);
 
 // The guard on for the life of the object when it is made armed (the code
 // will call DOS); one made unarmed does nothing.
@@ -114,21 +100,47 @@ private:
     bool armed_;
 };
 
-// Takes the word 0000h that the BIOS stored for this Ctrl-Break off the
-// head of its key buffer, so that no program reads it later (as 03h).  A
-// word of a key typed since, or an empty buffer, is left alone.  Called
-// from a break handler with interrupts disabled, before anything that
-// enables them.
-__attribute__((always_inline)) inline void take_break_word() {
+// The BIOS data area as the break handlers reach it: the break flag, and
+// the key buffer's head and tail and where the buffer starts and ends, as
+// offsets in its segment.
+namespace bios_area {
+constexpr uint16_t segment = 0x40;
+constexpr uint16_t break_flag = 0x71, key_head = 0x1A, key_tail = 0x1C, key_start = 0x80, key_end = 0x82;
+constexpr uint8_t break_bit = 0x80;  // in break_flag: set by the BIOS before INT 1Bh
+}  // namespace bios_area
+
+// Takes this Ctrl-Break from whatever comes after: the break flag cleared,
+// which a real DOS kernel takes as its pending break, and the word 0000h
+// that the BIOS stored for it taken off the head of its key buffer, so that
+// no program reads it later (as 03h).  A word of a key typed since, or an
+// empty buffer, is left alone.  Called from a break handler with interrupts
+// disabled, before anything that enables them or calls DOS.
+__attribute__((always_inline)) inline void take_break() {
     using namespace fixed;
-    // The BIOS data area: the key buffer's head and tail, and where the
-    // buffer starts and ends, as offsets in its segment.
-    constexpr uint16_t bios_data = 0x40, head_at = 0x1A, tail_at = 0x1C, start_at = 0x80, end_at = 0x82;
+    using namespace bios_area;
     constexpr uint16_t break_word = 0x0000;
-    fs_at<bios_data>();
-    const uint16_t head = word<head_at>();
-    if (head == word<tail_at>() || word_at(head) != break_word) return;
+    fs_at<segment>();
+    and_byte<break_flag>((uint8_t)~break_bit);
+    const uint16_t head = word<key_head>();
+    if (head == word<key_tail>() || word_at(head) != break_word) return;
     uint16_t next = (uint16_t)(head + 2);
-    if (next >= word<end_at>()) next = word<start_at>();
-    set_word<head_at>(next);
+    if (next >= word<key_end>()) next = word<key_start>();
+    set_word<key_head>(next);
+}
+
+// The break flag put aside while a handler that passes the break on calls
+// DOS, so that the kernel does not take the break there (it would show
+// "^C", empty the key buffer and raise INT 23h inside the handler), and put
+// back after: the program in front finds it as the BIOS left it.  A break
+// that sets the flag in between stays set.
+__attribute__((always_inline)) inline uint8_t hide_break_flag() {
+    using namespace bios_area;
+    fixed::fs_at<segment>();
+    const uint8_t kept = (uint8_t)(fixed::byte<break_flag>() & break_bit);
+    fixed::and_byte<break_flag>((uint8_t)~break_bit);
+    return kept;
+}
+__attribute__((always_inline)) inline void show_break_flag(uint8_t kept) {
+    fixed::fs_at<bios_area::segment>();
+    fixed::or_byte<bios_area::break_flag>(kept);
 }

@@ -60,6 +60,10 @@ asm(".pushsection .text.installer_ignore_break,\"ax\"\n"
     int2dh_hdr.prev = (int32_t)read_vector(multiplex_vector);
     p.second_hdr->far_addr = code_address(p.second_entry);
     p.second_hdr->prev = (int32_t)read_vector(p.second_vector);
+    if (p.third_hdr) {
+        p.third_hdr->far_addr = code_address(p.third_entry);
+        p.third_hdr->prev = (int32_t)read_vector(p.third_vector);
+    }
     if (p.timer != timer_hook::none) {
         *p.prev8 = read_vector(timer_vector);
         prev8_witness = witness_of(*p.prev8);
@@ -75,6 +79,7 @@ asm(".pushsection .text.installer_ignore_break,\"ax\"\n"
     write_vector(ctrl_c_vector, code_address(installer_ignore_break));
     write_vector(multiplex_vector, myaddr2d);
     write_vector(p.second_vector, *p.second_addr);
+    if (p.third_hdr) write_vector(p.third_vector, far_of(p.third_hdr));
     if (p.timer == timer_hook::direct) write_vector(timer_vector, code_address(p.timer_entry));
     sti();
 
