@@ -38,7 +38,7 @@ regs multiplex_call(uint8_t id, uint8_t function) {
 // Returns the exit code.
 int offer_unload(const resident_program &p) {
     printf(program_messages.prompt, myid, p.signature);
-    if (getch() != p.unload_key) return exit_answered;  // the exact key: its capital does not count
+    if (getkey() != p.unload_key) return exit_answered;  // the exact key: its capital does not count
     printf(program_messages.unloading);
     stdout_flush();  // out before whatever the resident copy prints as it goes
     if (multiplex_call(myid, multiplex_remove).al != multiplex_yes) return exit_unload_refused;
