@@ -7,6 +7,10 @@
 // "any other key", and both bytes go with it: the next program that reads
 // keys (KEYS.COM, which prints each byte it reads until "q") gets nothing
 // of it.
+//
+// An unload the resident copy refuses (a hook without a header in front of
+// it on INT 2Dh: the chain cannot be walked) says so in the program's own
+// language after "Unloading", ends with exit code 2 and changes nothing.
 #include "break_bench.h"
 #include "tests/support/text_files.h"
 
@@ -14,6 +18,9 @@ namespace resident_tests {
 namespace {
 
 using bench::exit_type;
+
+const std::string english_refused = "Unloading\r\nUnloading failed, nothing changed\r\n";
+const std::string russian_refused = crlf(cp866("Выгружается...\nВыгрузка не удалась, ничего не изменено\n"));
 
 std::string english_prompt(const std::string &sign) {
     return "ID 0 is already used by " + sign + "\r\n[U]nload or terminate?\r\n";
@@ -81,6 +88,44 @@ INSTANTIATE_TEST_SUITE_P(prompts, extended_key,
                          [](const auto &info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
                          });
+
+// --- a refused unload, in each message set ------------------------------------
+
+struct refusal {
+    const char *name;
+    const char *command;
+    const char *unload_key;
+    bool disarm;  // brkwatch, armed, would throw the hook in front out again on its next tick
+    std::string out;
+};
+
+const refusal refusals[] = {
+    {"tickhorn", "TICKHORN.COM", "u", false, english_prompt("VYRD") + english_refused},
+    {"brkwatch", "BRKWATCH.COM", "u", true, english_prompt("QUENTAXORESIDENT") + english_refused},
+    {"brkbell", "BRKBELL.COM", "y", false, russian_prompt + russian_refused},
+};
+
+void PrintTo(const refusal &c, std::ostream *os) { *os << c.name; }
+
+class refused_unload : public prompts, public ::testing::WithParamInterface<refusal> {};
+
+TEST_P(refused_unload, says_it_failed_ends_with_code_2_and_changes_nothing) {
+    const refusal &c = GetParam();
+    pc &m = boot_prompts();
+    run(m, c.command, exit_type::resident);
+    if (c.disarm) press_break(m, 10 * ms, 30);  // at the DOS prompt
+    run(m, "HOOKER.COM RAW 2D", exit_type::resident);
+    const std::vector<uint32_t> before = vectors(m);
+    const std::string memory_before = chain_text(m);
+    m.type({c.unload_key});
+    EXPECT_EQ(output_of(m, c.command, exit_type::normal), c.out);
+    EXPECT_EQ(m.dos().exits().back().code, 2);
+    EXPECT_EQ(vectors(m), before);
+    EXPECT_EQ(chain_text(m), memory_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(message_sets, refused_unload, ::testing::ValuesIn(refusals),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace resident_tests
