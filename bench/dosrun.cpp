@@ -64,8 +64,8 @@ Options:
   --help, -h          this text
 
 Key names (for --keys and --key-at): a character (a, U, 7, ?, space is
-Space), Enter, Esc, Space, Tab, Backspace, F1..F10, Ctrl-A..Ctrl-Z (Ctrl-C
-among them), Ctrl-Break.
+Space), Enter, Esc, Space, Tab, Backspace, F1..F10, Up, Down, Left, Right,
+Ctrl-A..Ctrl-Z (Ctrl-C among them), Ctrl-Break.
 
 A program that does not end is reported with the reason the bench stopped:
   (limit)    it was still running when its --ticks ran out (waiting for a

@@ -189,6 +189,8 @@ TEST(keyboard_keys, names_become_scan_codes_and_back) {
         {"Ctrl-C", {0x1D, 0x2E, 0xAE, 0x9D}},
         {"Ctrl-Break", {0x1D, 0x46, 0xC6, 0x9D}},
         {"F1", {0x3B, 0xBB}},
+        {"Up", {0x48, 0xC8}},
+        {"Right", {0x4D, 0xCD}},
     };
     for (const auto &c : cases) EXPECT_EQ(scan_codes_of(c.name), c.codes) << c.name;
     EXPECT_FALSE(scan_codes_of("NoSuchKey"));
@@ -196,6 +198,8 @@ TEST(keyboard_keys, names_become_scan_codes_and_back) {
     EXPECT_EQ(translate_make_code(0x2E, shift_ctrl)->ascii, 3);
     EXPECT_EQ(translate_make_code(0x3B, 0)->ascii, 0);
     EXPECT_EQ(translate_make_code(0x3B, 0)->scan, 0x3B);
+    EXPECT_EQ(translate_make_code(0x50, 0)->ascii, 0) << "Down: an extended key";
+    EXPECT_EQ(translate_make_code(0x50, 0)->scan, 0x50);
 }
 
 }  // namespace

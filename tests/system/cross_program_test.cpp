@@ -26,6 +26,7 @@ std::string russian_prompt(int id) {
     return crlf(cp866("ID " + std::to_string(id) + " уже занят VYRD\nВыгрузить? (y/n)\n"));
 }
 const std::string english_unloaded = "Unloading\r\nSuccessfully\r\n";
+const std::string english_refused = "Unloading\r\nUnloading failed, nothing changed\r\n";
 const std::string russian_unloaded = crlf(cp866("Выгружается...\nЗавершено\n"));
 bool begins(const std::string &text, const std::string &with) { return text.rfind(with, 0) == 0; }
 std::string installed_at(int id) { return "Installed successfully with id " + std::to_string(id) + ","; }
@@ -279,7 +280,7 @@ const row rows[] = {
          }
          // int8h sits in front of tickhorn's header without one of its own:
          // the unload cannot walk the chain and is refused.
-         EXPECT_EQ(s.at("refused").out, english_prompt(0, "VYRD") + "Unloading\r\n");
+         EXPECT_EQ(s.at("refused").out, english_prompt(0, "VYRD") + english_refused);
          EXPECT_EQ(s.at("refused reply").reply, 0x01);
          EXPECT_FALSE(s.silent_between("refused reply", "still beeping"));
          EXPECT_EQ(s.at("break").vectors[0x08], s.far_of("tickhorn", "int08h_hdr")) << "prev8 is tickhorn's";
@@ -329,7 +330,7 @@ const row rows[] = {
          EXPECT_FALSE(t[1].on);
          EXPECT_EQ(s.at("break").vectors[0x08], s.at("boot").vectors[0x08]);
          EXPECT_TRUE(s.silent_between("break", "frozen")) << "tickhorn's beeper no longer runs";
-         EXPECT_EQ(s.at("refused").out, english_prompt(0, "VYRD") + "Unloading\r\n");
+         EXPECT_EQ(s.at("refused").out, english_prompt(0, "VYRD") + english_refused);
          EXPECT_EQ(s.at("refused reply").reply, 0x01);
          EXPECT_EQ(s.at("brkbell unloaded").reply, 0xFF);
          EXPECT_TRUE(s.gone("brkbell"));
@@ -347,7 +348,7 @@ const row rows[] = {
          EXPECT_EQ(s.at("brkbell unloaded").vectors[0x08], s.at("boot").vectors[0x08]);
          EXPECT_FALSE(s.at("brkbell unloaded").sounding) << "the tone stops at the unload";
          EXPECT_TRUE(s.silent_between("brkbell unloaded", "refused"));
-         EXPECT_EQ(s.at("refused").out, english_prompt(0, "VYRD") + "Unloading\r\n");
+         EXPECT_EQ(s.at("refused").out, english_prompt(0, "VYRD") + english_refused);
      }},
     {"brkwatch_unload_drops_a_tickhorn_installed_after_the_disarm_and_silences_its_tone",
      {start("brkwatch"), ctrl_break().as("disarmed"), start("tickhorn").as("tickhorn"), ticks(5).as("tone"),
@@ -361,7 +362,7 @@ const row rows[] = {
          EXPECT_EQ(s.at("brkwatch unloaded").vectors[0x2D], s.far_of("tickhorn", "int2dh_hdr"));
          EXPECT_FALSE(s.at("brkwatch unloaded").sounding) << "the tone stops at the unload";
          EXPECT_TRUE(s.silent_between("brkwatch unloaded", "refused"));
-         EXPECT_EQ(s.at("refused").out, english_prompt(1, "VYRD") + "Unloading\r\n");
+         EXPECT_EQ(s.at("refused").out, english_prompt(1, "VYRD") + english_refused);
      }},
     // Armed, brkwatch threw tickhorn's INT 2Dh hook out but not its timer hook.
     {"armed_brkwatch_unload_drops_a_later_tickhorn_and_silences_its_tone",

@@ -18,6 +18,7 @@ const installer_messages english_messages = {
     "ID %d is already used by %s\n[U]nload or terminate?\n",
     "Unloading\n",
     "Successfully\n",
+    "Unloading failed, nothing changed\n",
     "No free ID. I don't know, what to do :'(\nTerminating\n",
     "Installed successfully with id %d, vector addr %Fp, %Fp; old vector addr=%Fp, %Fp\n",
 };
@@ -38,10 +39,13 @@ regs multiplex_call(uint8_t id, uint8_t function) {
 // Returns the exit code.
 int offer_unload(const resident_program &p) {
     printf(program_messages.prompt, myid, p.signature);
-    if (getch() != p.unload_key) return exit_answered;  // the exact key: its capital does not count
+    if (getkey() != p.unload_key) return exit_answered;  // the exact key: its capital does not count
     printf(program_messages.unloading);
     stdout_flush();  // out before whatever the resident copy prints as it goes
-    if (multiplex_call(myid, multiplex_remove).al != multiplex_yes) return exit_unload_refused;
+    if (multiplex_call(myid, multiplex_remove).al != multiplex_yes) {
+        printf(program_messages.refused);
+        return exit_unload_refused;
+    }
     printf(program_messages.success);
     return exit_answered;
 }
