@@ -39,7 +39,7 @@ protected:
 
 TEST_F(brkbell_bench, installs_at_zero_behind_its_headers_and_captures_the_timer_vector) {
     pc &m = boot(break_programs, break_config(true));
-    const uint32_t old2d = m.vector(0x2D), old1b = m.vector(0x1B), old08 = m.vector(0x08);
+    const uint32_t old2d = m.vector(0x2D), old1b = m.vector(0x1B), old08 = m.vector(0x08), old09 = m.vector(0x09);
     uint16_t psp = 0;
     const std::string out = output_of(m, brkbell, exit_type::resident, &psp);
 
@@ -49,6 +49,8 @@ TEST_F(brkbell_bench, installs_at_zero_behind_its_headers_and_captures_the_timer
     EXPECT_EQ(m.vector(0x2D), hdr2d);
     EXPECT_EQ(m.vector(0x1B), hdr1b);
     EXPECT_EQ(m.vector(0x08), old08) << "INT 08h is not hooked";
+    EXPECT_EQ(m.vector(0x09), hdr(psp, "int09h_hdr")) << "the keyboard tail, not in the report";
+    EXPECT_EQ(m.cpu().read32(var(psp, "int09h_hdr") + bench::hook_prev_offset), old09);
     EXPECT_EQ(m.cpu().read32(var(psp, "prev8")), old08);
     EXPECT_EQ(m.cpu().read32(var(psp, "int1Bh_hdr") + bench::hook_prev_offset), old1b);
     EXPECT_EQ(m.cpu().read32(var(psp, "int1Bh_hdr") + 13), hdr(psp, "int1Bh"));
@@ -68,7 +70,7 @@ class brkbell_keys : public brkbell_bench, public ::testing::WithParamInterface<
 
 TEST_P(brkbell_keys, the_prompt_is_russian_and_only_y_unloads) {
     pc &m = boot(break_programs, break_config(true));
-    const uint32_t old2d = m.vector(0x2D), old1b = m.vector(0x1B), old08 = m.vector(0x08);
+    const uint32_t old2d = m.vector(0x2D), old1b = m.vector(0x1B), old08 = m.vector(0x08), old09 = m.vector(0x09);
     const std::string memory_before = chain_text(m);
     uint16_t psp = 0;
     output_of(m, brkbell, exit_type::resident, &psp);
@@ -78,12 +80,14 @@ TEST_P(brkbell_keys, the_prompt_is_russian_and_only_y_unloads) {
         EXPECT_EQ(out, crlf(prompt));
         EXPECT_EQ(m.vector(0x2D), hdr(psp, "int2dh_hdr"));
         EXPECT_EQ(m.vector(0x1B), hdr(psp, "int1Bh_hdr"));
+        EXPECT_EQ(m.vector(0x09), hdr(psp, "int09h_hdr"));
         return;
     }
     EXPECT_EQ(out, crlf(prompt + cp866("Выгружается...\nЗавершено\n")));
     EXPECT_EQ(m.vector(0x2D), old2d);
     EXPECT_EQ(m.vector(0x1B), old1b);
     EXPECT_EQ(m.vector(0x08), old08);
+    EXPECT_EQ(m.vector(0x09), old09);
     EXPECT_EQ(chain_text(m), memory_before);
     expect_no_stray_writes(m);
 }

@@ -97,12 +97,17 @@ struct refusal {
     const char *unload_key;
     bool disarm;  // brkwatch, armed, would throw the hook in front out again on its next tick
     std::string out;
+    const char *bare_hook = "2D";  // the vector a hook without a header sits on, in front of ours
 };
 
 const refusal refusals[] = {
     {"tickhorn", "TICKHORN.COM", "u", false, english_prompt("VYRD") + english_refused},
     {"brkwatch", "BRKWATCH.COM", "u", true, english_prompt("QUENTAXORESIDENT") + english_refused},
     {"brkbell", "BRKBELL.COM", "y", false, russian_prompt + russian_refused},
+    // The keyboard tail's hook is the third: out of reach, it refuses the
+    // unload as the other two do (armed brkwatch does not put it back).
+    {"brkwatch_int09h", "BRKWATCH.COM", "u", false, english_prompt("QUENTAXORESIDENT") + english_refused, "09"},
+    {"brkbell_int09h", "BRKBELL.COM", "y", false, russian_prompt + russian_refused, "09"},
 };
 
 void PrintTo(const refusal &c, std::ostream *os) { *os << c.name; }
@@ -114,7 +119,7 @@ TEST_P(refused_unload, says_it_failed_ends_with_code_2_and_changes_nothing) {
     pc &m = boot_prompts();
     run(m, c.command, exit_type::resident);
     if (c.disarm) press_break(m, 10 * ms, 30);  // at the DOS prompt
-    run(m, "HOOKER.COM RAW 2D", exit_type::resident);
+    run(m, std::string("HOOKER.COM RAW ") + c.bare_hook, exit_type::resident);
     const std::vector<uint32_t> before = vectors(m);
     const std::string memory_before = chain_text(m);
     m.type({c.unload_key});
