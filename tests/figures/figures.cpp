@@ -269,6 +269,44 @@ void break_into_a_file(const char *file, const char *hdr) {
     if (c) print_break("a break with standard output in a file", *c);
 }
 
+// The keyboard tail (int09h, in front of the BIOS's INT 09h): a key that
+// KEYS waits for, and a break while REGSPIN runs with its standard output
+// in a file, whose line the tail writes.  Each counted from the header's
+// first instruction to the return into the interrupted program, the BIOS's
+// INT 09h (and the INT 1Bh chain in it) left out.
+std::optional<figures::break_cost> one_key_interrupt(pc &m, const char *file, uint16_t psp) {
+    const uint32_t header = uint32_t(psp) << 16 | symbol(file, "int09h_hdr");
+    if (!reach(m, header) || m.run_instructions(1) != stop::limit) return std::nullopt;
+    const uint32_t previous = m.cpu().read32(linear(psp, uint16_t(symbol(file, "int09h_hdr") + bench::hook_prev_offset)));
+    figures::break_cost c = figures::measure_break(m, previous, {});
+    if (!c.ok) return std::nullopt;
+    ++c.own;  // the header's first jump
+    return c;
+}
+
+void keyboard_tail(const char *file) {
+    machine x{file, "KEYS.COM", "REGSPIN.COM"};
+    pc &m = *x.m;
+    if (m.run_program(file, 50) != stop::program_ended || m.dos().exits().empty()) return;
+    const uint16_t psp = m.dos().exits().back().psp;
+    if (m.start("KEYS.COM") && m.run_until_key_wait(10) == stop::key_wait) {
+        m.press_at(m.clock() + pit_hz / 100, "a");
+        if (const auto c = one_key_interrupt(m, file, psp)) print_break("a key through the keyboard tail", *c);
+        m.type({"q"});
+        m.run_until_exit(20);
+    }
+    if (!m.start("REGSPIN.COM > R.TXT")) return;
+    const uint16_t spin = m.dos().current_psp();
+    if (!reach(m, uint32_t(spin) << 16 | symbol("REGSPIN.COM", "regspin_loop"))) return;
+    m.press_at(m.clock() + pit_hz / 100, "Ctrl-Break");
+    // The break's own keyboard interrupt is the one whose tail writes.
+    for (int i = 0; i < 8; ++i) {
+        const auto c = one_key_interrupt(m, file, psp);
+        if (!c) return;
+        if (c->dos_writes) return print_break("the keyboard tail writing a break's line into the file", *c);
+    }
+}
+
 // irqtone's private stack through one INT 73h with tickhorn resident, whose
 // ticks come in during the tone.
 row irqtone() {
@@ -367,7 +405,9 @@ int main() {
     rows.push_back(tickhorn());
     rows.push_back(break_program("BRKBELL.COM", "int1Bh_hdr", "y", 10, false));
     break_into_a_file("BRKBELL.COM", "int1Bh_hdr");
+    keyboard_tail("BRKBELL.COM");
     rows.push_back(break_program("BRKWATCH.COM", "int23h_hdr", "u", 40, true));
+    keyboard_tail("BRKWATCH.COM");
     rows.push_back(irqtone());
     rows.push_back(memregs());
     rows.push_back(regsnap());
