@@ -10,7 +10,7 @@ dos::dos(machine &m, const std::filesystem::path &drive, calendar &date, key_buf
     : m_(m), date_(date), keys_(keys), memory_(m.cpu()), files_(drive), core_(m),
       handles_(m.cpu(), files_, m.screen()),
       processes_(m, core_, memory_, files_, handles_, on_program_end),
-      console_(m, core_, files_, handles_, processes_, keys, options.break_through_int1bh),
+      console_(m, core_, files_, handles_, processes_, keys, options.breaks),
       file_calls_(m, core_, files_, handles_, processes_, console_, on_store),
       memory_calls_(core_, memory_, processes_),
       system_(m, date) {
@@ -19,6 +19,8 @@ dos::dos(machine &m, const std::filesystem::path &drive, calendar &date, key_buf
     install(memory_calls_);
     install(processes_);
     install(system_);
+    // The kernel's shell waits for its command line inside a DOS read.
+    processes_.shell_waits_in_dos(options.breaks == break_model::kernel);
 }
 
 template <class Area>
@@ -53,12 +55,12 @@ void dos::boot() {
 }
 
 bool dos::exec(const std::string &program, const std::string &stdin_file, const std::string &stdout_file) {
-    if (!processes_.exec(program, stdin_file, stdout_file)) return false;
     // The shell read its command line: keys typed at the prompt, a Ctrl-C
     // or Ctrl-Break among them, were its own, and so is a break DOS still
     // held (the shell's prompt acted on it).
+    console_.shell_meets_break();
+    if (!processes_.exec(program, stdin_file, stdout_file)) return false;
     keys_.clear();
-    console_.forget_break();
     return true;
 }
 
@@ -72,7 +74,8 @@ void dos::log(const dos_call &c) {
 void dos::int21() {
     dos_call c = core_.begin();
     if (c.fresh) log(c);
-    if (const auto &handler = functions_[c.r.ah()]) handler(c);
+    if (c.fresh && console_.check_at_entry(c)) {}  // INT 23h raised before the function
+    else if (const auto &handler = functions_[c.r.ah()]) handler(c);
     else core_.refuse(c);
     core_.end(c);
 }

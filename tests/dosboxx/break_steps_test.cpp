@@ -64,7 +64,7 @@ public:
     // The bench's transcript of the same commands, each case's keys pressed
     // from `first_key_ms` after its announcement on.
     std::string run_cases() {
-        bench::pc &m = boot({"BRKSTEP.COM"});
+        bench::pc &m = boot({"BRKSTEP.COM"}, [](bench::pc_config &c) { c.dosbox_x_break = true; });
         for (const step_case &c : cases) {
             const size_t from = m.transcript().size();
             EXPECT_TRUE(m.start(std::string("BRKSTEP.COM ") + c.args + " 2"));
