@@ -19,8 +19,10 @@ dos::dos(machine &m, const std::filesystem::path &drive, calendar &date, key_buf
     install(memory_calls_);
     install(processes_);
     install(system_);
-    // The kernel's shell waits for its command line inside a DOS read.
+    // The kernel's shell waits for its command line inside a DOS read, and
+    // its console says it is not at the end of input (IOCTL 4400h: 80D3h).
     processes_.shell_waits_in_dos(options.breaks == break_model::kernel);
+    if (options.breaks == break_model::kernel) files_.set_console_info(0x80D3);
 }
 
 template <class Area>

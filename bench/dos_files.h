@@ -45,6 +45,8 @@ public:
     bool valid(uint8_t n) const { return n < table_.size() && table_[n].references > 0; }
     // IOCTL function 00h's device information word for an entry.
     uint16_t device_info(uint8_t n) const;
+    // The console's word differs by DOS: DOSBox-X's 8093h by default.
+    void set_console_info(uint16_t info) { console_info_ = info; }
 
     // Byte I/O on a file entry; the count actually moved is returned.
     size_t read(uint8_t entry, uint8_t *dst, size_t n);
@@ -56,6 +58,7 @@ public:
 private:
     std::filesystem::path drive_;
     std::vector<open_file> table_;
+    uint16_t console_info_;
 };
 
 }  // namespace bench
