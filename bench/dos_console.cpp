@@ -209,11 +209,22 @@ void dos_console::after_ctrl_c() {
 
 bool dos_console::stdin_is_console() const { return handles_.is_console(processes_.current_psp(), 0); }
 
-void dos_console::write_out(const std::vector<uint8_t> &bytes) { handles_.write(processes_.current_psp(), 1, bytes); }
+bool dos_console::write_out(dos_call &c, const std::vector<uint8_t> &bytes) {
+    if (const auto e = handles_.entry_of(processes_.current_psp(), 1); e && on_disk(*e) && !core_.disk_transfer(c))
+        return false;
+    handles_.write(processes_.current_psp(), 1, bytes);
+    return true;
+}
+
+bool dos_console::on_disk(uint8_t entry) const {
+    const open_file &f = files_.entry(entry);
+    return !f.console && !f.null_device;
+}
 
 bool dos_console::read_redirected(dos_call &c, uint8_t &byte) {
     const auto e = handles_.entry_of(processes_.current_psp(), 0);
     if (!e) { core_.fail_run(c, "standard input is closed"); return false; }
+    if (on_disk(*e) && !core_.disk_transfer(c)) return false;
     if (files_.read(*e, &byte, 1) == 1) return true;
     core_.fail_run(c, "the program read past the end of its redirected standard input");
     return false;
@@ -290,14 +301,13 @@ void dos_console::wait_for_key(dos_call &c) {
 
 void dos_console::read_echo(dos_call &c) {
     uint8_t b;
-    if (!read_input(c, b, true)) return;
-    write_out({b});
+    if (!read_input(c, b, true) || !write_out(c, {b})) return;
     c.r.set_al(b);
 }
 
 void dos_console::write_char(dos_call &c) {
     if (output_meets_break(c) || check_ctrl_c(c)) return;
-    write_out({uint8_t(c.r.edx)});
+    if (!write_out(c, {uint8_t(c.r.edx)})) return;
     c.r.set_al(uint8_t(c.r.edx));
 }
 
@@ -306,7 +316,7 @@ void dos_console::direct_io(dos_call &c) {
     if (uint8_t(r.edx) != 0xFF) {
         if (output_meets_break(c)) return;
         if (model_ == break_model::kernel && handles_.is_console(processes_.current_psp(), 1) && check_ctrl_c(c)) return;
-        write_out({uint8_t(r.edx)});
+        if (!write_out(c, {uint8_t(r.edx)})) return;
         r.set_al(uint8_t(r.edx));
         return;
     }
@@ -340,7 +350,7 @@ void dos_console::write_string(dos_call &c) {
     const cpu &cp = m_.cpu();
     std::vector<uint8_t> s;
     for (uint32_t a = linear(c.r.ds, c.r.dx()); cp.read8(a) != '$' && s.size() < 0x10000; ++a) s.push_back(cp.read8(a));
-    write_out(s);
+    if (!write_out(c, s)) return;
     c.r.set_al('$');
 }
 

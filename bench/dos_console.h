@@ -63,7 +63,9 @@ private:
     void break_checking(dos_call &c);  // 33h
 
     bool stdin_is_console() const;
-    void write_out(const std::vector<uint8_t> &bytes);  // to standard output
+    // To standard output; false when the disk could not take it (the run fails).
+    bool write_out(dos_call &c, const std::vector<uint8_t> &bytes);
+    bool on_disk(uint8_t entry) const;  // a file of drive C:, not a device
     // Reads one byte of standard input; false when the call has to wait.
     bool read_input(dos_call &c, uint8_t &byte, bool check_break);
     bool read_redirected(dos_call &c, uint8_t &byte);

@@ -59,6 +59,13 @@ void dos_core::fail_run(dos_call &c, const std::string &why) {
     c.done = false;
 }
 
+bool dos_core::disk_transfer(dos_call &c) {
+    const std::string held = m_.disk_held_off();
+    if (held.empty()) return true;
+    fail_run(c, "a disk transfer while " + held + ": a real PC stands still here");
+    return false;
+}
+
 void dos_core::refuse(dos_call &c) { fail_run(c, "INT 21h function not provided by the bench DOS"); }
 
 void dos_core::succeed(dos_call &c) {

@@ -59,6 +59,10 @@ public:
     // A refusal of the run for this call, with the call named.
     void fail_run(dos_call &c, const std::string &why);
     std::string caller(const dos_call &c) const;
+    // A transfer to or from the disk of drive C:, which needs the disk's
+    // interrupt: while a higher one is in service and unacknowledged a PC
+    // stands still there, and the run fails with that said.  False then.
+    bool disk_transfer(dos_call &c);
 
     uint8_t indos() const;
     void set_indos(uint8_t v);

@@ -78,6 +78,10 @@ std::optional<fs::path> dos_files::host_path(const std::string &dos_path, bool f
     return at;
 }
 
+bool dos_files::names_device(const std::string &dos_path) {
+    return upper(dos_path) == "CON" || names_null_device(dos_path);
+}
+
 std::optional<uint8_t> dos_files::open(const std::string &dos_path, uint8_t access, bool create, dos_error &error) {
     if (access > 2) { error = dos_error::invalid_access_code; return std::nullopt; }
     if (upper(dos_path) == "CON") {

@@ -34,6 +34,8 @@ public:
     // the directory part does not exist or the path leaves the drive.
     std::optional<std::filesystem::path> host_path(const std::string &dos_path, bool for_create) const;
 
+    // Does the DOS path name a device (CON, NUL) rather than a file?
+    static bool names_device(const std::string &dos_path);
     // Opens (or creates) a file; returns its SFT entry with one reference, or
     // sets the error (file or path not found, too many open files, access
     // denied, invalid access code).

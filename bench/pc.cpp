@@ -126,6 +126,11 @@ bool pc::type_next_key() {
     return true;
 }
 
+std::string pc::disk_held_off() const {
+    constexpr int disk_irq = 14;
+    return pic_.holding_off(disk_irq);
+}
+
 void pc::wait_here(bool for_key) {
     cpu_.set_ip(uint16_t(cpu_.ip() - 1));  // back onto the hlt
     halted_ = true;

@@ -148,6 +148,7 @@ public:
     void note(const std::string &event) override;  // into the trace, when tracing
     void wait_here(bool for_key) override;
     bool type_next_key() override;
+    std::string disk_held_off() const override;
     text_screen &screen() override { return screen_; }
 
 private:

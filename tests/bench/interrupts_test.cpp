@@ -152,6 +152,47 @@ TEST_F(interrupts, ctrl_break_reaches_int1bh_through_the_bios_int09h) {
     EXPECT_EQ(m.pic().master().isr(), 0);
 }
 
+// The disk of drive C: is on IRQ 14, behind the master's line 2: while IRQ 0
+// or 1 is in service and unacknowledged its interrupt cannot come, and a DOS
+// call that needs the disk stops the run, as a PC stands still there (and a
+// real one later wrote a broken FAT).  After the EOI the same write is
+// fine, and the null device is no disk.
+TEST_F(interrupts, a_disk_transfer_waits_behind_an_unacknowledged_interrupt) {
+    const struct {
+        const char *program;
+        bool ctrl_break;       // the handler is INT 1Bh's (else INT 08h's)
+        const char *failure;   // how the run stops, or nullptr: the program ends
+        const char *file;      // DISKIRQ.TXT as written, or nullptr: none
+    } cases[] = {
+        {"DISKIRQ0.COM", true, "a disk transfer while IRQ 1 is in service: a real PC stands still here: AH=3Ch", nullptr},
+        {"DISKIRQ1.COM", false, "a disk transfer while IRQ 0 is in service: a real PC stands still here: AH=3Ch", nullptr},
+        {"DISKIRQ2.COM", false, nullptr, "IRQ\r\n"},
+        {"DISKIRQ3.COM", true, nullptr, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.program);
+        std::filesystem::remove(drive_ / "DISKIRQ.TXT");  // one drive for all the cases
+        pc &m = boot({c.program});
+        ASSERT_TRUE(m.start(c.program));
+        if (c.ctrl_break) {  // the program waits outside DOS
+            ASSERT_EQ(m.run_ticks(3), stop::limit);
+            ASSERT_TRUE(m.press_at(m.clock() + 100, "Ctrl-Break"));
+        }
+        if (c.failure) {
+            EXPECT_EQ(m.run_until_exit(20), stop::failure);
+            ASSERT_EQ(m.failures().size(), 1u);
+            EXPECT_EQ(m.failures()[0].rfind(c.failure, 0), 0u) << m.failures()[0];
+            EXPECT_TRUE(m.dos().exits().empty());
+            pc_.reset();  // the failure is what this case expects
+        } else {
+            ASSERT_EQ(m.run_until_exit(20), stop::program_ended);
+            EXPECT_EQ(m.dos().exits()[0].type, exit_type::normal);
+        }
+        if (c.file) EXPECT_EQ(read_file("DISKIRQ.TXT"), c.file);
+        else EXPECT_FALSE(std::filesystem::exists(drive_ / "DISKIRQ.TXT"));
+    }
+}
+
 TEST_F(interrupts, irq11_is_taken_at_the_exact_instruction) {
     pc &m = boot({"CHAIN.COM"});
     ASSERT_TRUE(m.start("CHAIN.COM"));
