@@ -98,6 +98,7 @@ private:
     template <class Area>
     void install(Area &area);
     void log(const dos_call &c);
+    bool reenters_console(dos_call &c);
 
     machine &m_;
     calendar &date_;
@@ -113,6 +114,7 @@ private:
     dos_system system_;
     // The INT 21h functions: an empty slot is a function the bench does not provide.
     std::function<void(dos_call &)> functions_[256];
+    bool one_console_stack_ = false;  // the kernel's: a console call while another waits fails
     static constexpr size_t max_logged_calls = 1000000;
     std::vector<dos_call_record> call_log_;
     uint64_t calls_by_function_[256] = {};

@@ -102,18 +102,39 @@ TEST_F(interrupts, ctrl_c_waiting_in_the_keyboard_buffer) {
     }
 }
 
+// A handler's console call while a console call waits in DOS: DOSBox-X's
+// DOS takes it, the kernel's cannot (its functions 01h-0Ch share one stack;
+// a real PC crashed here), and neither at the kernel's prompt, where the
+// shell waits in such a call.
 TEST_F(interrupts, a_handler_calls_dos_while_the_program_waits_in_dos) {
-    pc &m = boot({"TICKPRINT.COM"});
-    const uint8_t at_prompt = m.dos().indos();
-    ASSERT_TRUE(m.start("TICKPRINT.COM"));
-    ASSERT_EQ(m.run_until_key_wait(20), stop::key_wait);
-    ASSERT_EQ(m.run_ticks(5), stop::limit);
-    EXPECT_EQ(m.transcript(), "T");
-    ASSERT_TRUE(m.type({"k"}));
-    ASSERT_EQ(m.run_until_exit(20), stop::program_ended);
-    EXPECT_EQ(m.transcript(), "Tk") << "the waiting call went on after the nested one";
-    EXPECT_EQ(m.dos().exits()[0].code, 1) << "InDOS as the handler saw it: the waiting call only";
-    EXPECT_EQ(m.dos().indos(), at_prompt);
+    {
+        pc &m = boot({"TICKPRINT.COM"}, [](pc_config &c) { c.dosbox_x_break = true; });
+        const uint8_t at_prompt = m.dos().indos();
+        ASSERT_TRUE(m.start("TICKPRINT.COM"));
+        ASSERT_EQ(m.run_until_key_wait(20), stop::key_wait);
+        ASSERT_EQ(m.run_ticks(5), stop::limit);
+        EXPECT_EQ(m.transcript(), "T");
+        ASSERT_TRUE(m.type({"k"}));
+        ASSERT_EQ(m.run_until_exit(20), stop::program_ended);
+        EXPECT_EQ(m.transcript(), "Tk") << "the waiting call went on after the nested one";
+        EXPECT_EQ(m.dos().exits()[0].code, 1) << "InDOS as the handler saw it: the waiting call only";
+        EXPECT_EQ(m.dos().indos(), at_prompt);
+    }
+    const struct { const char *program; const char *says; } kernel[] = {
+        {"TICKPRINT.COM", "function 02h called while function 07h waits in DOS: the kernel's functions 01h-0Ch "
+                          "share one stack, and a real PC crashed here: AH=02h"},
+        {"TICKRES.COM", "function 02h called while the shell waits for its command line in DOS"},
+    };
+    for (const auto &c : kernel) {
+        SCOPED_TRACE(c.program);
+        pc &m = boot({c.program});
+        ASSERT_TRUE(m.start(c.program));
+        EXPECT_EQ(m.run_ticks(8), stop::failure);
+        ASSERT_EQ(m.failures().size(), 1u);
+        EXPECT_EQ(m.failures()[0].rfind(c.says, 0), 0u) << m.failures()[0];
+        EXPECT_EQ(m.transcript(), "");
+        pc_.reset();  // the failure is what this case expects
+    }
 }
 
 // InDOS as handlers see it: 0 while the program runs outside DOS, 1 while
