@@ -58,9 +58,10 @@ const step_case cases[] = {
     {"u 1w 2", "Ctrl-Break,c", false, true},
     {"u kkw 2", "Ctrl-Break", false, true},
     // The flag set by the program before each call (BREAK ON): which calls
-    // take it.  25h, 35h, 51h and 62h do not.
+    // take it.  25h, 35h, 50h, 51h and 62h do not.
     {"- ftfGfSfdfM 1", "", false, true},
     {"- fQfUfyf4fK 1", "", false, true},
+    {"- fXfQ 1", "", false, true},
     {"- cfWfLfRfl 1", "", false, true},
     // BREAK OFF: none of these; console output, 0Bh and 09h still do.
     {"- FfdftfyfMfcfWfl 1", "", false, true},

@@ -44,10 +44,11 @@
 //   G  DOS 35h, INT 1Bh                    S  DOS 25h, INT 1Bh as it is
 //   Q  DOS 51h                             U  DOS 62h
 //   4  DOS 34h                             K  DOS 19h
+//   X  DOS 51h, then 50h with that PSP
 //   c  DOS 3Ch, BRKSTEP.TMP (the handle kept for the four below)
 //   W  DOS 40h, "." to that file           L  DOS 42h, to its start
 //   R  DOS 3Fh, one byte from it           l  DOS 3Eh, closes it
-//   (the values of y, M, G, S, Q, U, 4, K, c, L and l differ by DOS: not shown)
+//   (the values of y, M, G, S, Q, U, 4, K, X, c, L and l differ by DOS: not shown)
 // At the end it puts INT 1Bh and INT 09h back, prints the records (INT 23h
 // still the recorder's: a break DOS holds would otherwise end the program at
 // the first line) and puts INT 23h back.  Nothing printed depends on the
@@ -225,6 +226,13 @@ void run_step(char s) {
     }
     case 'Q':
     case 'U': r.ah = s == 'Q' ? 0x51 : 0x62; dos_call(r); rec.got = false; break;
+    case 'X':
+        r.ah = 0x51;
+        dos_call(r);
+        r.ah = 0x50;
+        dos_call(r);
+        rec.got = false;
+        break;
     case '4':
     case 'K': r.ah = s == '4' ? 0x34 : 0x19; dos_call(r); rec.got = false; break;
     case 'c': {
