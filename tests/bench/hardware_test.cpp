@@ -181,6 +181,40 @@ TEST(pic_pair, priority_and_eoi_through_both_controllers) {
     }
 }
 
+// What holds off the disk's IRQ 14 is what the pair does with it: nothing
+// exactly when a request on it would be taken now.
+TEST(pic_pair, what_holds_off_irq14_is_what_keeps_it_out) {
+    const struct {
+        const char *name;
+        std::vector<int> in_service;  // IRQs taken, in this order, no EOI
+        uint8_t master_mask, slave_mask;
+        const char *held;
+    } cases[] = {
+        {"nothing", {}, 0, 0, ""},
+        {"the timer's tick", {0}, 0, 0, "IRQ 0 is in service"},
+        {"the keyboard", {1}, 0, 0, "IRQ 1 is in service"},
+        {"a lower line on the master", {3}, 0, 0, ""},
+        {"IRQ 11, above it on the slave", {11}, 0, 0, "IRQ 11 is in service"},
+        {"IRQ 15, below it but on the same master line", {15}, 0, 0, "IRQ 15 is in service"},
+        {"the slave's line masked", {}, 0x04, 0, "IRQ 2, the slave's line, is masked"},
+        {"the disk's line masked", {}, 0, 0x40, "IRQ 14 is masked"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        pic p;
+        for (int irq : c.in_service) {
+            p.raise(irq);
+            ASSERT_GE(p.pending_vector(), 0);
+            p.acknowledge();
+        }
+        p.out(0x21, c.master_mask);
+        p.out(0xA1, c.slave_mask);
+        EXPECT_EQ(p.holding_off(14), c.held);
+        p.raise(14);
+        EXPECT_EQ(p.pending_vector() == 0x76, std::string(c.held).empty());
+    }
+}
+
 TEST(keyboard_keys, names_become_scan_codes_and_back) {
     struct { const char *name; std::vector<uint8_t> codes; } cases[] = {
         {"a", {0x1E, 0x9E}},
