@@ -146,12 +146,18 @@ INSTANTIATE_TEST_SUITE_P(fronts, BrkbellOnFreedos,
 // The two break programs, for the cases both meet alike.
 struct program_case {
     const char *name, *file, *report;
-    const char *second_report;  // its report as the second resident program
     unsigned hz;
+    bool passes_on;  // the kernel ends the program in front at its next call
 };
 const program_case programs[] = {
-    {"brkwatch", "BRKWATCH.COM", "Installed successfully", "Installed successfully with id 1", 1600},
-    {"brkbell", "BRKBELL.COM", "ID=0, 2D=", "ID=1, 2D=", 1700}};
+    {"brkwatch", "BRKWATCH.COM", "Installed successfully with id 0", 1600, false},
+    {"brkbell", "BRKBELL.COM", "ID=0, 2D=", 1700, true}};
+
+// Where the kernel ends the program in front by a break that went on,
+// FreeCOM asks whether to end its batch too: "n".
+void go_on_with_the_batch(freedos::run &r, const program_case &c, unsigned ms = 300) {
+    if (c.passes_on) r.keys_after("(Yes/No/All)", ms, "n");
+}
 void PrintTo(const program_case &c, std::ostream *os) { *os << c.name; }
 
 class BreakProgramOnFreedos : public freedos::test, public ::testing::WithParamInterface<program_case> {};
@@ -161,33 +167,42 @@ class BreakProgramOnFreedos : public freedos::test, public ::testing::WithParamI
 // keyboard interrupt has been acknowledged.  Written from inside it, the
 // diskette's interrupt could not come: the machine stood for the disk's
 // time-out (50 to 70 s), and the file stayed empty with its clusters taken.
+// BRKSTEP's own text goes into the file at its end, where a break brkbell
+// passed on ends it first (its INT 23h is DOS's again by then), as with
+// nothing installed.
 TEST_P(BreakProgramOnFreedos, ALineForAFileOnADisketteReachesItAndNothingStands) {
     const program_case &c = GetParam();
     freedos::run r(std::string(c.name) + "_into_a_file");
     r.program(c.file).program("BRKSTEP.COM").program("HELLO.COM").date("2000-01-01").timeout(40);
     r.command(c.file).command("BRKSTEP.COM n - 3 > F.TXT").keys_after(c.report, 1500, "Ctrl-Break");
+    go_on_with_the_batch(r, c);
     r.command("HELLO.COM");
     const freedos::result out = r.go();
     ASSERT_EQ(out.status, freedos::ok) << out.describe();
     const std::string file = out.file("F.TXT");
     EXPECT_EQ(file.substr(0, date_line.size()), date_line) << "the line first: BRKSTEP's own text comes at its end\n"
                                                             << file;
-    EXPECT_NE(file.find("BRKSTEP: waiting\r\n"), std::string::npos) << file;
+    EXPECT_EQ(file.find("BRKSTEP: waiting\r\n") != std::string::npos, !c.passes_on) << file;
     EXPECT_NE(out.console.find("hello\r\nworld\r\n"), std::string::npos) << out.console;
 }
 
-// tickhorn installed first, then the break program, then KEYS waiting for a
-// key inside DOS (InDOS set: the handler's wait follows the timer chip)
-// while a break comes: the timer's ticks come through the tone's wait, so
-// tickhorn's tones start every 108 ticks all along, before and after the
-// break (one second lost to the clock would show as 126, brkbell's 100 ms
-// as 110).
+// tickhorn installed first (so that the break's timer vector keeps it),
+// then the break program, then KEYS waiting for a key inside DOS (InDOS
+// set: the handler's wait follows the timer chip) while a break comes: the
+// timer's ticks come through the tone's wait, so tickhorn's tones start
+// every 108 ticks all along, before and after the break (one second lost to
+// the clock would show as 126, brkbell's 100 ms as 110).  tickhorn at
+// number 1 behind IDHOLD, which is unloaded again: brkbell, which shares
+// tickhorn's signature, installs at the free 0 without meeting it.
 TEST_P(BreakProgramOnFreedos, TheTimerTicksThroughTheTonesWaitAndATickBeeperKeepsItsRhythm) {
     const program_case &c = GetParam();
     freedos::run r(std::string(c.name) + "_ticks_through");
-    r.program("TICKHORN.COM").program(c.file).program("KEYS.COM").date("2000-01-01").timeout(60);
-    r.command("TICKHORN.COM").command(c.file).command("KEYS.COM");
-    r.keys_after(c.second_report, 3000, "Ctrl-Break").keys_after(date_line.substr(0, 10), 9000, "q");
+    r.program("TICKHORN.COM").program(c.file).program("KEYS.COM").program("IDHOLD.COM").date("2000-01-01").timeout(60);
+    r.command("IDHOLD.COM").command("TICKHORN.COM").command("IDHOLD.COM").keys_after("terminate?", 300, "u");
+    r.command(c.file).command("KEYS.COM").keys_after(c.report, 3000, "Ctrl-Break");
+    // KEYS reads its "q", or the kernel ended it by the break passed on.
+    if (c.passes_on) go_on_with_the_batch(r, c, 9000);
+    else r.keys_after(date_line.substr(0, 10), 9000, "q");
     const freedos::result out = r.go();
     ASSERT_EQ(out.status, freedos::ok) << out.describe();
     const unsigned horn = test_support::divisor_of(2000), bell = test_support::divisor_of(c.hz);
@@ -200,7 +215,7 @@ TEST_P(BreakProgramOnFreedos, TheTimerTicksThroughTheTonesWaitAndATickBeeperKeep
         if (t.divisor == horn && (starts.empty() || t.start_tick - starts.back() > 100)) starts.push_back(t.start_tick);
     }
     EXPECT_TRUE(broke) << "the break's tone sounded";
-    ASSERT_GE(starts.size(), 4u);
+    ASSERT_GE(starts.size(), 3u) << "two periods, the break in one of them";
     for (size_t k = 1; k < starts.size(); ++k)
         EXPECT_NEAR(starts[k] - starts[k - 1], 108.0, freedos_timing::tick_error) << "tone " << k;
 }
