@@ -75,12 +75,12 @@ std::string result::describe() const {
 run::run(const std::string &name, const fs::path &work_dir, const fs::path &dos_dir)
     : folder_(work_dir / name), dos_dir_(dos_dir) {
     fs::remove_all(folder_);
-    fs::create_directories(folder_ / "c");
+    fs::create_directories(folder_ / "b");
 }
 
 run &run::program(const std::string &name_or_path, const std::string &as) {
     const fs::path from = name_or_path.find('/') == std::string::npos ? dos_dir_ / name_or_path : fs::path(name_or_path);
-    const fs::path to = folder_ / "c" / (as.empty() ? from.filename().string() : as);
+    const fs::path to = folder_ / "b" / (as.empty() ? from.filename().string() : as);
     fs::create_directories(to.parent_path());
     // A missing file is left to the runner, which reports it by name.
     std::error_code ec;
@@ -89,7 +89,7 @@ run &run::program(const std::string &name_or_path, const std::string &as) {
 }
 
 run &run::write(const std::string &name, const std::string &bytes) {
-    const fs::path to = folder_ / "c" / name;
+    const fs::path to = folder_ / "b" / name;
     fs::create_directories(to.parent_path());
     std::ofstream(to, std::ios::binary) << bytes;
     return *this;
@@ -137,12 +137,12 @@ result run::go() const {
     result r;
     r.folder = folder_;
     r.recorded = record_;
-    const fs::path c = folder_ / "c";
+    const fs::path b = folder_ / "b";
     // The drive is copied back into a fresh folder, then put in its place:
     // a file a command deleted is gone afterwards too.
-    const fs::path out = folder_ / "c.out";
+    const fs::path out = folder_ / "b.out";
     fs::remove_all(out);
-    std::vector<std::string> argv = {FREEDOS_RUN, "--drive",  c,
+    std::vector<std::string> argv = {FREEDOS_RUN, "--drive",  b,
                                      "--out",     out,        "--console",
                                      folder_ / "console.txt", "--screen",
                                      folder_ / "screen.txt",  "--codes",
@@ -162,8 +162,8 @@ result run::go() const {
     r.console = read_all(folder_ / "console.txt");
     r.screen = read_all(folder_ / "screen.txt");
     if (fs::exists(out)) {
-        fs::remove_all(c);
-        fs::rename(out, c);
+        fs::remove_all(b);
+        fs::rename(out, b);
     }
     std::istringstream codes(read_all(folder_ / "codes.txt"));
     std::string line;

@@ -63,11 +63,11 @@ struct result {
     std::string console;           // each command's text, one after another
     std::string screen;            // the final text screen, one line per row
     std::vector<command_end> commands;
-    std::filesystem::path folder;  // the run's folder; C: after the run is drive()
+    std::filesystem::path folder;  // the run's folder; B: after the run is drive()
     bool recorded = false;
 
-    std::filesystem::path drive() const { return folder / "c"; }
-    // A file of C: after the run (name with '/' between folders); empty if
+    std::filesystem::path drive() const { return folder / "b"; }
+    // A file of B: after the run (name with '/' between folders); empty if
     // there is none.
     std::string file(const std::string &name) const;
     // The speaker's tones from the trace (every run has them).
@@ -91,10 +91,10 @@ public:
 #endif
 
     // Puts a built DOS program (a name such as "TICKHORN.COM", found among
-    // the built programs) or any host file (a path with a '/') on C:, under
+    // the built programs) or any host file (a path with a '/') on B:, under
     // its own name or `as` (a DOS 8.3 name, folders with '/').
     run &program(const std::string &name_or_path, const std::string &as = "");
-    // Writes a file of the given bytes onto C:.
+    // Writes a file of the given bytes onto B:.
     run &write(const std::string &name, const std::string &bytes);
     // One command line at the DOS prompt; the commands run in order.
     run &command(const std::string &line);

@@ -650,7 +650,10 @@ async function runMachine(o, tmp, files, abortSignal) {
         "-machine", "pc,pcspk-audiodev=snd0",
         ...(o.wav ? ["-audiodev", "wav,id=snd0,path=speaker.wav", "-device", "adlib,audiodev=snd0"]
                   : ["-audiodev", "none,id=snd0"]),
-        ...(o.icount !== null ? ["-icount", `shift=${o.icount}`] : []),
+        // FREEDOS_RUN_ICOUNT: other -icount settings, for measuring them
+        // (README.md).
+        ...(process.env.FREEDOS_RUN_ICOUNT ? ["-icount", process.env.FREEDOS_RUN_ICOUNT]
+            : o.icount !== null ? ["-icount", `shift=${o.icount}`] : []),
         "-rtc", `base=${o.date},clock=vm`,
         "-drive", "file=a.img,format=raw,if=floppy,index=0",
         "-drive", "file=b.img,format=raw,if=floppy,index=1",
@@ -757,6 +760,7 @@ async function runMachine(o, tmp, files, abortSignal) {
     let vram = undefined;
     let snapshots = 0, lastRead = -Infinity;
     const readScreen = async () => {
+        const requested = hostNow();
         const bdaFile = path.join(tmp, "bda.bin"), videoFile = path.join(tmp, "video.bin");
         if (vram === undefined) {
             vram = null;
@@ -785,9 +789,12 @@ async function runMachine(o, tmp, files, abortSignal) {
         const t = hostNow();
         const text = commandText(dump);
         // Text the BIOS wrote moved the cursor: the screen changed at the
-        // last move since the screen was read before.
+        // last move since the screen was read before (QEMU may have read
+        // that one at any time until it answered), as far as the trace has
+        // come to the time of this one.
+        await waitFor(() => trace.lastHost >= requested, Date.now() + 20, 2);
         const moved = trace.cursorMovedAt(lastRead, t);
-        lastRead = t;
+        lastRead = requested;
         ++snapshots;
         return { command: running, lines: text.lines, row: text.row, col: text.col, t, shown: moved !== null ? moved : t, dump, text };
     };
@@ -819,10 +826,8 @@ async function runMachine(o, tmp, files, abortSignal) {
         let seen = "";
         try { seen = screenText((await readScreen()).dump).trim().split("\n").slice(-3).join(" / "); } catch (e) { /* none */ }
         result.status = EXIT.no_start;
-        result.messages.push(Date.now() >= deadline
-            ? `FreeDOS did not come to the first command within the timeout of ${o.timeout} s${seen ? `; the screen: ${seen}` : ""}`
-            : `FreeDOS did not come to the first command within 30 s${seen ? `; the screen: ${seen}` : ""}`);
-        if (Date.now() >= deadline) result.status = EXIT.timeout;
+        result.messages.push(`FreeDOS did not come to the first command within ${Date.now() >= deadline ? `the timeout of ${o.timeout}` : "30"} s` +
+                             (seen ? `; the screen: ${seen}` : ""));
         await finish();
         return result;
     }
@@ -835,6 +840,7 @@ async function runMachine(o, tmp, files, abortSignal) {
     // more than as many as there were before it, and on a screen of a later
     // command (cleared by the mark) every one.
     let typedGroups = 0, typedPrompt = 0, typingDone = false, lastTyped = null;
+
     const typeKeys = async (names) => {
         for (const name of names) {
             if (exited || quitting) return;
@@ -965,6 +971,7 @@ async function runMachine(o, tmp, files, abortSignal) {
     result.boot = { hostMs: started.t - qemuStart, machineMs: t0 };
     result.snapshots = snapshots;
     result.traceLines = trace.lines;
+
     result.spans = [];
     for (let k = 1; k <= n; ++k) {
         const b = marks.find((f) => f.kind === "B" && f.index === k), e = ends[k];
