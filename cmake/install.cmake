@@ -5,10 +5,12 @@
 #   lib/libdoskit.a         the kit
 #   lib/cmake/doskit/       the package (find_package(doskit)): dos_program()
 #                           (dos.cmake) and the linker scripts
-#   bin/                    dosrun (the PC bench), tonecap, dosbox-run and
-#                           dosbox-x-run
+#   bin/                    dosrun (the PC bench), tonecap, dosbox-run,
+#                           dosbox-x-run and freedos-run
 #   share/doskit/dosbox-x/  what dosbox-x-run runs: the runner, its npm
 #                           package files and their install
+#   share/doskit/freedos/   what freedos-run runs
+#   share/doskit/runner-common/  what both runners share
 #   share/doskit/           the guide and the examples
 set(package_dir lib/cmake/doskit)
 
@@ -35,6 +37,13 @@ install(FILES ${dosbox_x}/runner.js ${dosbox_x}/package.json ${dosbox_x}/package
   DESTINATION share/doskit/dosbox-x)
 install(CODE "file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
   file(CREATE_LINK ../share/doskit/dosbox-x/dosbox-x-run \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/dosbox-x-run\" SYMBOLIC)")
+# freedos-run the same way; both runners take what they share from
+# ../runner-common beside their own folder.
+install(FILES ${PROJECT_SOURCE_DIR}/tools/runner-common/runner_common.js DESTINATION share/doskit/runner-common)
+set(freedos ${PROJECT_SOURCE_DIR}/tools/freedos)
+install(PROGRAMS ${freedos}/freedos-run DESTINATION share/doskit/freedos)
+install(FILES ${freedos}/runner.js ${freedos}/README.md DESTINATION share/doskit/freedos)
+install(CODE "file(CREATE_LINK ../share/doskit/freedos/freedos-run \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/freedos-run\" SYMBOLIC)")
 
 install(FILES ${PROJECT_SOURCE_DIR}/doc/resident-guide.md DESTINATION share/doskit)
 # The examples without the list that builds them in this tree.

@@ -7,6 +7,8 @@
 const fs = require("fs");
 const path = require("path");
 const { spawnSync } = require("child_process");
+const { UsageError, keyStroke, number, keyGroup, checkDate, driveSources, screenText } =
+    require(path.join(__dirname, "..", "runner-common", "runner_common.js"));
 
 const USAGE = `usage: dosbox-x-run [options] [--] COMMAND...
 
@@ -112,7 +114,8 @@ function topFrame(e, modules) {
 }
 
 // --- key names -------------------------------------------------------------
-// The package takes GLFW key codes.
+// The package takes GLFW key codes; the key names and their strokes are the
+// runners' shared ones (tools/runner-common).
 const GLFW = {
     space: 32, apostrophe: 39, comma: 44, minus: 45, period: 46, slash: 47, semicolon: 59, equal: 61,
     lbracket: 91, backslash: 92, rbracket: 93, grave: 96,
@@ -120,48 +123,22 @@ const GLFW = {
     down: 264, up: 265, pgup: 266, pgdn: 267, home: 268, end: 269, pause: 284, f1: 290,
     shift: 340, ctrl: 341, alt: 342,
 };
-const UNSHIFTED = { "-": "minus", "=": "equal", "[": "lbracket", "]": "rbracket", ";": "semicolon",
-    "'": "apostrophe", "`": "grave", "\\": "backslash", ".": "period", "/": "slash", " ": "space" };
-const SHIFTED = "!@#$%^&*()_+{}:\"~|<>?";
-const SHIFTED_BASE = "1234567890-=[];'`\\,./";
-const NAMED = { Enter: "enter", Esc: "esc", Space: "space", Tab: "tab", Backspace: "backspace",
-    Comma: "comma", Up: "up", Down: "down", Left: "left", Right: "right", Home: "home", End: "end",
-    PgUp: "pgup", PgDn: "pgdn", Ins: "ins", Del: "del", Pause: "pause" };
+const glfwCode = (key) => {
+    if (/^[a-z0-9]$/.test(key)) return key.toUpperCase().charCodeAt(0);
+    const f = /^f([0-9]+)$/.exec(key);
+    return f ? GLFW.f1 + Number(f[1]) - 1 : GLFW[key];
+};
 
 // The GLFW codes of one key name, modifiers first; null for an unknown name.
 function keyCodes(name) {
-    if (name === "Ctrl-Break") return [GLFW.ctrl, GLFW.pause];
-    if (NAMED[name]) return [GLFW[NAMED[name]]];
-    let m = /^F([1-9]|1[0-2])$/.exec(name);
-    if (m) return [GLFW.f1 + Number(m[1]) - 1];
-    m = /^(Ctrl|Alt)-([A-Z])$/.exec(name);
-    if (m) return [m[1] === "Ctrl" ? GLFW.ctrl : GLFW.alt, m[2].charCodeAt(0)];
-    if (name.length !== 1) return null;
-    if (/[a-z0-9]/.test(name)) return [name.toUpperCase().charCodeAt(0)];
-    if (/[A-Z]/.test(name)) return [GLFW.shift, name.charCodeAt(0)];
-    if (UNSHIFTED[name]) return [GLFW[UNSHIFTED[name]]];
-    const s = SHIFTED.indexOf(name);
-    if (s >= 0) return [GLFW.shift, ...keyCodes(SHIFTED_BASE[s])];
-    return null;
+    const stroke = keyStroke(name);
+    return stroke && stroke.map(glfwCode);
 }
 
 // --- arguments -------------------------------------------------------------
-class UsageError extends Error {}
-
 function parseArgs(argv) {
     const o = { files: [], drive: null, out: null, console: null, screen: null, wav: null, log: null,
         keys: [], keyGap: 40, timeout: 60, tail: 300, cycles: 3000, cpu: "386", date: "2024-03-15", commands: [], help: false };
-    const number = (v, what) => {
-        if (!/^[0-9]+(\.[0-9]+)?$/.test(v)) throw new UsageError(`${what} wants a number, not "${v}"`);
-        return Number(v);
-    };
-    const keyGroup = (v, what) => {
-        const colon = v.indexOf(":");
-        if (colon < 0) throw new UsageError(`${what} wants MS:KEYS, not "${v}"`);
-        const names = v.slice(colon + 1).split(",");
-        for (const n of names) if (!keyCodes(n)) throw new UsageError(`unknown key name "${n}" (see --help)`);
-        return { ms: number(v.slice(0, colon), what), names };
-    };
     for (let i = 0; i < argv.length; ++i) {
         const a = argv[i];
         const value = () => {
@@ -183,14 +160,7 @@ function parseArgs(argv) {
         else if (a === "--timeout") o.timeout = number(value(), a);
         else if (a === "--tail") o.tail = number(value(), a);
         else if (a === "--cycles") o.cycles = number(value(), a);
-        else if (a === "--date") {
-            o.date = value();
-            const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(o.date);
-            const [y, mo, d] = m ? [Number(m[1]), Number(m[2]), Number(m[3])] : [0, 0, 0];
-            const real = new Date(Date.UTC(y, mo - 1, d));
-            if (!m || y < 1980 || y > 2099 || real.getUTCMonth() !== mo - 1 || real.getUTCDate() !== d)
-                throw new UsageError(`--date wants a date YYYY-MM-DD from 1980 to 2099, not "${o.date}"`);
-        }
+        else if (a === "--date") o.date = checkDate(value());
         else if (a === "--cpu") {
             o.cpu = value();
             if (!CPU_TYPES.includes(o.cpu)) throw new UsageError(`unknown processor type "${o.cpu}" (see --help)`);
@@ -206,28 +176,9 @@ function parseArgs(argv) {
 // Files as the package takes them: {path, contents}, with '/' between folders.
 function driveFiles(o) {
     const files = new Map();
-    const add = (name, from) => {
-        if (!fs.existsSync(from) || !fs.statSync(from).isFile()) throw new UsageError(`no such file: ${from}`);
-        // A copy: a Buffer may be a view into a larger pool, and the package
-        // sends the whole underlying buffer.
-        files.set(name.replace(/\\/g, "/"), new Uint8Array(fs.readFileSync(from)));
-    };
-    if (o.drive) {
-        if (!fs.existsSync(o.drive) || !fs.statSync(o.drive).isDirectory()) throw new UsageError(`no such folder: ${o.drive}`);
-        const walk = (dir, prefix) => {
-            for (const e of fs.readdirSync(dir, { withFileTypes: true })) {
-                const p = path.join(dir, e.name);
-                if (e.isDirectory()) walk(p, prefix + e.name + "/");
-                else if (e.isFile()) add(prefix + e.name, p);
-            }
-        };
-        walk(o.drive, "");
-    }
-    for (const f of o.files) {
-        const eq = f.indexOf("=");
-        const from = eq < 0 ? f : f.slice(0, eq);
-        add(eq < 0 ? path.basename(from) : f.slice(eq + 1), from);
-    }
+    // A copy: a Buffer may be a view into a larger pool, and the package
+    // sends the whole underlying buffer.
+    for (const [name, from] of driveSources(o.drive, o.files)) files.set(name, new Uint8Array(fs.readFileSync(from)));
     return files;
 }
 
@@ -267,27 +218,6 @@ const SCREEN_DUMP_COM = Buffer.from(
     Buffer.from("SCREEN.$$$\0", "latin1").toString("hex"), "hex");
 const SCREEN_DUMP = "SCRDUMP$.COM";
 const SCREEN_FILE = "SCREEN.$$$";
-
-// The text screen from a dump: the active page, `rows` lines of `columns`
-// characters (code page 437 bytes kept as Latin-1), trailing blanks dropped.
-function screenText(dump) {
-    const bda = dump.subarray(0, 256), video = dump.subarray(256);
-    const columns = bda[0x4a] | (bda[0x4b] << 8) || 80;
-    const rows = (bda[0x84] || 24) + 1;
-    const start = bda[0x4e] | (bda[0x4f] << 8);
-    const lines = [];
-    for (let r = 0; r < rows; ++r) {
-        let line = "";
-        for (let c = 0; c < columns; ++c) {
-            const at = start + (r * columns + c) * 2;
-            const ch = at < video.length ? video[at] : 32;
-            line += String.fromCharCode(ch === 0 ? 32 : ch);
-        }
-        lines.push(line.replace(/ +$/, ""));
-    }
-    while (lines.length && lines[lines.length - 1] === "") lines.pop();
-    return lines.join("\n") + "\n";
-}
 
 // --- WAV -------------------------------------------------------------------
 function wavFile(chunks, rate) {

@@ -1,0 +1,49 @@
+// What a run in FreeDOS under QEMU can be held to in time: one bound for each
+// quantity the tests read from the trace of the speaker or get from keys
+// typed by time, shared by every FreeDOS test, and why these bounds.
+//
+// The runner starts QEMU with -icount shift=8 (tools/freedos/runner.js): the
+// machine's clock counts the instructions, 256 ns each, so the machine runs
+// 3.9 million instructions a second of its own time, and a host that holds
+// QEMU back holds that time back with it.  The timer, the BIOS tick, the DOS
+// time and the speaker all follow it; the runner reads the machine's time
+// from QEMU's trace (IRQ 0's edges, and every count a program reads from
+// timer channel 0) and types keys by it.  Measured (QEMU 7.2, FreeDOS kernel
+// 2042, a machine of 15 cores; idle, with 15 and with 45 busy processes
+// beside the run):
+//   - tickhorn's tones lasted 36.00 ticks (35.99 to 36.00) and its silences
+//     72.00 ticks, at divisor 596, in every one; the BIOS tick count moved
+//     by as many ticks as the trace had edges;
+//   - KEYTIME's keys, typed 300 ms after each "mark N", came 298 to 308 ms
+//     after the mark by its own timer, and its tones lasted 0.9 to 3.9 ms
+//     longer in the trace than its own reading (the code between its last
+//     reading of the timer and switching the speaker off, BIOS key checks
+//     among it, at 3.9 million instructions a second).
+// Without -icount (the machine's time is the host's) the same runs with 45
+// busy processes gave tones of 35.90 and 36.71 ticks, a silence of 72.10,
+// two ticks fewer counted by the BIOS than the timer gave, and keys 14 to
+// 25 ms late: the bounds below would not hold there.
+#pragma once
+
+#include "tests/support/timer_clock.h"
+
+namespace freedos_timing {
+
+// One timer tick, and what the speaker plays for sound(hz).
+using test_support::played_hz;
+using test_support::tick_ms;
+
+// How far a tone's length, or a silence's, counted in ticks may be from the
+// ticks a handler on the timer made it: far under one tick, so that a count
+// cannot pass for the next one.
+constexpr double tick_error = 0.05;
+
+// How far the trace's length of a tone that a program timed by timer
+// channel 0 may be from what the program read (the program's own code after
+// its last reading is in it).
+constexpr double timer_error_ms = 6.0;
+
+// How far from its time a typed key may reach the program.
+constexpr double key_error_ms = 50.0;
+
+}  // namespace freedos_timing
