@@ -31,6 +31,8 @@ const std::string date_line = "01.01.2000\r\n";
 // starts: polling the DOS time (WAITSEC), following the BIOS tick count
 // (BRKSTEP with no steps, which prints its records after its wait), or
 // waiting for a key in function 07h (KEYS, which then reads "a" and "q").
+// The waits last six seconds: the break comes well inside them, wherever
+// the screen showed the text it follows.
 struct front_case {
     const char *name;
     const char *command;
@@ -40,8 +42,8 @@ struct front_case {
 };
 
 const front_case fronts[] = {
-    {"inside_dos", "WAITSEC.COM 3", nullptr, nullptr, "", ""},
-    {"outside_dos", "BRKSTEP.COM n - 3", "BRKSTEP: waiting", nullptr, "BRKSTEP: waiting\r\n",
+    {"inside_dos", "WAITSEC.COM 6", nullptr, nullptr, "", ""},
+    {"outside_dos", "BRKSTEP.COM n - 6", "BRKSTEP: waiting", nullptr, "BRKSTEP: waiting\r\n",
      "\r\nBRKSTEP: flag before 00, INT 23h 0 at the first line, 0 at the end of the wait;\r\n"
      "INT 1Bh entries 0\r\n"
      "INT 23h 0 after the steps, 0 after printing\r\n"},
@@ -174,7 +176,7 @@ TEST_P(BreakProgramOnFreedos, ALineForAFileOnADisketteReachesItAndNothingStands)
     const program_case &c = GetParam();
     freedos::run r(std::string(c.name) + "_into_a_file");
     r.program(c.file).program("BRKSTEP.COM").program("HELLO.COM").date("2000-01-01").timeout(40);
-    r.command(c.file).command("BRKSTEP.COM n - 3 > F.TXT").keys_after(c.report, 1500, "Ctrl-Break");
+    r.command(c.file).command("BRKSTEP.COM n - 6 > F.TXT").keys_after(c.report, 1500, "Ctrl-Break");
     go_on_with_the_batch(r, c);
     r.command("HELLO.COM");
     const freedos::result out = r.go();
