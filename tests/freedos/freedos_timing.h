@@ -14,15 +14,17 @@
 //   - tickhorn's tones lasted 36.00 ticks (35.99 to 36.00) and its silences
 //     72.00 ticks, at divisor 596, in every one; the BIOS tick count moved
 //     by as many ticks as the trace had edges;
-//   - KEYTIME's keys, typed 300 ms after each "mark N", came 298 to 308 ms
-//     after the mark by its own timer, and its tones lasted 0.9 to 3.9 ms
-//     longer in the trace than its own reading (the code between its last
-//     reading of the timer and switching the speaker off, BIOS key checks
-//     among it, at 3.9 million instructions a second).
+//   - KEYTIME's keys, typed 300 ms after each "mark N", came 293 to 305 ms
+//     after the mark by its own timer (76 keys), and its tones lasted 0.5 to
+//     3.3 ms longer in the trace than its own reading (the code between its
+//     last reading of the timer and switching the speaker off, a BIOS key
+//     check among it, at 3.9 million instructions a second).
 // Without -icount (the machine's time is the host's) the same runs with 45
-// busy processes gave tones of 35.90 and 36.71 ticks, a silence of 72.10,
-// two ticks fewer counted by the BIOS than the timer gave, and keys 14 to
-// 25 ms late: the bounds below would not hold there.
+// busy processes gave tones of 35.84 ticks, silences of 72.46 and 73.50,
+// 8 ticks fewer counted by the BIOS than the timer gave in 5 s, keys from
+// 26 ms early to 15 ms late and a tone 36 ms longer than the program timed
+// it: the bounds below would not hold there.  All the figures are in
+// tools/freedos/README.md.
 #pragma once
 
 #include "tests/support/timer_clock.h"

@@ -555,19 +555,20 @@ class Trace {
     }
 
     // The tones: each stretch with the speaker on (port 61h bits 0 and 1) at
-    // one divisor, as machine ms.  A new divisor loaded within a millisecond
-    // of switching on is the tone's own (a program may open the gate before
-    // it loads the count).
+    // one divisor, as machine ms.  A new divisor loaded right after switching
+    // on is the tone's own (a program may open the gate before it loads the
+    // count): within a millisecond, or with no point of known time between
+    // the two (their distance then is only the host's).
     tones() {
         const out = [];
         let open = null;
-        const close = (ms) => { if (open) out.push({ ...open, end: ms }); open = null; };
+        const close = (ms) => { if (open) out.push({ start: open.start, divisor: open.divisor, end: ms }); open = null; };
         for (const ev of this.speaker) {
             const ms = this.ms(ev.at);
             if (!ev.on) { close(ms); continue; }
-            if (open && ms - open.start < 1) { open.divisor = ev.divisor; continue; }
+            if (open && (ms - open.start < 1 || (this.icount && ev.at.ta === open.at.ta))) { open.divisor = ev.divisor; continue; }
             close(ms);
-            open = { start: ms, divisor: ev.divisor };
+            open = { start: ms, divisor: ev.divisor, at: ev.at };
         }
         if (open) close(this.ms(this.lastHost));
         return out;
