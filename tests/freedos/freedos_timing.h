@@ -40,6 +40,17 @@ using test_support::tick_ms;
 // cannot pass for the next one.
 constexpr double tick_error = 0.05;
 
+// How far apart in ticks the starts of two tones that a handler on the
+// timer switched on may be from what it counted.  The machine's time runs
+// on while it idles (a halted processor waits for the next timer event by
+// the host's clock), so a tone switched on at a tick that found the
+// machine idle at the prompt can start a little later within that tick:
+// with every core busy tickhorn's first tone, switched on at the first tick
+// after its installation, started 0.2 tick late (35.79 to 36.00 ticks
+// long), the ones after it on time.  Half a tick holds that and still tells
+// 108 ticks from the 110 that a break's 100 ms lost to the clock would give.
+constexpr double rhythm_error_ticks = 0.5;
+
 // How far the trace's length of a tone that a program timed by timer
 // channel 0 may be from what the program read (the program's own code after
 // its last reading is in it).

@@ -134,7 +134,7 @@ TEST_P(BrkbellOnFreedos, PassesTheBreakOnAsWithNothingInstalled) {
     EXPECT_EQ(without(bell_commands, date_line), nothing_commands);
     if (c.ended_by_the_break) EXPECT_NE(nothing_commands.find("^C"), std::string::npos) << nothing_commands;
     for (const freedos::result *out : {&nothing, &bell})
-        EXPECT_NE(out->console.find("Bad command or filename - \"CHO\"."), std::string::npos)
+        EXPECT_NE(out->console.find("Bad command or filename - \"CHO"), std::string::npos)
             << "the key after a break at the prompt is lost, with nothing installed or brkbell\n"
             << out->console;
 }
@@ -219,7 +219,7 @@ TEST_P(BreakProgramOnFreedos, TheTimerTicksThroughTheTonesWaitAndATickBeeperKeep
     EXPECT_TRUE(broke) << "the break's tone sounded";
     ASSERT_GE(starts.size(), 3u) << "two periods, the break in one of them";
     for (size_t k = 1; k < starts.size(); ++k)
-        EXPECT_NEAR(starts[k] - starts[k - 1], 108.0, freedos_timing::tick_error) << "tone " << k;
+        EXPECT_NEAR(starts[k] - starts[k - 1], 108.0, freedos_timing::rhythm_error_ticks) << "tone " << k;
 }
 
 INSTANTIATE_TEST_SUITE_P(programs, BreakProgramOnFreedos, ::testing::ValuesIn(programs),

@@ -60,7 +60,8 @@ TEST_F(TickhornInFreedos, BeepsThePatternUnloadsOnUAndLeavesTheMemoryAsItWas) {
     const auto tones = out.tones();
     ASSERT_EQ(tones.size(), 2u) << "two tones, and none after the unload";
     for (const auto &t : tones) EXPECT_EQ(t.divisor, 596u);
-    EXPECT_NEAR(tones[0].length_ticks, 36, tick_error);
+    // The first tone of a run may start late within its tick (freedos_timing.h).
+    EXPECT_NEAR(tones[0].length_ticks, 36, freedos_timing::rhythm_error_ticks);
     EXPECT_NEAR(tones[1].start_tick - (tones[0].start_tick + tones[0].length_ticks), 72, tick_error);
     EXPECT_LT(tones[1].length_ticks, 36 - tick_error) << "the unload silences the tone it finds";
     std::printf("tickhorn in FreeDOS: %.2f ticks on, %.2f off; unloaded %.2f ticks into the second tone\n",

@@ -105,7 +105,8 @@ TEST_F(CrossProgramInFreedos, ABreakUnderBrkwatchDropsALaterTickhorn) {
     const auto tones = out.tones();
     ASSERT_EQ(tones.size(), 3u) << "tickhorn's first tone, brkwatch's and TONE's, no more";
     EXPECT_EQ(tones[0].divisor, divisor_of(2000));
-    EXPECT_NEAR(tones[0].length_ticks, 36, tick_error);
+    // The first tone of a run may start late within its tick (freedos_timing.h).
+    EXPECT_NEAR(tones[0].length_ticks, 36, freedos_timing::rhythm_error_ticks);
     EXPECT_EQ(tones[1].divisor, divisor_of(1600));
     EXPECT_GT(tones[1].length_ms, test_support::sleep_shortest_ms(1) - timer_error_ms) << "brkwatch's sleep(1)";
     EXPECT_LT(tones[1].length_ms, test_support::sleep_longest_ms(1) + timer_error_ms) << "brkwatch's sleep(1)";
