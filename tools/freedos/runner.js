@@ -634,7 +634,9 @@ function commandText(dump) {
     let text = "";
     for (let r = 0; r < Math.min(row, lines.length); ++r) text += lines[r] + "\r\n";
     if (row < lines.length && col > 0) text += lines[row].slice(0, col).replace(/ +$/, "");
-    return { text, lines, row, col, full: row >= lines.length - 1 && lines[lines.length - 1] !== "" };
+    // On the last row the text may have scrolled: the BIOS keeps the cursor
+    // there once it has.
+    return { text, lines, row, col, full: row >= lines.length - 1 };
 }
 
 // Where `text` shows on a screen: [row, column] of each, in reading order.
@@ -654,6 +656,8 @@ async function runMachine(o, tmp, files, abortSignal) {
     makeDriveA(A, o, tmp);
     makeDriveB(B, files);
 
+    // The machine's time counts instructions unless --icount off.
+    const icount = !!process.env.FREEDOS_RUN_ICOUNT || o.icount !== null;
     const fifo = path.join(tmp, "trace");
     spawnSync("mkfifo", [fifo]);
     if (!fs.existsSync(fifo)) throw new SetupError("mkfifo failed");
@@ -673,7 +677,7 @@ async function runMachine(o, tmp, files, abortSignal) {
         "-chardev", "null,id=e9", "-device", "isa-debugcon,chardev=e9,iobase=0xe9",
         "-qmp", "stdio",
         "-trace", "pic_set_irq", "-trace", "memory_region_ops_write",
-        ...(o.icount !== null && !process.env.FREEDOS_RUN_NO_READS ? ["-trace", "memory_region_ops_read"] : []), "-msg", "timestamp=on", "-D", "trace",
+        ...(icount ? ["-trace", "memory_region_ops_read"] : []), "-msg", "timestamp=on", "-D", "trace",
     ];
     const qemuStart = Date.now();
     const qemu = spawn("qemu-system-i386", qemuArgs, { cwd: tmp, stdio: ["pipe", "pipe", "pipe"] });
@@ -700,9 +704,9 @@ async function runMachine(o, tmp, files, abortSignal) {
                                                            : `QEMU did not start: ${spawnError.message}`);
     }
 
-    const trace = new Trace(o.icount !== null);
-    const marks = [];            // the frames, in order
-    let started = null;          // host ms of the first command's B mark
+    const trace = new Trace(icount);
+    const marks = [];            // the marks of FDMARK$.COM, in order
+    let started = null;          // the first command's B mark
     let running = 0;             // the command whose B mark came last
     const ends = [];             // A frames by command number
     const screens = [];          // every screen seen: {command, lines, cursor, t, shown}
@@ -820,7 +824,8 @@ async function runMachine(o, tmp, files, abortSignal) {
                 const s = await readScreen();
                 const prev = screens[screens.length - 1];
                 if (!prev || prev.command !== s.command || prev.lines.join("\n") !== s.lines.join("\n") ||
-                    prev.row !== s.row || prev.col !== s.col) screens.push(s);
+                    prev.row !== s.row || prev.col !== s.col)
+                    screens.push({ command: s.command, lines: s.lines, row: s.row, col: s.col, t: s.t, shown: s.shown });
                 latest = s;
                 wake();
             } catch (e) {
