@@ -71,13 +71,17 @@ void bios::keyboard_interrupt() {
     else if (scan == scan_right_shift) modifier(shift_right);
     else if (scan == scan_alt) modifier(shift_alt);
     else if (!released && scan == scan_scroll_lock && (shift & shift_ctrl)) {
-        // Ctrl-Break, in the order measured in DOSBox-X with BRKSTEP
-        // (tests/dosboxx/brkstep.cpp): the buffer is emptied, the break flag
-        // set, the 0000h word stored, and DOS told of the break itself, so
-        // that DOS has a break pending whatever the INT 1Bh chain does; then
-        // INT 1Bh is raised with IRQ 1 still in service (bench/rom.cpp).
-        // What DOS then does with the word and the pending break is in
-        // bench/dos_console.cpp.
+        // Ctrl-Break, in the order measured with BRKSTEP
+        // (tests/dosboxx/brkstep.cpp) under SeaBIOS and in DOSBox-X alike:
+        // the buffer is emptied, the break flag set and the 0000h word
+        // stored; then INT 1Bh is raised with interrupts disabled and IRQ 1
+        // still in service (bench/rom.cpp: the EOI after INT 1Bh has
+        // returned), so that keys and further breaks typed meanwhile wait
+        // in the controller, each break getting its INT 1Bh after the one
+        // before.  (SeaBIOS does it at the key's release, the bench at its
+        // press.)  DOSBox-X's BIOS also tells DOS itself (on_ctrl_break),
+        // before INT 1Bh.  What DOS makes of the flag, the word and that
+        // call is in bench/dos_console.cpp.
         clear_keys();
         c.write8(bda::break_flag, uint8_t(c.read8(bda::break_flag) | 0x80));
         put_key(0x0000);

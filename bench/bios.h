@@ -25,7 +25,8 @@ public:
     // The real-time clock reports the machine's calendar.
     bios(machine &m, const calendar &date, bios_options options)
         : m_(m), date_(date), options_(options), keys_(m.cpu()) {}
-    // A Ctrl-Break: the BIOS tells DOS before it raises INT 1Bh.
+    // A Ctrl-Break: the BIOS tells DOS before it raises INT 1Bh (DOSBox-X's
+    // DOS listens; the kernel's has the break flag).
     std::function<void()> on_ctrl_break;
     // Fills the vector table and the data area; `ticks` is the time of day.
     void power_on(uint32_t ticks);

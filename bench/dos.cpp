@@ -10,7 +10,7 @@ dos::dos(machine &m, const std::filesystem::path &drive, calendar &date, key_buf
     : m_(m), date_(date), keys_(keys), memory_(m.cpu()), files_(drive), core_(m),
       handles_(m.cpu(), files_, m.screen()),
       processes_(m, core_, memory_, files_, handles_, on_program_end),
-      console_(m, core_, files_, handles_, processes_, keys, options.break_through_int1bh),
+      console_(m, core_, files_, handles_, processes_, keys, options.breaks),
       file_calls_(m, core_, files_, handles_, processes_, console_, on_store),
       memory_calls_(core_, memory_, processes_),
       system_(m, date) {
@@ -19,6 +19,11 @@ dos::dos(machine &m, const std::filesystem::path &drive, calendar &date, key_buf
     install(memory_calls_);
     install(processes_);
     install(system_);
+    one_console_stack_ = options.breaks == break_model::kernel;
+    // The kernel's shell waits for its command line inside a DOS read, and
+    // its console says it is not at the end of input (IOCTL 4400h: 80D3h).
+    processes_.shell_waits_in_dos(options.breaks == break_model::kernel);
+    if (options.breaks == break_model::kernel) files_.set_console_info(0x80D3);
 }
 
 template <class Area>
@@ -53,12 +58,12 @@ void dos::boot() {
 }
 
 bool dos::exec(const std::string &program, const std::string &stdin_file, const std::string &stdout_file) {
-    if (!processes_.exec(program, stdin_file, stdout_file)) return false;
     // The shell read its command line: keys typed at the prompt, a Ctrl-C
     // or Ctrl-Break among them, were its own, and so is a break DOS still
     // held (the shell's prompt acted on it).
+    console_.shell_meets_break();
+    if (!processes_.exec(program, stdin_file, stdout_file)) return false;
     keys_.clear();
-    console_.forget_break();
     return true;
 }
 
@@ -72,9 +77,29 @@ void dos::log(const dos_call &c) {
 void dos::int21() {
     dos_call c = core_.begin();
     if (c.fresh) log(c);
-    if (const auto &handler = functions_[c.r.ah()]) handler(c);
+    if (c.fresh && one_console_stack_ && reenters_console(c)) {}  // the run fails
+    else if (c.fresh && console_.check_at_entry(c)) {}  // INT 23h raised before the function
+    else if (const auto &handler = functions_[c.r.ah()]) handler(c);
     else core_.refuse(c);
     core_.end(c);
+}
+
+// The kernel runs its console functions, 01h-0Ch, on one stack of their
+// own: one of them called while another waits in DOS (a program's key read,
+// or the shell's at its prompt) overwrites the waiting one's frame.
+// Measured: a 02h from INT 08h while 07h waited, a 09h from INT 1Bh there
+// and at the shell's prompt, each ended in "Invalid Opcode" and a halt.
+// Inside INT 24h the kernel is on another stack.
+bool dos::reenters_console(dos_call &c) {
+    const auto is_console = [](uint8_t f) { return f >= 0x01 && f <= 0x0C; };
+    if (!is_console(c.r.ah()) || core_.critical_error_flag()) return false;
+    std::string waiting;
+    if (const auto f = core_.waiting_function(); f && is_console(*f)) waiting = "function " + hex(*f, 2) + "h waits";
+    else if (processes_.at_prompt()) waiting = "the shell waits for its command line";
+    else return false;
+    core_.fail_run(c, "function " + hex(c.r.ah(), 2) + "h called while " + waiting +
+                          " in DOS: the kernel's functions 01h-0Ch share one stack, and a real PC crashed here");
+    return true;
 }
 
 void dos::after_critical_error() {

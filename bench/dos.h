@@ -28,8 +28,9 @@
 namespace bench {
 
 struct dos_options {
-    // DOS hears of a Ctrl-Break only through INT 1Bh (bench/dos_console.cpp).
-    bool break_through_int1bh = false;
+    // Ctrl-C and Ctrl-Break as a real kernel, DOSBox-X or a DOS that hears
+    // of a break only through INT 1Bh take them (bench/dos_console.cpp).
+    break_model breaks = break_model::kernel;
 };
 
 // One INT 21h call as a program made it (a waiting call counts once).
@@ -63,13 +64,15 @@ public:
     void int21();
     void int20() { processes_.int20(); }
     // The BIOS's keyboard interrupt tells DOS of a Ctrl-Break before it
-    // raises INT 1Bh: DOS holds a break pending (bench/dos_console.cpp).
+    // raises INT 1Bh (DOSBox-X's DOS holds a break of its own from then on).
     void ctrl_break() { console_.ctrl_break(); }
     void int1b() { console_.int1b(); }  // the INT 1Bh the system starts with
     void divide_error() { processes_.divide_error(); }
     void after_ctrl_c() { console_.after_ctrl_c(); }
     void after_critical_error();
     void program_returned() { processes_.program_returned(); }
+    // The shell wakes at its prompt (after an interrupt): it meets a break.
+    void at_prompt_woken() { console_.shell_meets_break(); }
 
     // Observation.
     const std::string &transcript() const { return handles_.transcript(); }
@@ -95,6 +98,7 @@ private:
     template <class Area>
     void install(Area &area);
     void log(const dos_call &c);
+    bool reenters_console(dos_call &c);
 
     machine &m_;
     calendar &date_;
@@ -110,6 +114,7 @@ private:
     dos_system system_;
     // The INT 21h functions: an empty slot is a function the bench does not provide.
     std::function<void(dos_call &)> functions_[256];
+    bool one_console_stack_ = false;  // the kernel's: a console call while another waits fails
     static constexpr size_t max_logged_calls = 1000000;
     std::vector<dos_call_record> call_log_;
     uint64_t calls_by_function_[256] = {};

@@ -10,35 +10,69 @@
 
 namespace bench {
 
-// Ctrl-C and Ctrl-Break, as measured in DOSBox-X with BRKSTEP
-// (tests/dosboxx/brkstep.cpp):
+// Ctrl-C and Ctrl-Break, three ways (break_model).  What the BIOS does
+// first is the same in all three (bench/bios.cpp): the key buffer emptied
+// but for the word 0000h, the break flag (0040:0071 bit 7) set, INT 1Bh
+// raised with IRQ 1 in service.
 //
-// - A Ctrl-Break: the BIOS empties the key buffer, sets the break flag,
-//   stores the word 0000h and tells DOS, which from then on holds a break
-//   pending, whatever the INT 1Bh chain does (bench/bios.cpp); the INT 1Bh
-//   the system starts with only clears the break flag again.
+// The kernel's (the default), as measured with BRKSTEP
+// (tests/dosboxx/brkstep.cpp; the transcript is tests/bench/data/
+// freedos-brkstep.txt) on a FreeDOS kernel (2042) under SeaBIOS:
+//
+// - DOS holds no break of its own: its pending break is the break flag.
+//   The INT 1Bh the system starts with (DOS's) sets the flag; a handler
+//   that clears it has taken the break away, and one that never reaches
+//   DOS's leaves the BIOS's flag all the same.
+// - At the entry of a call DOS checks for a break: for every function but
+//   25h, 33h, 35h, 50h, 51h and 62h while BREAK is ON (the default), for
+//   01h-05h and 08h-0Bh also while it is OFF; nested calls too (one made
+//   inside INT 1Bh while the program waits in 07h).  A break there is the
+//   flag set, or a Ctrl-C as the console's next key.  DOS takes it: "^C"
+//   CR LF on the console, the flag cleared, the key buffer emptied (keys
+//   typed ahead are lost), INT 23h raised with the caller's registers; a
+//   handler that returns with IRET gets the call again, one that asks to
+//   end the program ends it.
+// - Output to the console (02h, 06h with a character, 09h, 40h with bytes)
+//   checks the same way whatever BREAK says; 40h to a file does not.
+// - Console reads skip the word 0000h (taking it out of the buffer), in
+//   the status checks (06h, 0Bh) too.  A read with the flag set gives 03h
+//   and takes no key, also while it waits for one (it ends there); so does
+//   06h, when a key is there.  07h and 06h return that 03h and leave the
+//   flag; 01h and 08h take a 03h, the flag's or a Ctrl-C key's, as the
+//   break above.
+// - The shell at its prompt waits inside a DOS read (InDOS 1): a break
+//   there is shown as "^C" and taken, and so is one a program left set.
+//
+// DOSBox-X's (pc_config::dosbox_x_break), as measured there with BRKSTEP
+// (tests/dosboxx/break_steps_test.cpp):
+//
+// - The BIOS tells DOS of a Ctrl-Break itself, and from then on DOS holds a
+//   break pending, whatever the INT 1Bh chain does; the INT 1Bh the system
+//   starts with only clears the break flag again.
 // - DOS acts on the pending break at the next output to the console:
 //   functions 02h, 06h with a character, 09h, and 40h with bytes for the
 //   console device.  It raises INT 23h there, showing nothing; a handler
 //   that returns lets the call go on, one that asks to end the program gets
 //   "^C" shown and the program ended.  Reads, 0Bh, 2Ch, output to a file
 //   and a write of no bytes leave the break pending, past the end of the
-//   program too (here the shell takes it at its prompt, dos_process.cpp).
+//   program too (here the shell takes it at its prompt).
 // - The word 0000h is read by functions 01h, 06h, 07h and 08h as 03h,
 //   which 01h and 08h, the checking reads, take for a Ctrl-C: "^C" shown
 //   and INT 23h raised.  (There the echo of 01h is an output that meets a
 //   pending break first; the bench leaves that out.)
 // - A Ctrl-C key (03h) at the head of the buffer is taken and acted on, with
 //   "^C" shown, by each call that checks: the output calls, 0Bh, 01h, 08h.
+//   BREAK is OFF at the start.
 //
 // With pc_config::break_through_int1bh, DOS hears of a Ctrl-Break only
 // when INT 1Bh reaches its own handler; the next console read gives it as
 // 03h, the next call that checks acts on it with "^C" shown, and the word
-// 0000h is skipped.
+// 0000h is skipped.  Otherwise as DOSBox-X's.
 
 namespace {
 constexpr uint16_t break_word = 0x0000;  // what the BIOS stores for a Ctrl-Break
 constexpr uint8_t ctrl_c = 0x03;
+constexpr uint8_t break_bit = 0x80;      // of the break flag
 }  // namespace
 
 const std::vector<dos_function<dos_console>> dos_console::functions = {
@@ -55,20 +89,69 @@ const std::vector<dos_function<dos_console>> dos_console::functions = {
 // ---------------------------------------------------------------- breaks
 
 void dos_console::ctrl_break() {
-    if (!break_through_int1bh_) break_pending_ = true;
+    if (model_ == break_model::dosbox_x) break_pending_ = true;
 }
 
 void dos_console::int1b() {
-    if (break_through_int1bh_) {
-        break_pending_ = true;
+    cpu &c = m_.cpu();
+    switch (model_) {
+    case break_model::kernel: c.write8(bda::break_flag, uint8_t(c.read8(bda::break_flag) | break_bit)); break;
+    case break_model::dosbox_x: c.write8(bda::break_flag, uint8_t(c.read8(bda::break_flag) & ~break_bit)); break;
+    case break_model::through_int1bh: break_pending_ = true; break;
+    }
+}
+
+bool dos_console::break_flag() const { return m_.cpu().read8(bda::break_flag) & break_bit; }
+
+void dos_console::skip_break_words() {
+    while (keys_.peek() == break_word) keys_.take();
+}
+
+bool dos_console::kernel_sees_break() {
+    if (break_flag()) return true;
+    skip_break_words();
+    const auto key = keys_.peek();
+    return key && (*key & 0xFF) == ctrl_c;
+}
+
+void dos_console::take_break(dos_call &c) {
+    cpu &cp = m_.cpu();
+    cp.write8(bda::break_flag, uint8_t(cp.read8(bda::break_flag) & ~break_bit));
+    keys_.clear();
+    last_read_extended_ = false;
+    raise_ctrl_c(c, true);
+}
+
+bool dos_console::check_at_entry(dos_call &c) {
+    if (model_ != break_model::kernel) return false;
+    const uint8_t f = c.r.ah();
+    if (f == 0x25 || f == 0x33 || f == 0x35 || f == 0x50 || f == 0x51 || f == 0x62) return false;
+    const bool always = (f >= 0x01 && f <= 0x05) || (f >= 0x08 && f <= 0x0B);
+    if (!always && !break_checking_) return false;
+    if (!kernel_sees_break()) return false;
+    take_break(c);
+    return true;
+}
+
+void dos_console::shell_meets_break() {
+    if (model_ != break_model::kernel) {
+        break_pending_ = false;
         return;
     }
-    cpu &c = m_.cpu();
-    c.write8(bda::break_flag, uint8_t(c.read8(bda::break_flag) & 0x7F));
+    if (!break_flag()) return;
+    handles_.console_text("^C\r\n");
+    cpu &cp = m_.cpu();
+    cp.write8(bda::break_flag, uint8_t(cp.read8(bda::break_flag) & ~break_bit));
+    keys_.clear();
 }
 
 bool dos_console::check_ctrl_c(dos_call &c) {
-    if (break_through_int1bh_ && break_pending_) {
+    if (model_ == break_model::kernel) {
+        if (!kernel_sees_break()) return false;
+        take_break(c);
+        return true;
+    }
+    if (model_ == break_model::through_int1bh && break_pending_) {
         break_pending_ = false;
         raise_ctrl_c(c, true);
         return true;
@@ -81,7 +164,7 @@ bool dos_console::check_ctrl_c(dos_call &c) {
 }
 
 bool dos_console::output_meets_break(dos_call &c) {
-    if (break_through_int1bh_ || !break_pending_) return false;
+    if (model_ != break_model::dosbox_x || !break_pending_) return false;
     break_pending_ = false;
     raise_ctrl_c(c, false);
     return true;
@@ -126,11 +209,22 @@ void dos_console::after_ctrl_c() {
 
 bool dos_console::stdin_is_console() const { return handles_.is_console(processes_.current_psp(), 0); }
 
-void dos_console::write_out(const std::vector<uint8_t> &bytes) { handles_.write(processes_.current_psp(), 1, bytes); }
+bool dos_console::write_out(dos_call &c, const std::vector<uint8_t> &bytes) {
+    if (const auto e = handles_.entry_of(processes_.current_psp(), 1); e && on_disk(*e) && !core_.disk_transfer(c))
+        return false;
+    handles_.write(processes_.current_psp(), 1, bytes);
+    return true;
+}
+
+bool dos_console::on_disk(uint8_t entry) const {
+    const open_file &f = files_.entry(entry);
+    return !f.console && !f.null_device;
+}
 
 bool dos_console::read_redirected(dos_call &c, uint8_t &byte) {
     const auto e = handles_.entry_of(processes_.current_psp(), 0);
     if (!e) { core_.fail_run(c, "standard input is closed"); return false; }
+    if (on_disk(*e) && !core_.disk_transfer(c)) return false;
     if (files_.read(*e, &byte, 1) == 1) return true;
     core_.fail_run(c, "the program read past the end of its redirected standard input");
     return false;
@@ -138,6 +232,7 @@ bool dos_console::read_redirected(dos_call &c, uint8_t &byte) {
 
 bool dos_console::read_input(dos_call &c, uint8_t &byte, bool check_break) {
     if (!stdin_is_console()) return read_redirected(c, byte);
+    if (model_ == break_model::kernel) return kernel_read(c, byte, check_break);
     if (check_break && check_ctrl_c(c)) return false;
     for (;;) {
         if (last_read_extended_) {
@@ -146,7 +241,7 @@ bool dos_console::read_input(dos_call &c, uint8_t &byte, bool check_break) {
             byte = pending_scan_;
             return true;
         }
-        if (break_through_int1bh_ && break_pending_) {
+        if (model_ == break_model::through_int1bh && break_pending_) {
             // The console reads the break its INT 1Bh handler noted as Ctrl-C.
             break_pending_ = false;
             byte = ctrl_c;
@@ -154,40 +249,65 @@ bool dos_console::read_input(dos_call &c, uint8_t &byte, bool check_break) {
         }
         const auto key = keys_.take();
         if (!key) {
-            m_.type_next_key();
-            m_.wait_here(true);
-            c.done = false;
-            c.waiting = true;
+            wait_for_key(c);
             return false;
         }
         if (*key == break_word) {
-            if (break_through_int1bh_) continue;  // that DOS skips the BIOS's word
-            byte = ctrl_c;                        // this one reads it as Ctrl-C
+            if (model_ == break_model::through_int1bh) continue;  // that DOS skips the BIOS's word
+            byte = ctrl_c;                                        // DOSBox-X reads it as Ctrl-C
         } else {
-            byte = uint8_t(*key);
-            if (byte == 0 || byte == 0xE0) {
-                byte = 0;
-                pending_scan_ = uint8_t(*key >> 8);
-                last_read_extended_ = true;
-            }
+            take_ascii(*key, byte);
         }
         if (byte == ctrl_c && check_break) { raise_ctrl_c(c, true); return false; }
         return true;
     }
 }
 
+bool dos_console::kernel_read(dos_call &c, uint8_t &byte, bool check_break) {
+    skip_break_words();
+    if (break_flag()) {
+        byte = ctrl_c;  // the flag reads as 03h, and no key is taken
+    } else if (last_read_extended_) {
+        last_read_extended_ = false;
+        byte = pending_scan_;
+    } else if (const auto key = keys_.take()) {
+        take_ascii(*key, byte);
+    } else {
+        wait_for_key(c);
+        return false;
+    }
+    if (byte == ctrl_c && check_break) { take_break(c); return false; }
+    return true;
+}
+
+void dos_console::take_ascii(uint16_t key, uint8_t &byte) {
+    byte = uint8_t(key);
+    if (byte == 0 || byte == 0xE0) {
+        // An extended key: 00h now, its scan code at the next read.
+        byte = 0;
+        pending_scan_ = uint8_t(key >> 8);
+        last_read_extended_ = true;
+    }
+}
+
+void dos_console::wait_for_key(dos_call &c) {
+    m_.type_next_key();
+    m_.wait_here(true);
+    c.done = false;
+    c.waiting = true;
+}
+
 // ---------------------------------------------------------------- functions
 
 void dos_console::read_echo(dos_call &c) {
     uint8_t b;
-    if (!read_input(c, b, true)) return;
-    write_out({b});
+    if (!read_input(c, b, true) || !write_out(c, {b})) return;
     c.r.set_al(b);
 }
 
 void dos_console::write_char(dos_call &c) {
     if (output_meets_break(c) || check_ctrl_c(c)) return;
-    write_out({uint8_t(c.r.edx)});
+    if (!write_out(c, {uint8_t(c.r.edx)})) return;
     c.r.set_al(uint8_t(c.r.edx));
 }
 
@@ -195,12 +315,14 @@ void dos_console::direct_io(dos_call &c) {
     registers &r = c.r;
     if (uint8_t(r.edx) != 0xFF) {
         if (output_meets_break(c)) return;
-        write_out({uint8_t(r.edx)});
+        if (model_ == break_model::kernel && handles_.is_console(processes_.current_psp(), 1) && check_ctrl_c(c)) return;
+        if (!write_out(c, {uint8_t(r.edx)})) return;
         r.set_al(uint8_t(r.edx));
         return;
     }
     cpu &cp = m_.cpu();
     const uint16_t flags = cp.read16(c.flags_at);
+    if (model_ == break_model::kernel && stdin_is_console()) skip_break_words();
     if (!stdin_is_console() || keys_.peek() || last_read_extended_) {
         uint8_t b;
         if (!read_input(c, b, false)) return;
@@ -228,12 +350,13 @@ void dos_console::write_string(dos_call &c) {
     const cpu &cp = m_.cpu();
     std::vector<uint8_t> s;
     for (uint32_t a = linear(c.r.ds, c.r.dx()); cp.read8(a) != '$' && s.size() < 0x10000; ++a) s.push_back(cp.read8(a));
-    write_out(s);
+    if (!write_out(c, s)) return;
     c.r.set_al('$');
 }
 
 void dos_console::key_ready(dos_call &c) {
     if (check_ctrl_c(c)) return;
+    if (model_ == break_model::kernel && stdin_is_console()) skip_break_words();
     const bool ready = stdin_is_console() ? bool(keys_.peek()) : true;
     if (!ready) m_.type_next_key();
     c.r.set_al(ready ? 0xFF : 0x00);

@@ -16,21 +16,33 @@ class dos_handles;
 class dos_processes;
 class key_buffer;
 
+// Which DOS's way with Ctrl-C and Ctrl-Break (bench/dos_console.cpp gives
+// the steps of each).
+enum class break_model {
+    kernel,          // the break flag is DOS's pending break, as a real DOS kernel on a PC BIOS
+    dosbox_x,        // DOS holds a break of its own, told by the BIOS, as DOSBox-X does
+    through_int1bh,  // DOS hears of a Ctrl-Break only at its own INT 1Bh handler
+};
+
 class dos_console {
 public:
     dos_console(machine &m, dos_core &core, dos_files &files, dos_handles &handles, dos_processes &processes,
-                key_buffer &keys, bool break_through_int1bh)
-        : m_(m), core_(core), files_(files), handles_(handles), processes_(processes), keys_(keys),
-          break_through_int1bh_(break_through_int1bh) {}
+                key_buffer &keys, break_model model)
+        : m_(m), core_(core), files_(files), handles_(handles), processes_(processes), keys_(keys), model_(model),
+          break_checking_(model == break_model::kernel) {}
     static const std::vector<dos_function<dos_console>> functions;
 
     // The BIOS's keyboard interrupt tells DOS of a Ctrl-Break before it
-    // raises INT 1Bh: DOS holds a break pending.
+    // raises INT 1Bh (only DOSBox-X's DOS listens: a break of its own).
     void ctrl_break();
     void int1b();  // the INT 1Bh the system starts with
     void after_ctrl_c();
-    // The shell read its command line: a break DOS still held was its own.
-    void forget_break() { break_pending_ = false; }
+    // At the entry of an INT 21h call, before its function runs: the
+    // kernel's check for a break; true when it raised INT 23h.
+    bool check_at_entry(dos_call &c);
+    // The shell is at its prompt, or read its command line: a break DOS
+    // still holds is the shell's ("^C" shown at the prompt, for the kernel).
+    void shell_meets_break();
 
     // For output to the console device through a handle (function 40h): a
     // pending break, or a Ctrl-C key, raises INT 23h; true when it did.
@@ -51,13 +63,24 @@ private:
     void break_checking(dos_call &c);  // 33h
 
     bool stdin_is_console() const;
-    void write_out(const std::vector<uint8_t> &bytes);  // to standard output
+    // To standard output; false when the disk could not take it (the run fails).
+    bool write_out(dos_call &c, const std::vector<uint8_t> &bytes);
+    bool on_disk(uint8_t entry) const;  // a file of drive C:, not a device
     // Reads one byte of standard input; false when the call has to wait.
     bool read_input(dos_call &c, uint8_t &byte, bool check_break);
     bool read_redirected(dos_call &c, uint8_t &byte);
+    bool kernel_read(dos_call &c, uint8_t &byte, bool check_break);
+    void take_ascii(uint16_t key, uint8_t &byte);  // a key's byte; an extended key leaves its scan code for the next read
+    void wait_for_key(dos_call &c);
     bool check_ctrl_c(dos_call &c);
     bool output_meets_break(dos_call &c);
     void raise_ctrl_c(dos_call &c, bool echo);
+    // The kernel's: the break flag, the console's next key without the
+    // BIOS's 0000h words, and the break taken ("^C", flag, buffer, INT 23h).
+    bool break_flag() const;
+    void skip_break_words();
+    bool kernel_sees_break();
+    void take_break(dos_call &c);
 
     machine &m_;
     dos_core &core_;
@@ -65,11 +88,11 @@ private:
     dos_handles &handles_;
     dos_processes &processes_;
     key_buffer &keys_;
-    const bool break_through_int1bh_;
-    bool break_pending_ = false;     // a Ctrl-Break the BIOS told of, not yet acted on
+    const break_model model_;
+    bool break_pending_ = false;     // DOSBox-X's and the INT 1Bh one's: a Ctrl-Break not yet acted on
     bool ctrl_c_echoed_ = false;     // "^C" shown for the INT 23h in progress
     uint64_t ctrl_c_raised_ = 0;
-    bool break_checking_ = false;    // function 33h: BREAK ON
+    bool break_checking_;            // function 33h: BREAK ON (the kernel's default), OFF for the others
     uint16_t ctrl_c_sp_ = 0;         // SP before INT 23h was raised
     bool last_read_extended_ = false;  // the next console read gives pending_scan_
     uint8_t pending_scan_ = 0;

@@ -16,8 +16,8 @@ dos_call dos_core::begin() {
     c.frame = linear(c.r.ss, c.r.sp());
     c.flags_at = linear(c.r.ss, uint16_t(c.r.sp() + 4));
     const uint32_t frame = c.frame;
-    if (!waiting_frames_.empty() && waiting_frames_.back() == frame) {
-        waiting_frames_.pop_back();
+    if (!waiting_.empty() && waiting_.back().frame == frame) {
+        waiting_.pop_back();
         c.fresh = false;
         return c;
     }
@@ -32,7 +32,7 @@ dos_call dos_core::begin() {
 }
 
 void dos_core::end(dos_call &c) {
-    if (c.waiting) { waiting_frames_.push_back(c.frame); return; }
+    if (c.waiting) { waiting_.push_back({c.frame, c.r.ah()}); return; }
     if (!c.done) return;  // raising INT 23h, terminated or failed
     set_indos(uint8_t(indos() - 1));
     m_.cpu().set_regs(c.r);
@@ -44,7 +44,12 @@ void dos_core::forget_calls() {
     critical_.reset();
     critical_answer_.reset();
     reissued_frame_.reset();
-    waiting_frames_.clear();
+    waiting_.clear();
+}
+
+std::optional<uint8_t> dos_core::waiting_function() const {
+    if (waiting_.empty()) return std::nullopt;
+    return waiting_.back().function;
 }
 
 std::string dos_core::caller(const dos_call &c) const {
@@ -57,6 +62,13 @@ std::string dos_core::caller(const dos_call &c) const {
 void dos_core::fail_run(dos_call &c, const std::string &why) {
     m_.fail(why + ": " + caller(c));
     c.done = false;
+}
+
+bool dos_core::disk_transfer(dos_call &c) {
+    const std::string held = m_.disk_held_off();
+    if (held.empty()) return true;
+    fail_run(c, "a disk transfer while " + held + ": a real PC stands still here");
+    return false;
 }
 
 void dos_core::refuse(dos_call &c) { fail_run(c, "INT 21h function not provided by the bench DOS"); }

@@ -51,6 +51,8 @@ public:
     void end(dos_call &c);
     // A program ended: no call of it is in progress any more.
     void forget_calls();
+    // The function of the innermost call that waits (for a key), if any.
+    std::optional<uint8_t> waiting_function() const;
 
     // Results.
     void succeed(dos_call &c);
@@ -59,6 +61,10 @@ public:
     // A refusal of the run for this call, with the call named.
     void fail_run(dos_call &c, const std::string &why);
     std::string caller(const dos_call &c) const;
+    // A transfer to or from the disk of drive C:, which needs the disk's
+    // interrupt: while a higher one is in service and unacknowledged a PC
+    // stands still there, and the run fails with that said.  False then.
+    bool disk_transfer(dos_call &c);
 
     uint8_t indos() const;
     void set_indos(uint8_t v);
@@ -81,7 +87,11 @@ private:
     std::optional<pending_critical_error> critical_;
     std::optional<uint8_t> critical_answer_;  // 0 ignore or 3 fail, for the call issued again
     std::optional<uint32_t> reissued_frame_;  // linear SS:SP of that call: when it traps again, it is no new call
-    std::vector<uint32_t> waiting_frames_;    // linear SS:SP of calls that wait, innermost last
+    struct waiting_call {
+        uint32_t frame;    // linear SS:SP of its INT 21h frame
+        uint8_t function;  // AH
+    };
+    std::vector<waiting_call> waiting_;  // calls that wait, innermost last
 };
 
 }  // namespace bench

@@ -54,6 +54,7 @@ void dos_file_calls::open_by_name(dos_call &c, bool create) {
         if (*c.critical_answer == 3) return core_.fail_with(c, dos_error::fail_on_int24);
         return core_.fail_with(c, create ? dos_error::access_denied : dos_error::file_not_found);
     }
+    if (!dos_files::names_device(name) && !core_.disk_transfer(c)) return;
     dos_error error = dos_error::none;
     const auto entry = files_.open(name, create ? 2 : uint8_t(r.al() & 7), create, error);
     if (!entry) return core_.fail_with(c, error);
@@ -65,8 +66,15 @@ void dos_file_calls::open_by_name(dos_call &c, bool create) {
     core_.fail_with(c, dos_error::too_many_open_files);
 }
 
+bool dos_file_calls::on_disk(uint8_t entry) const {
+    const open_file &f = files_.entry(entry);
+    return !f.console && !f.null_device;
+}
+
 void dos_file_calls::close(dos_call &c) {
-    if (!entry_of(c.r.bx())) return core_.fail_with(c, dos_error::invalid_handle);
+    const auto entry = entry_of(c.r.bx());
+    if (!entry) return core_.fail_with(c, dos_error::invalid_handle);
+    if (on_disk(*entry) && !core_.disk_transfer(c)) return;
     handles_.close(processes_.current_psp(), c.r.bx());
     core_.succeed(c);
 }
@@ -80,6 +88,7 @@ void dos_file_calls::read(dos_call &c) {
     if (files_.entry(*entry).console)
         return core_.fail_run(c, "reading the console through a handle (line input) is not provided");
     if (ds_dx + r.cx() > memory_size) return core_.fail_run(c, "read buffer beyond the end of memory");
+    if (on_disk(*entry) && !core_.disk_transfer(c)) return;
     std::vector<uint8_t> buf(r.cx());
     const size_t got = files_.read(*entry, buf.data(), buf.size());
     if (stored_) stored_(ds_dx, got, cp.read16(linear(r.ss, uint16_t(r.sp() + 2))), cp.read16(linear(r.ss, r.sp())));
@@ -94,6 +103,7 @@ void dos_file_calls::write(dos_call &c) {
     const auto entry = entry_of(r.bx());
     if (!entry) return core_.fail_with(c, dos_error::invalid_handle);
     if (files_.entry(*entry).console && r.cx() > 0 && console_.output_checks_break(c)) return;
+    if (on_disk(*entry) && !core_.disk_transfer(c)) return;
     std::vector<uint8_t> buf(r.cx());
     m_.cpu().read(linear(r.ds, r.dx()), buf.data(), buf.size());
     handles_.write(processes_.current_psp(), r.bx(), buf);

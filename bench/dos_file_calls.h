@@ -39,6 +39,7 @@ private:
     void open_by_name(dos_call &c, bool create);
     std::string name_at(uint32_t address) const;
     std::optional<uint8_t> entry_of(uint16_t handle) const;
+    bool on_disk(uint8_t entry) const;  // a file of drive C:, not a device
 
     machine &m_;
     dos_core &core_;

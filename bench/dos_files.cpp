@@ -13,7 +13,8 @@ constexpr size_t sft_size = 40;
 
 // Device information words (IOCTL 00h): bit 7 a device, with bit 15 as a
 // device's attribute word has it; for CON bits 0, 1 and 4 (standard input,
-// output, special), as DOSBox-X gives it, for NUL bit 2; a file gives its
+// output, special), as DOSBox-X gives it (the kernel adds bit 6, not at the
+// end of input: 80D3h), for NUL bit 2; a file gives its
 // drive number (2: C:) with bit 7 clear.
 constexpr uint16_t console_info = 0x8093;
 constexpr uint16_t null_info = 0x8084;
@@ -39,7 +40,7 @@ bool names_null_device(const std::string &dos_path) {
 
 }  // namespace
 
-dos_files::dos_files(fs::path drive) : drive_(std::move(drive)), table_(sft_size) {
+dos_files::dos_files(fs::path drive) : drive_(std::move(drive)), table_(sft_size), console_info_(console_info) {
     table_[console_entry].console = true;
     table_[console_entry].access = 2;
     table_[console_entry].references = 1;  // DOS itself holds the console open
@@ -77,6 +78,10 @@ std::optional<fs::path> dos_files::host_path(const std::string &dos_path, bool f
     return at;
 }
 
+bool dos_files::names_device(const std::string &dos_path) {
+    return upper(dos_path) == "CON" || names_null_device(dos_path);
+}
+
 std::optional<uint8_t> dos_files::open(const std::string &dos_path, uint8_t access, bool create, dos_error &error) {
     if (access > 2) { error = dos_error::invalid_access_code; return std::nullopt; }
     if (upper(dos_path) == "CON") {
@@ -108,7 +113,7 @@ void dos_files::release(uint8_t entry) {
 }
 
 uint16_t dos_files::device_info(uint8_t n) const {
-    return table_[n].console ? console_info : table_[n].null_device ? null_info : drive_c_file_info;
+    return table_[n].console ? console_info_ : table_[n].null_device ? null_info : drive_c_file_info;
 }
 
 size_t dos_files::read(uint8_t entry, uint8_t *dst, size_t n) {

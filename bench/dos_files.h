@@ -34,6 +34,8 @@ public:
     // the directory part does not exist or the path leaves the drive.
     std::optional<std::filesystem::path> host_path(const std::string &dos_path, bool for_create) const;
 
+    // Does the DOS path name a device (CON, NUL) rather than a file?
+    static bool names_device(const std::string &dos_path);
     // Opens (or creates) a file; returns its SFT entry with one reference, or
     // sets the error (file or path not found, too many open files, access
     // denied, invalid access code).
@@ -45,6 +47,8 @@ public:
     bool valid(uint8_t n) const { return n < table_.size() && table_[n].references > 0; }
     // IOCTL function 00h's device information word for an entry.
     uint16_t device_info(uint8_t n) const;
+    // The console's word differs by DOS: DOSBox-X's 8093h by default.
+    void set_console_info(uint16_t info) { console_info_ = info; }
 
     // Byte I/O on a file entry; the count actually moved is returned.
     size_t read(uint8_t entry, uint8_t *dst, size_t n);
@@ -56,6 +60,7 @@ public:
 private:
     std::filesystem::path drive_;
     std::vector<open_file> table_;
+    uint16_t console_info_;
 };
 
 }  // namespace bench

@@ -101,6 +101,7 @@ void dos_processes::start_shell() {
     registers regs{};
     at_shell_prompt(regs);
     c.set_regs(regs);
+    if (shell_in_dos_) core_.set_indos(1);
 }
 
 // The shell at its prompt, on its own stack, interrupts enabled.
@@ -234,6 +235,7 @@ bool dos_processes::exec(const std::string &program, const std::string &stdin_fi
     start(b, *loader);
     current_psp_ = b.psp;
     at_prompt_ = false;
+    if (shell_in_dos_) core_.set_indos(0);
     names_[b.psp] = name;
     m_.note("exec " + name + " PSP=" + hex(b.psp, 4));
     return true;
@@ -292,6 +294,7 @@ void dos_processes::program_returned() {
     c.set_regs(r);
     current_psp_ = shell_psp_;
     at_prompt_ = true;
+    if (shell_in_dos_) core_.set_indos(1);
     if (ended_) ended_();
 }
 

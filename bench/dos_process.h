@@ -43,6 +43,9 @@ public:
     // The shell: an environment and a PSP with its stack, like the command
     // interpreter that starts every program from the prompt, waiting there.
     void start_shell();
+    // The shell waits for its command line inside a DOS read: InDOS is 1
+    // while it is at its prompt.
+    void shell_waits_in_dos(bool yes) { shell_in_dos_ = yes; }
     // Starts a program from the prompt, with optional redirections.
     bool exec(const std::string &program, const std::string &stdin_file, const std::string &stdout_file);
     void terminate(uint8_t code, exit_type type, uint16_t keep_paragraphs);
@@ -92,6 +95,7 @@ private:
     uint16_t shell_psp_ = 0, current_psp_ = 0;
     uint16_t shell_stack_top_ = 0;
     bool at_prompt_ = true;
+    bool shell_in_dos_ = false;
     uint8_t last_code_ = 0;
     exit_type last_type_ = exit_type::normal;
     std::vector<program_exit> exits_;

@@ -47,10 +47,15 @@ Options:
                       while a break handler runs with interrupts enabled
                       enter at once, nested in it (by default they wait
                       until the handler returns)
+  --dosbox-x-break    Ctrl-C and Ctrl-Break as DOSBox-X takes them: the
+                      BIOS tells DOS of a Ctrl-Break before INT 1Bh, and DOS
+                      acts on it at the next console output whatever the
+                      chain did, showing nothing (by default as a real DOS
+                      kernel: the BIOS's break flag is the pending break,
+                      taken with "^C" at the next DOS call that checks)
   --break-through-int1bh
                       a DOS that hears of a Ctrl-Break only when INT 1Bh
-                      reaches its own handler (by default the BIOS tells it
-                      before INT 1Bh, whatever the chain does)
+                      reaches its own handler
   --map               after the run, print the memory blocks (segment, size,
                       owner, kind) and every vector that leads into a
                       program, with its chain through the hook headers
@@ -64,8 +69,8 @@ Options:
   --help, -h          this text
 
 Key names (for --keys and --key-at): a character (a, U, 7, ?, space is
-Space), Enter, Esc, Space, Tab, Backspace, F1..F10, Ctrl-A..Ctrl-Z (Ctrl-C
-among them), Ctrl-Break.
+Space), Enter, Esc, Space, Tab, Backspace, F1..F10, Up, Down, Left, Right,
+Ctrl-A..Ctrl-Z (Ctrl-C among them), Ctrl-Break.
 
 A program that does not end is reported with the reason the bench stopped:
   (limit)    it was still running when its --ticks ran out (waiting for a
@@ -170,6 +175,7 @@ int main(int argc, char **argv) {
                 usage("--time wants HH:MM:SS");
             config.time = dos_clock{uint8_t(h), uint8_t(m), uint8_t(s)};
         } else if (a == "--eoi-first") config.eoi_before_break = true;
+        else if (a == "--dosbox-x-break") config.dosbox_x_break = true;
         else if (a == "--break-through-int1bh") config.break_through_int1bh = true;
         else if (a == "--guard") config.guard = true;
         else if (a == "--trace") config.trace = true;

@@ -9,6 +9,9 @@ namespace {
 constexpr uint8_t release = 0x80;  // a release code is the make code with bit 7 set
 constexpr uint8_t scan_ctrl = 0x1D, scan_left_shift = 0x2A, scan_right_shift = 0x36, scan_alt = 0x38;
 constexpr uint8_t scan_scroll_lock = 0x46;  // Ctrl with this key is Ctrl-Break
+// The cursor keys of the keypad (Num Lock off): extended keys, as F1-F10.
+constexpr uint8_t scan_up = 0x48, scan_left = 0x4B, scan_right = 0x4D, scan_down = 0x50;
+bool is_cursor_key(uint8_t scan) { return scan == scan_up || scan == scan_left || scan == scan_right || scan == scan_down; }
 
 // Scan codes 00h-39h of the US layout: unshifted and shifted characters
 // (0 where the key makes no character).
@@ -40,6 +43,10 @@ std::optional<std::vector<uint8_t>> scan_codes_of(const std::string &key) {
     if (key == "Tab") return stroke(0x0F);
     if (key == "Backspace") return stroke(0x0E);
     if (key == "Ctrl-Break") return with(scan_ctrl, stroke(scan_scroll_lock));
+    if (key == "Up") return stroke(scan_up);
+    if (key == "Down") return stroke(scan_down);
+    if (key == "Left") return stroke(scan_left);
+    if (key == "Right") return stroke(scan_right);
     if (key.size() >= 2 && key[0] == 'F' && key.find_first_not_of("0123456789", 1) == std::string::npos) {
         const int n = std::stoi(key.substr(1));
         if (n >= 1 && n <= 10) return stroke(uint8_t(0x3B + n - 1));
@@ -59,7 +66,7 @@ std::optional<std::vector<uint8_t>> scan_codes_of(const std::string &key) {
 }
 
 std::optional<translated_key> translate_make_code(uint8_t scan, uint8_t shift_state) {
-    if (scan >= 0x3B && scan <= 0x44) return translated_key{0, scan};  // F1-F10: extended keys
+    if ((scan >= 0x3B && scan <= 0x44) || is_cursor_key(scan)) return translated_key{0, scan};  // extended keys
     if (scan == 0 || scan >= table_size) return std::nullopt;
     if (scan == scan_ctrl || scan == scan_left_shift || scan == scan_right_shift || scan == scan_alt)
         return std::nullopt;

@@ -13,7 +13,8 @@ namespace bench {
 // The scan codes of one key stroke: press and release, with Ctrl or Shift
 // around it when the key needs them.  Keys are named as typed: a printable
 // character ("a", "U", "?"), or "Enter", "Esc", "Space", "Tab", "Backspace",
-// "F1" to "F10", "Ctrl-A" to "Ctrl-Z", "Ctrl-Break".  Unknown names give
+// "F1" to "F10", "Up", "Down", "Left", "Right", "Ctrl-A" to "Ctrl-Z",
+// "Ctrl-Break".  Unknown names give
 // nothing (std::nullopt).
 std::optional<std::vector<uint8_t>> scan_codes_of(const std::string &key);
 

@@ -42,6 +42,10 @@ public:
     virtual void wait_here(bool for_key) = 0;
     // A key is needed now: type the next queued key, if any.
     virtual bool type_next_key() = 0;
+    // What keeps the disk's interrupt from coming now (the disk of drive C:
+    // is on IRQ 14, behind the master's line 2: IRQ 0 or 1 in service
+    // holds it off), empty when it can come.
+    virtual std::string disk_held_off() const = 0;
 
 protected:
     ~machine() = default;

@@ -22,6 +22,15 @@ const char *to_string(stop s) {
     return "?";
 }
 
+namespace {
+
+break_model breaks_of(const pc_config &config) {
+    if (config.break_through_int1bh) return break_model::through_int1bh;
+    return config.dosbox_x_break ? break_model::dosbox_x : break_model::kernel;
+}
+
+}  // namespace
+
 pc::pc(const pc_config &config)
     : config_(config),
       cpi_(config.clocks_per_instruction ? config.clocks_per_instruction : 1),
@@ -30,7 +39,7 @@ pc::pc(const pc_config &config)
       screen_(cpu_),
       calendar_(config.date),
       bios_(*this, calendar_, bios_options{config.eoi_before_break, config.rtc_fails}),
-      dos_(*this, config.drive, calendar_, bios_.keys(), dos_options{config.break_through_int1bh}) {
+      dos_(*this, config.drive, calendar_, bios_.keys(), dos_options{breaks_of(config)}) {
     bios_.on_ctrl_break = [this] { dos_.ctrl_break(); };
     dos_.on_program_end = [this] { program_ended_ = true; };
     cpu_.on_in = [this](uint16_t port) { return on_in(port); };
@@ -115,6 +124,11 @@ bool pc::type_next_key() {
     mark_key(typed_.front().second, clock_);
     typed_.pop_front();
     return true;
+}
+
+std::string pc::disk_held_off() const {
+    constexpr int disk_irq = 14;
+    return pic_.holding_off(disk_irq);
 }
 
 void pc::wait_here(bool for_key) {
@@ -249,7 +263,10 @@ void pc::handle_trap(trap t) {
     case trap::after_ctrl_c: dos_.after_ctrl_c(); break;
     case trap::after_critical_error: dos_.after_critical_error(); break;
     case trap::program_return: dos_.program_returned(); break;
-    case trap::prompt: wait_here(false); break;
+    case trap::prompt:
+        dos_.at_prompt_woken();
+        wait_here(false);
+        break;
     default: {
         // A vector nobody set: a PC's BIOS points those at a bare IRET.
         const unsigned n = unsigned(t) - unsigned(trap::unassigned_first);

@@ -42,11 +42,18 @@ struct pc_config {
     // while a break handler runs with interrupts enabled enter at once,
     // nested in it (bench/rom.cpp).
     bool eoi_before_break = false;
+    // Ctrl-C and Ctrl-Break as DOSBox-X takes them: the BIOS tells DOS of a
+    // Ctrl-Break itself, DOS holds it pending whatever the INT 1Bh chain
+    // does and acts on it at the next console output, showing nothing, and
+    // the BIOS's 0000h word reads as 03h.  By default, instead, as a real
+    // DOS kernel on a PC BIOS: the break flag is DOS's pending break,
+    // checked at the calls the kernel checks, "^C" shown
+    // (bench/dos_console.cpp).
+    bool dosbox_x_break = false;
     // A DOS that hears of a Ctrl-Break only through INT 1Bh: its own handler
     // at the end of the chain notes the break, which the next console read
     // gives as 03h and the next console call that checks acts on, with "^C"
-    // shown; the BIOS's 0000h word is skipped.  By default, instead, the BIOS
-    // tells DOS itself, as measured in DOSBox-X (bench/dos_console.cpp).
+    // shown; the BIOS's 0000h word is skipped.  Before dosbox_x_break.
     bool break_through_int1bh = false;
 };
 
@@ -141,6 +148,7 @@ public:
     void note(const std::string &event) override;  // into the trace, when tracing
     void wait_here(bool for_key) override;
     bool type_next_key() override;
+    std::string disk_held_off() const override;
     text_screen &screen() override { return screen_; }
 
 private:

@@ -64,6 +64,28 @@ uint8_t pic::acknowledge() {
     return uint8_t(slave_.base() + s);
 }
 
+std::string pic::holding_off(int irq) const {
+    const auto line = [](int n) { return "IRQ " + std::to_string(n); };
+    const int master_input = irq < 8 ? irq : cascade_input;
+    if (master_.imr() & (1u << master_input))
+        return irq < 8 ? line(irq) + " is masked" : line(cascade_input) + ", the slave's line, is masked";
+    // In service on the master: the line itself or a higher one.
+    for (int i = 0; i <= master_input; ++i) {
+        if (!(master_.isr() & (1u << i))) continue;
+        if (i != cascade_input) return line(i) + " is in service";
+        // The slave's line is in service: the master takes nothing more from it.
+        for (int j = 0; j < 8; ++j)
+            if (slave_.isr() & (1u << j)) return line(8 + j) + " is in service";
+        return line(cascade_input) + " is in service";
+    }
+    if (irq < 8) return "";
+    const int input = irq - 8;
+    if (slave_.imr() & (1u << input)) return line(irq) + " is masked";
+    for (int j = 0; j <= input; ++j)
+        if (slave_.isr() & (1u << j)) return line(8 + j) + " is in service";
+    return "";
+}
+
 uint8_t pic::in(uint16_t port) const {
     switch (port) {
     case 0x20: return master_.read_command();

@@ -8,6 +8,7 @@
 // priority until an EOI clears it.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace bench {
 
@@ -48,6 +49,9 @@ public:
     bool owns_port(uint16_t port) const { return port == 0x20 || port == 0x21 || port == 0xA0 || port == 0xA1; }
     uint8_t in(uint16_t port) const;
     void out(uint16_t port, uint8_t v);
+    // What keeps a request on IRQ line `irq` from reaching the processor
+    // now ("IRQ 1 is in service", "IRQ 14 is masked"), empty when nothing.
+    std::string holding_off(int irq) const;
     const pic_chip &master() const { return master_; }
     const pic_chip &slave() const { return slave_; }
 

@@ -25,7 +25,7 @@ enum class trap : uint16_t {
     time_of_day,       // INT 1Ah
     dos,               // INT 21h
     terminate,         // INT 20h
-    dos_break,         // INT 1Bh as the system starts with it: clears the break flag
+    dos_break,         // INT 1Bh as the system starts with it, DOS's (bench/dos_console.cpp)
     divide_error,      // INT 00h as DOS sets it
     after_ctrl_c,      // back from INT 23h, raised by DOS on Ctrl-C
     after_critical_error,  // back from INT 24h, raised by DOS on a critical error

@@ -141,6 +141,6 @@ extern "C" int main() {
     }
     fclose(f);
     puts("Press any key...");
-    getch();
+    getkey();
     return exit_shown;
 }

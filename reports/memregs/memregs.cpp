@@ -53,7 +53,7 @@ extern "C" int main() {
     // The beeper's constants: the silence, the tone's pitch and length.
     printf("\nMode : sleep=%d sec; bazz (%d hz)=%d sec\nPress any key to exit ...", beeper_silence_seconds,
            beeper_hz, beeper_tone_seconds);
-    getch();
+    getkey();
     setvect(timer_vector, Int08old);
     nosound();
     return 0;

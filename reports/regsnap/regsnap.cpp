@@ -4,9 +4,13 @@
 // prints the date and sounds 1600 Hz for a second), puts the previous
 // INT 23h back and ends.  A Ctrl-C or Ctrl-Break that DOS meets meanwhile
 // gives the date and the tone too, and the program goes on.
+//
+// main is compiled with a frame pointer (CMakeLists.txt): the BP of the
+// report is main's own, pointing at the frame pointer main was called with,
+// just above its saved registers and locals.  The handler's half lies in
+// int23h_work.cpp, compiled without one like the rest.
 #include "reports/regsnap/regsnap.h"
 #include "kit/machine/cpu.h"
-#include "kit/resident/break/date_tone.h"
 #include "kit/transient/start/dos.h"
 #include "kit/transient/start/memory.h"
 #include "kit/resident/entry/private_stack.h"
@@ -14,16 +18,6 @@
 #include "kit/machine/vectors.h"
 
 KIT_MEMORY(0, 2048);
-// int23h_work down to the DOS write of the date line and the time polled
-// during the tone: 138 bytes at the deepest on the bench (the figures
-// target, tests/figures); the rest is room for a DOS that saves more on the
-// caller's stack, and for the interrupts it lets in meanwhile.
-KIT_PRIVATE_STACK(1024);
-
-extern "C" void int23h_work() {
-    date a;
-    date_and_tone<regsnap_date_tone>(&a, date_format);
-}
 
 extern "C" int main() {
     const farptr p = make_far(0, 4 * ctrl_c_vector);

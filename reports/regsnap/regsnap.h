@@ -10,6 +10,6 @@ void clear_and_report(uint16_t mem);
 // The INT 23h handler (int23h.S): int23h_work on the private stack; entered
 // again while that runs, it returns at once.
 void int23h();
-// The date line, then the tone (regsnap.cpp).
+// The date line, then the tone (int23h_work.cpp).
 void int23h_work();
 }

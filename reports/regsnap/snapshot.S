@@ -7,8 +7,9 @@
 // that is still to be taken; FLAGS come first, through the stack (pushf,
 // then a pop into memory), so AX is read as the screen clearing left it.
 // The label regsnap_snapshot marks the point: AX, BX, CX, DX and ES are what
-// clrscr left, CS, DS and SS the program's segment, SI, DI and BP main's,
-// SP this stub's own, FLAGS with the interrupt flag set.
+// clrscr left, CS, DS and SS the program's segment, SI and DI main's, BP
+// main's frame pointer (regsnap.cpp is compiled with one), SP this stub's
+// own, FLAGS with the interrupt flag set.
 
         .code16
 

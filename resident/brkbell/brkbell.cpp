@@ -6,6 +6,7 @@
 #include "kit/resident/entry/chain.h"
 #include "kit/resident/break/date_tone.h"
 #include "kit/resident/break/fixed_places.h"
+#include "kit/resident/break/keyboard_tail.h"
 #include "kit/transient/start/dos.h"
 #include "kit/resident/break/dos_busy.h"
 #include "kit/transient/install/installer.h"
@@ -68,4 +69,7 @@ const resident_program this_program = {
     .prev8 = &prev8,
     .timer_entry = nullptr,
     .on_unload = write_back_prev8,
+    .third_vector = 0x09,  // the keyboard tail: a date line kept for a file
+    .third_hdr = &int09h_hdr,
+    .third_entry = int09h,
 };

@@ -5,6 +5,7 @@
 #include "kit/resident/break/break_guard.h"
 #include "kit/resident/break/date_tone.h"
 #include "kit/resident/break/fixed_places.h"
+#include "kit/resident/break/keyboard_tail.h"
 #include "kit/transient/start/dos.h"
 #include "kit/resident/break/dos_busy.h"
 #include "kit/transient/install/installer.h"
@@ -37,16 +38,18 @@ void int8h_pass();  // int8h.S: the way on to prev8 and nothing else
 extern uint16_t int8h_way;
 
 // The work of int23h, on the private stack.  The break goes no further: the
-// word the BIOS left for it comes off the key buffer at once, and the
-// pending break DOS holds is taken by the date line's write, under the
-// guard (kit/resident/break/break_guard.h).  int8h only passes the tick on from now on,
+// break flag, which a real DOS kernel takes as its pending break, is cleared
+// and the word the BIOS left for it comes off the key buffer at once; the
+// pending break that DOSBox-X's DOS holds of its own is taken by the date
+// line's write at the console, under the guard
+// (kit/resident/break/break_guard.h).  int8h only passes the tick on from now on,
 // whoever puts it back into the INT 08h vector, so nothing rewrites the
 // INT 2Dh and INT 1Bh slots any more.  The write of prev8 takes int8h off
 // the timer (one 32-bit store; interrupts are disabled from the entry), but
 // not when the program prev8 led into has been unloaded since
 // (kit/resident/hooks/live_vector.h).
 void int23h_work() {
-    take_break_word();
+    take_break();
     int8h_way = (uint16_t)(uintptr_t)int8h_pass;
     if (still_live(prev8, prev8_witness)) {
         fixed::fs_at<0>();
@@ -71,4 +74,7 @@ const resident_program this_program = {
     .prev8 = &prev8,
     .timer_entry = int8h,
     .on_unload = write_back_prev8,
+    .third_vector = 0x09,  // the keyboard tail: a date line kept for a file
+    .third_hdr = &int09h_hdr,
+    .third_entry = int09h,
 };

@@ -181,6 +181,40 @@ TEST(pic_pair, priority_and_eoi_through_both_controllers) {
     }
 }
 
+// What holds off the disk's IRQ 14 is what the pair does with it: nothing
+// exactly when a request on it would be taken now.
+TEST(pic_pair, what_holds_off_irq14_is_what_keeps_it_out) {
+    const struct {
+        const char *name;
+        std::vector<int> in_service;  // IRQs taken, in this order, no EOI
+        uint8_t master_mask, slave_mask;
+        const char *held;
+    } cases[] = {
+        {"nothing", {}, 0, 0, ""},
+        {"the timer's tick", {0}, 0, 0, "IRQ 0 is in service"},
+        {"the keyboard", {1}, 0, 0, "IRQ 1 is in service"},
+        {"a lower line on the master", {3}, 0, 0, ""},
+        {"IRQ 11, above it on the slave", {11}, 0, 0, "IRQ 11 is in service"},
+        {"IRQ 15, below it but on the same master line", {15}, 0, 0, "IRQ 15 is in service"},
+        {"the slave's line masked", {}, 0x04, 0, "IRQ 2, the slave's line, is masked"},
+        {"the disk's line masked", {}, 0, 0x40, "IRQ 14 is masked"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        pic p;
+        for (int irq : c.in_service) {
+            p.raise(irq);
+            ASSERT_GE(p.pending_vector(), 0);
+            p.acknowledge();
+        }
+        p.out(0x21, c.master_mask);
+        p.out(0xA1, c.slave_mask);
+        EXPECT_EQ(p.holding_off(14), c.held);
+        p.raise(14);
+        EXPECT_EQ(p.pending_vector() == 0x76, std::string(c.held).empty());
+    }
+}
+
 TEST(keyboard_keys, names_become_scan_codes_and_back) {
     struct { const char *name; std::vector<uint8_t> codes; } cases[] = {
         {"a", {0x1E, 0x9E}},
@@ -189,6 +223,8 @@ TEST(keyboard_keys, names_become_scan_codes_and_back) {
         {"Ctrl-C", {0x1D, 0x2E, 0xAE, 0x9D}},
         {"Ctrl-Break", {0x1D, 0x46, 0xC6, 0x9D}},
         {"F1", {0x3B, 0xBB}},
+        {"Up", {0x48, 0xC8}},
+        {"Right", {0x4D, 0xCD}},
     };
     for (const auto &c : cases) EXPECT_EQ(scan_codes_of(c.name), c.codes) << c.name;
     EXPECT_FALSE(scan_codes_of("NoSuchKey"));
@@ -196,6 +232,8 @@ TEST(keyboard_keys, names_become_scan_codes_and_back) {
     EXPECT_EQ(translate_make_code(0x2E, shift_ctrl)->ascii, 3);
     EXPECT_EQ(translate_make_code(0x3B, 0)->ascii, 0);
     EXPECT_EQ(translate_make_code(0x3B, 0)->scan, 0x3B);
+    EXPECT_EQ(translate_make_code(0x50, 0)->ascii, 0) << "Down: an extended key";
+    EXPECT_EQ(translate_make_code(0x50, 0)->scan, 0x50);
 }
 
 }  // namespace

@@ -29,12 +29,13 @@ TEST_F(interrupts, timer_handlers_chained_with_pushf_and_far_call_reach_the_bios
 
 TEST_F(interrupts, ctrl_c_raises_int23h_and_an_iret_resumes_the_call) {
     pc &m = boot({"CTRLC.COM"});
+    const uint8_t at_prompt = m.dos().indos();
     ASSERT_TRUE(m.type({"Ctrl-C", "x"}));
     ASSERT_EQ(m.run_program("CTRLC.COM", 50), stop::program_ended);
     EXPECT_EQ(m.transcript(), "x1") << "function 08h read the next key after the handler ran once";
     EXPECT_EQ(m.dos().exits()[0].code, 'x');
     EXPECT_NE(m.screen_text().find("^C"), std::string::npos) << "DOS echoes ^C";
-    EXPECT_EQ(m.dos().indos(), 0);
+    EXPECT_EQ(m.dos().indos(), at_prompt);
 }
 
 struct key_read_case {
@@ -49,6 +50,7 @@ class key_reads : public test_support::program_bench, public ::testing::WithPara
 TEST_P(key_reads, break_keys_by_dos_function) {
     const key_read_case &c = GetParam();
     pc &m = boot({c.program});
+    const uint8_t at_prompt = m.dos().indos();
     ASSERT_TRUE(m.start(c.program));
     ASSERT_EQ(m.run_until_key_wait(20), stop::key_wait);
     EXPECT_EQ(m.dos().indos(), 1) << "the waiting call is inside DOS";
@@ -57,17 +59,18 @@ TEST_P(key_reads, break_keys_by_dos_function) {
     ASSERT_EQ(m.dos().exits().size(), 1u);
     EXPECT_EQ(m.dos().exits()[0].type, c.type);
     EXPECT_EQ(m.dos().exits()[0].code, c.code);
-    EXPECT_EQ(m.dos().indos(), 0);
+    EXPECT_EQ(m.dos().indos(), at_prompt);
 }
 
 // Function 07h reads Ctrl-C as a key; 08h raises INT 23h, whose DOS default
-// ends the program.  Ctrl-Break reaches DOS through the BIOS's INT 1Bh and
-// counts as Ctrl-C at the console.
+// ends the program.  A Ctrl-Break sets the break flag, which ends the waiting
+// read: 08h takes the break there; 07h returns 03h and leaves the flag, and
+// the program's 4Ch takes it (BREAK is ON): ended through INT 23h too.
 INSTANTIATE_TEST_SUITE_P(
     dos_console, key_reads,
     ::testing::Values(key_read_case{"READKEY7.COM", "Ctrl-C", exit_type::normal, 3},
                       key_read_case{"READKEY8.COM", "Ctrl-C", exit_type::ctrl_c, 0},
-                      key_read_case{"READKEY7.COM", "Ctrl-Break", exit_type::normal, 3},
+                      key_read_case{"READKEY7.COM", "Ctrl-Break", exit_type::ctrl_c, 0},
                       key_read_case{"READKEY8.COM", "Ctrl-Break", exit_type::ctrl_c, 0},
                       key_read_case{"READKEY8.COM", "q", exit_type::normal, 'q'}),
     // READKEYn.COM waits in DOS function 0nh: "function_08h_Ctrl_Break".
@@ -77,34 +80,61 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string("function_0") + info.param.program[7] + "h_" + key;
     });
 
-TEST_F(interrupts, ctrl_c_waiting_in_the_keyboard_buffer_stops_console_output_only) {
-    const struct { const char *command; exit_type type; const char *file_text; } cases[] = {
-        {"HELLO.COM", exit_type::ctrl_c, nullptr},  // function 40h on the console checks
-        {"HELLO.COM > OUT.TXT", exit_type::normal, "hello\r\nworld\r\n"},  // to a file it does not
+// A Ctrl-C typed ahead: DOSBox-X's DOS takes it at console output only; the
+// kernel, with BREAK ON, at the program's first call whatever it writes to.
+TEST_F(interrupts, ctrl_c_waiting_in_the_keyboard_buffer) {
+    const struct { bool dosbox_x; const char *command; exit_type type; const char *file_text; } cases[] = {
+        {true, "HELLO.COM", exit_type::ctrl_c, nullptr},  // function 40h on the console checks
+        {true, "HELLO.COM > OUT.TXT", exit_type::normal, "hello\r\nworld\r\n"},  // to a file it does not
+        {false, "HELLO.COM", exit_type::ctrl_c, nullptr},
+        {false, "HELLO.COM > OUT.TXT", exit_type::ctrl_c, ""},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.command);
-        pc &m = boot({"HELLO.COM"});
+        SCOPED_TRACE(std::string(c.command) + (c.dosbox_x ? ", DOSBox-X's DOS" : ", the kernel"));
+        pc &m = boot({"HELLO.COM"}, [&](pc_config &cfg) { cfg.dosbox_x_break = c.dosbox_x; });
         ASSERT_TRUE(m.start(c.command));
         m.bios().put_key(0x2E03);  // Ctrl-C, as the BIOS stores it
         ASSERT_EQ(m.run_until_exit(10), stop::program_ended);
         EXPECT_EQ(m.dos().exits()[0].type, c.type);
         if (c.file_text) EXPECT_EQ(read_file("OUT.TXT"), c.file_text);
         else EXPECT_EQ(m.transcript(), "");
+        if (!c.dosbox_x) EXPECT_EQ(m.dos().calls().size(), 1u) << "the kernel takes it at the first call";
     }
 }
 
+// A handler's console call while a console call waits in DOS: DOSBox-X's
+// DOS takes it, the kernel's cannot (its functions 01h-0Ch share one stack;
+// a real PC crashed here), and neither at the kernel's prompt, where the
+// shell waits in such a call.
 TEST_F(interrupts, a_handler_calls_dos_while_the_program_waits_in_dos) {
-    pc &m = boot({"TICKPRINT.COM"});
-    ASSERT_TRUE(m.start("TICKPRINT.COM"));
-    ASSERT_EQ(m.run_until_key_wait(20), stop::key_wait);
-    ASSERT_EQ(m.run_ticks(5), stop::limit);
-    EXPECT_EQ(m.transcript(), "T");
-    ASSERT_TRUE(m.type({"k"}));
-    ASSERT_EQ(m.run_until_exit(20), stop::program_ended);
-    EXPECT_EQ(m.transcript(), "Tk") << "the waiting call went on after the nested one";
-    EXPECT_EQ(m.dos().exits()[0].code, 1) << "InDOS as the handler saw it: the waiting call only";
-    EXPECT_EQ(m.dos().indos(), 0);
+    {
+        pc &m = boot({"TICKPRINT.COM"}, [](pc_config &c) { c.dosbox_x_break = true; });
+        const uint8_t at_prompt = m.dos().indos();
+        ASSERT_TRUE(m.start("TICKPRINT.COM"));
+        ASSERT_EQ(m.run_until_key_wait(20), stop::key_wait);
+        ASSERT_EQ(m.run_ticks(5), stop::limit);
+        EXPECT_EQ(m.transcript(), "T");
+        ASSERT_TRUE(m.type({"k"}));
+        ASSERT_EQ(m.run_until_exit(20), stop::program_ended);
+        EXPECT_EQ(m.transcript(), "Tk") << "the waiting call went on after the nested one";
+        EXPECT_EQ(m.dos().exits()[0].code, 1) << "InDOS as the handler saw it: the waiting call only";
+        EXPECT_EQ(m.dos().indos(), at_prompt);
+    }
+    const struct { const char *program; const char *says; } kernel[] = {
+        {"TICKPRINT.COM", "function 02h called while function 07h waits in DOS: the kernel's functions 01h-0Ch "
+                          "share one stack, and a real PC crashed here: AH=02h"},
+        {"TICKRES.COM", "function 02h called while the shell waits for its command line in DOS"},
+    };
+    for (const auto &c : kernel) {
+        SCOPED_TRACE(c.program);
+        pc &m = boot({c.program});
+        ASSERT_TRUE(m.start(c.program));
+        EXPECT_EQ(m.run_ticks(8), stop::failure);
+        ASSERT_EQ(m.failures().size(), 1u);
+        EXPECT_EQ(m.failures()[0].rfind(c.says, 0), 0u) << m.failures()[0];
+        EXPECT_EQ(m.transcript(), "");
+        pc_.reset();  // the failure is what this case expects
+    }
 }
 
 // InDOS as handlers see it: 0 while the program runs outside DOS, 1 while
@@ -141,15 +171,98 @@ TEST_F(interrupts, indos_and_a_ctrl_break_while_a_key_read_waits_in_dos) {
     }
 }
 
+// The BIOS's side is the same for every DOS: the buffer emptied but for the
+// word 0000h and the flag set before INT 1Bh.  What the program's end then
+// meets is DOS's: the kernel's 4Ch takes the flag the handler left (BREAK
+// is ON), "^C" and the program ended through INT 23h; DOSBox-X's DOS had
+// no console output to act at, and the program ends with the flag as code.
 TEST_F(interrupts, ctrl_break_reaches_int1bh_through_the_bios_int09h) {
-    pc &m = boot({"BRK.COM"});
-    ASSERT_TRUE(m.start("BRK.COM"));
-    ASSERT_EQ(m.run_ticks(3), stop::limit);
-    ASSERT_TRUE(m.press_at(m.clock() + 100, "Ctrl-Break"));
-    ASSERT_EQ(m.run_until_exit(20), stop::program_ended);
-    EXPECT_EQ(m.dos().exits()[0].code, 0x80) << "the BIOS set the break flag before raising INT 1Bh";
-    EXPECT_EQ(m.bios().peek_key(), uint16_t(0x0000)) << "and left a 0000 word in the buffer";
-    EXPECT_EQ(m.pic().master().isr(), 0);
+    for (const bool dosbox_x : {false, true}) {
+        SCOPED_TRACE(dosbox_x ? "DOSBox-X's DOS" : "the kernel");
+        pc &m = boot({"BRK.COM"}, [&](pc_config &c) { c.dosbox_x_break = dosbox_x; });
+        ASSERT_TRUE(m.start("BRK.COM"));
+        const uint16_t psp = m.dos().current_psp();
+        auto note = [&](uint16_t at) { return m.cpu().read8(linear(psp, at)); };
+        ASSERT_EQ(m.run_ticks(3), stop::limit);
+        ASSERT_TRUE(m.press_at(m.clock() + 100, "Ctrl-Break"));
+        ASSERT_EQ(m.run_until_exit(20), stop::program_ended);
+        EXPECT_EQ(note(0x114), 1) << "one Ctrl-Break reached INT 1Bh";
+        EXPECT_EQ(note(0x110), 0x80) << "the BIOS set the break flag before raising INT 1Bh";
+        EXPECT_EQ(note(0x111), 1) << "and emptied the buffer";
+        EXPECT_EQ(m.cpu().read16(linear(psp, 0x112)), 0x0000) << "but for a 0000 word";
+        EXPECT_EQ(m.pic().master().isr(), 0);
+        const program_exit &e = m.dos().exits()[0];
+        EXPECT_EQ(e.type, dosbox_x ? exit_type::normal : exit_type::ctrl_c);
+        EXPECT_EQ(e.code, dosbox_x ? 0x80 : 0);
+        EXPECT_EQ(m.shown().find("^C") != std::string::npos, !dosbox_x);
+        EXPECT_EQ(m.cpu().read8(bda::break_flag) & 0x80, dosbox_x ? 0x80 : 0);
+    }
+}
+
+// The kernel's shell waits for its command line inside a DOS read: InDOS is
+// 1 at its prompt (0 while a program runs outside DOS), and a Ctrl-Break
+// there is taken at once, "^C" shown, the flag cleared, the keys typed
+// before it gone; one a program left set is taken when the shell is back.
+// DOSBox-X's shell is no DOS program: InDOS 0, nothing shown.
+TEST_F(interrupts, the_shell_waits_in_dos_at_its_prompt) {
+    for (const bool dosbox_x : {false, true}) {
+        SCOPED_TRACE(dosbox_x ? "DOSBox-X's DOS" : "the kernel");
+        pc &m = boot({"HELLO.COM"}, [&](pc_config &c) { c.dosbox_x_break = dosbox_x; });
+        EXPECT_EQ(m.dos().indos(), dosbox_x ? 0 : 1);
+        ASSERT_TRUE(m.press_at(m.clock() + 100, "a"));
+        ASSERT_TRUE(m.press_at(m.clock() + 20000, "Ctrl-Break"));
+        ASSERT_EQ(m.run_ticks(2), stop::limit);
+        EXPECT_EQ(m.shown(), dosbox_x ? "" : "^C\r\n");
+        EXPECT_EQ(m.cpu().read8(bda::break_flag) & 0x80, 0) << "taken, or cleared by DOSBox-X's INT 1Bh";
+        EXPECT_EQ(m.bios().peek_key(), dosbox_x ? std::optional<uint16_t>(0x0000) : std::nullopt);
+        // A break a program leaves set: the next command line meets it.
+        m.cpu().write8(bda::break_flag, 0x80);
+        ASSERT_EQ(m.run_program("HELLO.COM", 10), stop::program_ended);
+        EXPECT_EQ(m.dos().exits()[0].type, exit_type::normal) << "the shell took it, not the program";
+        EXPECT_EQ(m.shown(), std::string(dosbox_x ? "" : "^C\r\n^C\r\n") + "hello\r\nworld\r\n");
+        EXPECT_EQ(m.dos().indos(), dosbox_x ? 0 : 1);
+    }
+}
+
+// The disk of drive C: is on IRQ 14, behind the master's line 2: while IRQ 0
+// or 1 is in service and unacknowledged its interrupt cannot come, and a DOS
+// call that needs the disk stops the run, as a PC stands still there (and a
+// real one later wrote a broken FAT).  After the EOI the same write is
+// fine, and the null device is no disk.
+TEST_F(interrupts, a_disk_transfer_waits_behind_an_unacknowledged_interrupt) {
+    const struct {
+        const char *program;
+        bool ctrl_break;       // the handler is INT 1Bh's (else INT 08h's)
+        const char *failure;   // how the run stops, or nullptr: the program ends
+        const char *file;      // DISKIRQ.TXT as written, or nullptr: none
+    } cases[] = {
+        {"DISKIRQ0.COM", true, "a disk transfer while IRQ 1 is in service: a real PC stands still here: AH=3Ch", nullptr},
+        {"DISKIRQ1.COM", false, "a disk transfer while IRQ 0 is in service: a real PC stands still here: AH=3Ch", nullptr},
+        {"DISKIRQ2.COM", false, nullptr, "IRQ\r\n"},
+        {"DISKIRQ3.COM", true, nullptr, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.program);
+        std::filesystem::remove(drive_ / "DISKIRQ.TXT");  // one drive for all the cases
+        pc &m = boot({c.program});
+        ASSERT_TRUE(m.start(c.program));
+        if (c.ctrl_break) {  // the program waits outside DOS
+            ASSERT_EQ(m.run_ticks(3), stop::limit);
+            ASSERT_TRUE(m.press_at(m.clock() + 100, "Ctrl-Break"));
+        }
+        if (c.failure) {
+            EXPECT_EQ(m.run_until_exit(20), stop::failure);
+            ASSERT_EQ(m.failures().size(), 1u);
+            EXPECT_EQ(m.failures()[0].rfind(c.failure, 0), 0u) << m.failures()[0];
+            EXPECT_TRUE(m.dos().exits().empty());
+            pc_.reset();  // the failure is what this case expects
+        } else {
+            ASSERT_EQ(m.run_until_exit(20), stop::program_ended);
+            EXPECT_EQ(m.dos().exits()[0].type, exit_type::normal);
+        }
+        if (c.file) EXPECT_EQ(read_file("DISKIRQ.TXT"), c.file);
+        else EXPECT_FALSE(std::filesystem::exists(drive_ / "DISKIRQ.TXT"));
+    }
 }
 
 TEST_F(interrupts, irq11_is_taken_at_the_exact_instruction) {

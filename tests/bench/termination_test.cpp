@@ -39,6 +39,7 @@ TEST_F(termination, every_way_out_restores_the_vectors_and_runs_the_program_s_te
     for (const auto &c : cases) {
         SCOPED_TRACE(c.command);
         pc &m = boot({"ENDS.COM", "HELLO.COM"});
+        const uint8_t at_prompt = m.dos().indos();
         const uint32_t int23 = m.vector(0x23), int24 = m.vector(0x24);
         if (c.key) ASSERT_TRUE(m.type({c.key}));
         ASSERT_TRUE(m.start(c.command));
@@ -60,7 +61,7 @@ TEST_F(termination, every_way_out_restores_the_vectors_and_runs_the_program_s_te
         EXPECT_EQ(n.ss, parent_ss) << "on the parent's stack";
         EXPECT_EQ(n.sp, parent_sp);
         EXPECT_TRUE(m.at_prompt()) << "its far jump reached the shell";
-        EXPECT_EQ(m.dos().indos(), 0);
+        EXPECT_EQ(m.dos().indos(), at_prompt);
         EXPECT_EQ(m.dos().critical_error_flag(), 0);
         ASSERT_EQ(m.run_program("HELLO.COM", 10), stop::program_ended) << "the next program starts";
         EXPECT_EQ(m.transcript().substr(m.transcript().size() - 7), "world\r\n");
@@ -99,6 +100,7 @@ TEST_F(termination, critical_error_answers) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.command);
         pc &m = boot({"CRIT.COM"});
+        const uint8_t at_prompt = m.dos().indos();
         const uint32_t int24 = m.vector(0x24);
         ASSERT_TRUE(m.start(c.command));
         const uint16_t psp = m.dos().current_psp();
@@ -120,7 +122,7 @@ TEST_F(termination, critical_error_answers) {
         }
         EXPECT_EQ(m.vector(0x24), int24);
         EXPECT_EQ(m.dos().critical_error_flag(), 0);
-        EXPECT_EQ(m.dos().indos(), 0);
+        EXPECT_EQ(m.dos().indos(), at_prompt);
         const bool nested = std::string(c.command) == "CRIT.COM N";
         EXPECT_EQ(m.dos().calls_of(0x3D), nested ? 2u : 1u) << "a retry is the same call, not a new one";
         if (nested) {

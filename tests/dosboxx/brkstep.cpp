@@ -16,6 +16,9 @@
 //   x  (INT 09h) drops every key itself: the BIOS never sees one
 //   n  no recorder on INT 1Bh: the vector stays as it is, for a resident
 //      break handler to answer the breaks
+//   d  (printing only) each entry's line gives InDOS and the critical-error
+//      flag as the recorder found them (the byte function 34h points at,
+//      and the byte below it)
 // Then it runs STEPS, one letter each, and notes after each what it
 // returned, the INT 23h count, the break flag and the key buffer:
 //   p  INT 16h 01h (is a key there?)       g  INT 16h 00h, when one is there
@@ -35,6 +38,17 @@
 //   o  calls the handler that had INT 1Bh before, as an interrupt
 //   f  sets the break flag
 //   z  one second of BIOS ticks
+//   A  DOS 0Ah, 8 bytes at most (count and first byte)
+//   N  DOS 33h 01h, DL = 1 (BREAK ON)     F  DOS 33h 01h, DL = 0 (BREAK OFF)
+//   y  DOS 30h                             M  DOS 48h, BX = FFFFh (fails)
+//   G  DOS 35h, INT 1Bh                    S  DOS 25h, INT 1Bh as it is
+//   Q  DOS 51h                             U  DOS 62h
+//   4  DOS 34h                             K  DOS 19h
+//   X  DOS 51h, then 50h with that PSP
+//   c  DOS 3Ch, BRKSTEP.TMP (the handle kept for the four below)
+//   W  DOS 40h, "." to that file           L  DOS 42h, to its start
+//   R  DOS 3Fh, one byte from it           l  DOS 3Eh, closes it
+//   (the values of y, M, G, S, Q, U, 4, K, X, c, L and l differ by DOS: not shown)
 // At the end it puts INT 1Bh and INT 09h back, prints the records (INT 23h
 // still the recorder's: a break DOS holds would otherwise end the program at
 // the first line) and puts INT 23h back.  Nothing printed depends on the
@@ -56,15 +70,16 @@ struct snapshot {
     uint16_t tick;
     uint8_t keys, pad;
     uint16_t words[4];
+    uint8_t indos, critical;
 };
 struct entry_record {
     snapshot at_entry, after;
 };
-static_assert(sizeof(snapshot) == 16, "brkstep_handler.S snapshot_size");
+static_assert(sizeof(snapshot) == 18, "brkstep_handler.S snapshot_size");
 
 extern "C" {
 extern uint8_t brkstep_options, brkstep_entries, brkstep_irq1, brkstep_int23;
-extern farptr brkstep_old1b, brkstep_old09;
+extern farptr brkstep_old1b, brkstep_old09, brkstep_indos;
 extern entry_record brkstep_records[8];
 void brkstep_int1b();
 void brkstep_int09();
@@ -103,6 +118,7 @@ struct step_record {
 };
 step_record steps[24];
 uint8_t step_count;
+uint16_t file_handle;
 
 bool bios_peek(uint16_t &key) {
     regs r{};
@@ -186,6 +202,62 @@ void run_step(char s) {
         break;
     case 'o': call_handler(brkstep_old1b); rec.got = false; break;
     case 'f': far_write<uint8_t>(make_far(0x40, 0x71), (uint8_t)(bda_byte(0x71) | 0x80)); rec.got = false; break;
+    case 'A': {
+        static uint8_t line[10] = {8};
+        r.ah = 0x0A;
+        r.dx = (uint16_t)(uintptr_t)line;
+        dos_call(r);
+        rec.value = (uint16_t)(line[1] << 8 | line[2]);
+        break;
+    }
+    case 'N':
+    case 'F': r.ax = 0x3301; r.dl = s == 'N' ? 1 : 0; dos_call(r); rec.got = false; break;
+    case 'y': r.ah = 0x30; dos_call(r); rec.got = false; break;
+    case 'M': r.ah = 0x48; r.bx = 0xFFFF; dos_call(r); rec.got = false; break;
+    case 'G': r.ax = 0x351B; dos_call(r); rec.got = false; break;
+    case 'S': {
+        const farptr now = read_vector(0x1B);
+        r.ax = 0x251B;
+        r.ds = (uint16_t)(now >> 16);
+        r.dx = (uint16_t)now;
+        dos_call(r);
+        rec.got = false;
+        break;
+    }
+    case 'Q':
+    case 'U': r.ah = s == 'Q' ? 0x51 : 0x62; dos_call(r); rec.got = false; break;
+    case 'X':
+        r.ah = 0x51;
+        dos_call(r);
+        r.ah = 0x50;
+        dos_call(r);
+        rec.got = false;
+        break;
+    case '4':
+    case 'K': r.ah = s == '4' ? 0x34 : 0x19; dos_call(r); rec.got = false; break;
+    case 'c': {
+        static const char name[] = "BRKSTEP.TMP";
+        r.ah = 0x3C;
+        r.cx = 0;
+        r.dx = (uint16_t)(uintptr_t)name;
+        dos_call(r);
+        file_handle = r.ax;
+        rec.got = false;
+        break;
+    }
+    case 'W':
+    case 'R': {
+        static char byte = '.';
+        r.ah = s == 'W' ? 0x40 : 0x3F;
+        r.bx = file_handle;
+        r.cx = 1;
+        r.dx = (uint16_t)(uintptr_t)&byte;
+        dos_call(r);
+        rec.value = r.ax;
+        break;
+    }
+    case 'L': r.ax = 0x4200; r.bx = file_handle; r.cx = r.dx = 0; dos_call(r); rec.got = false; break;
+    case 'l': r.ah = 0x3E; r.bx = file_handle; dos_call(r); rec.got = false; break;
     case 'z': {
         const uint16_t from = ticks();
         while ((uint16_t)(ticks() - from) < 18) {}
@@ -216,10 +288,17 @@ uint8_t option_bit(char c) {
 extern "C" int main() {
     cmdline args;
     const char *handler = args.word(), *script = args.word(), *secs = args.word();
-    bool record_breaks = true;
+    bool record_breaks = true, dos_flags = false;
     for (const char *h = handler; h && *h; ++h) {
         brkstep_options |= option_bit(*h);
         if (*h == 'n') record_breaks = false;
+        if (*h == 'd') dos_flags = true;
+    }
+    if (dos_flags) {
+        regs r = regs_for_call();
+        r.ah = 0x34;
+        dos_call(r);
+        brkstep_indos = make_far(r.es, r.bx);
     }
     unsigned seconds = secs ? 0 : 4;
     for (const char *d = secs; d && *d >= '0' && *d <= '9'; ++d) seconds = seconds * 10 + (unsigned)(*d - '0');
@@ -251,6 +330,7 @@ extern "C" int main() {
     for (unsigned i = 0; i < brkstep_entries && i < kept_records; ++i) {
         const snapshot &a = brkstep_records[i].at_entry, &b = brkstep_records[i].after;
         printf("entry %u: in service %.2X, requested %.2X, flag %.2X, ", i + 1, a.isr, a.irr, a.flag);
+        if (dos_flags) printf("InDOS %.2X, critical %.2X, ", a.indos, a.critical);
         print_keys(a);
         printf(" | in service %.2X, requested %.2X, flag %.2X, ", b.isr, b.irr, b.flag);
         print_keys(b);

@@ -3,8 +3,9 @@
 // INT 1Bh takes a snapshot at each of its first eight entries: the master
 // interrupt controller's in-service and request registers (read through
 // OCW3), the break flag at 0040:0071, how many keyboard interrupts have
-// begun, the tick count, and the key buffer (how many words, the first
-// four).  Then it does what brkstep_options asks, in this order: calls the
+// begun, the tick count, the key buffer (how many words, the first four),
+// and, once brkstep_indos points at DOS's InDOS byte, that byte and the
+// critical-error flag below it.  Then it does what brkstep_options asks, in this order: calls the
 // handler that had INT 1Bh before, empties the key buffer (head := tail),
 // clears the break flag, waits brkstep_wait_ticks ticks with interrupts
 // enabled, waits brkstep_spins rounds of 65536 loops with them disabled;
@@ -17,8 +18,8 @@
         .code16
         .data
         .globl brkstep_options, brkstep_entries, brkstep_irq1, brkstep_int23
-        .globl brkstep_old1b, brkstep_old09, brkstep_records, brkstep_wait_ticks, brkstep_spins
-        .set    snapshot_size, 16       // struct snapshot in brkstep.cpp
+        .globl brkstep_old1b, brkstep_old09, brkstep_indos, brkstep_records, brkstep_wait_ticks, brkstep_spins
+        .set    snapshot_size, 18       // struct snapshot in brkstep.cpp
         .set    record_size, 2 * snapshot_size
         .set    records_kept, 8
         .set    words_kept, 4
@@ -51,6 +52,8 @@ brkstep_old1b:
         .long   0
 brkstep_old09:
         .long   0
+brkstep_indos:
+        .long   0
 brkstep_records:
         .skip   record_size * records_kept
 
@@ -59,6 +62,17 @@ brkstep_records:
 
 // A snapshot into CS:DI+\at; ES = 0040h.  Changes AX, BX, CX, SI.
 .macro SNAPSHOT at
+        movw    %cs:brkstep_indos+2, %ax
+        testw   %ax, %ax
+        jz      13f
+        pushw   %es
+        lesw    %cs:brkstep_indos, %bx
+        movb    %es:(%bx), %al
+        movb    %al, %cs:\at+16(%di)
+        movb    %es:-1(%bx), %al
+        movb    %al, %cs:\at+17(%di)
+        popw    %es
+13:
         movb    $0x0B, %al              // OCW3: read the in-service register
         outb    %al, $0x20
         inb     $0x20, %al

@@ -185,11 +185,13 @@ std::optional<figures::break_cost> one_break(pc &m, const char *file, uint16_t p
     return c;
 }
 
-// A break program: a break at the prompt (DOS free) and one while KEYS waits
-// inside DOS (DOS busy), then the unload.
+// A break program: a break while REGSPIN runs outside DOS on the console
+// (DOS free: the row's figure), one at the prompt, where the shell waits
+// inside DOS, and one while KEYS waits inside DOS (both DOS busy), then the
+// unload.
 row break_program(const char *file, const char *hdr, const char *key, uint64_t ticks, bool timer_hook) {
     row r = start_row(file);
-    machine x{file, "KEYS.COM", "PROBE.COM"};
+    machine x{file, "KEYS.COM", "PROBE.COM", "REGSPIN.COM"};
     pc &m = *x.m;
     const uint16_t psp = install(m, file, r);
     if (!r.ok) return r;
@@ -200,20 +202,37 @@ row break_program(const char *file, const char *hdr, const char *key, uint64_t t
         print_cost("int8h, every tick while armed", *r.tick);
     }
     pass_on(m, file, psp, r);
-    r.per_break = one_break(m, file, psp, hdr, ticks);
+    if (m.start("REGSPIN.COM")) {
+        const uint16_t spin = m.dos().current_psp();
+        if (reach(m, uint32_t(spin) << 16 | symbol("REGSPIN.COM", "regspin_loop"))) r.per_break = one_break(m, file, psp, hdr, ticks);
+    }
     r.ok = r.per_break.has_value();
-    if (r.ok) print_break("a break at the DOS prompt", *r.per_break);
-    std::printf("  a break at the DOS prompt: private stack %u bytes at the deepest\n", s.used(m));
-    if (r.ok && m.start("KEYS.COM") && m.run_until_key_wait(10) == stop::key_wait) {
-        const auto busy = one_break(m, file, psp, hdr, ticks);
+    if (r.ok) print_break("a break while a program runs outside DOS", *r.per_break);
+    std::printf("  a break while a program runs outside DOS: private stack %u bytes at the deepest\n", s.used(m));
+    // REGSPIN spins for good: the next breaks come with a fresh shell.
+    machine y{file, "KEYS.COM", "REGSPIN.COM"};
+    pc &n = *y.m;
+    const uint16_t psp_n = install(n, file, r);
+    if (r.ok) {
+        const auto prompt = one_break(n, file, psp_n, hdr, ticks);
+        if (prompt) print_break("a break at the DOS prompt (the shell waits inside DOS)", *prompt);
+    }
+    if (r.ok && n.start("KEYS.COM") && n.run_until_key_wait(10) == stop::key_wait) {
+        const private_stack t(file, psp_n);
+        t.fill(n);
+        const auto busy = one_break(n, file, psp_n, hdr, ticks);
         r.ok = busy.has_value();
         if (r.ok) print_break("a break while DOS is busy", *busy);
-        std::printf("  and a break while DOS is busy: %u bytes\n", s.used(m));
-        m.type({"q"});
-        m.run_until_exit(20);
+        std::printf("  and a break while DOS is busy: %u bytes\n", t.used(n));
+        n.type({"q"});
+        n.run_until_exit(20);
+        unload(n, file, key);
+        std::printf("  and the unload: %u bytes\n", t.used(n));
+        r.stack_used = std::max(s.used(m), t.used(n));
+        r.stack_size = s.size();
+        std::printf("  private stack: %u of %u bytes at the deepest (the three breaks and the unload)\n", *r.stack_used,
+                    *r.stack_size);
     }
-    unload(m, file, key);
-    stack_figures(r, s, m, "both breaks and the unload");
     return r;
 }
 
@@ -267,6 +286,44 @@ void break_into_a_file(const char *file, const char *hdr) {
     if (!reach(m, uint32_t(spin) << 16 | symbol("REGSPIN.COM", "regspin_loop"))) return;
     const auto c = one_break(m, file, psp, hdr, 10);
     if (c) print_break("a break with standard output in a file", *c);
+}
+
+// The keyboard tail (int09h, in front of the BIOS's INT 09h): a key that
+// KEYS waits for, and a break while REGSPIN runs with its standard output
+// in a file, whose line the tail writes.  Each counted from the header's
+// first instruction to the return into the interrupted program, the BIOS's
+// INT 09h (and the INT 1Bh chain in it) left out.
+std::optional<figures::break_cost> one_key_interrupt(pc &m, const char *file, uint16_t psp) {
+    const uint32_t header = uint32_t(psp) << 16 | symbol(file, "int09h_hdr");
+    if (!reach(m, header) || m.run_instructions(1) != stop::limit) return std::nullopt;
+    const uint32_t previous = m.cpu().read32(linear(psp, uint16_t(symbol(file, "int09h_hdr") + bench::hook_prev_offset)));
+    figures::break_cost c = figures::measure_break(m, previous, {});
+    if (!c.ok) return std::nullopt;
+    ++c.own;  // the header's first jump
+    return c;
+}
+
+void keyboard_tail(const char *file) {
+    machine x{file, "KEYS.COM", "REGSPIN.COM"};
+    pc &m = *x.m;
+    if (m.run_program(file, 50) != stop::program_ended || m.dos().exits().empty()) return;
+    const uint16_t psp = m.dos().exits().back().psp;
+    if (m.start("KEYS.COM") && m.run_until_key_wait(10) == stop::key_wait) {
+        m.press_at(m.clock() + pit_hz / 100, "a");
+        if (const auto c = one_key_interrupt(m, file, psp)) print_break("a key through the keyboard tail", *c);
+        m.type({"q"});
+        m.run_until_exit(20);
+    }
+    if (!m.start("REGSPIN.COM > R.TXT")) return;
+    const uint16_t spin = m.dos().current_psp();
+    if (!reach(m, uint32_t(spin) << 16 | symbol("REGSPIN.COM", "regspin_loop"))) return;
+    m.press_at(m.clock() + pit_hz / 100, "Ctrl-Break");
+    // The break's own keyboard interrupt is the one whose tail writes.
+    for (int i = 0; i < 8; ++i) {
+        const auto c = one_key_interrupt(m, file, psp);
+        if (!c) return;
+        if (c->dos_writes) return print_break("the keyboard tail writing a break's line into the file", *c);
+    }
 }
 
 // irqtone's private stack through one INT 73h with tickhorn resident, whose
@@ -353,7 +410,7 @@ void print_table(const std::vector<row> &rows) {
         std::printf("| %s | %llu | %s | %s | %s | %s | %s |\n", r.file.c_str(), (unsigned long long)r.bytes,
                     cell(r.resident).c_str(), stack.c_str(), tick.c_str(), pass.c_str(), per_break.c_str());
     }
-    std::printf("\nPer break: one Ctrl-Break at the DOS prompt (IRQTONE: one INT 73h raised by RAISE73), counted "
+    std::printf("\nPer break: one Ctrl-Break while a program runs outside DOS, on the console (IRQTONE: one INT 73h raised by RAISE73), counted "
                 "instruction by instruction from the first one the interrupt runs (the hook header's jump for BRKBELL and BRKWATCH) to the return into the "
                 "interrupted program, those in the program's own code segment; the tone's wait, the previous handler and the interrupts taken meanwhile "
                 "are left out. DOS writes are the INT 21h function 40h calls among them; bytes pushed the deepest "
@@ -367,7 +424,9 @@ int main() {
     rows.push_back(tickhorn());
     rows.push_back(break_program("BRKBELL.COM", "int1Bh_hdr", "y", 10, false));
     break_into_a_file("BRKBELL.COM", "int1Bh_hdr");
+    keyboard_tail("BRKBELL.COM");
     rows.push_back(break_program("BRKWATCH.COM", "int23h_hdr", "u", 40, true));
+    keyboard_tail("BRKWATCH.COM");
     rows.push_back(irqtone());
     rows.push_back(memregs());
     rows.push_back(regsnap());

@@ -103,13 +103,16 @@ TEST_F(memregs_bench, tone_from_the_first_tick_after_the_hook_36_on_72_off) {
 }
 
 // A key in the first tick, in a tone, in a pause, and Ctrl-C or Ctrl-Break,
-// which the key read takes as an ordinary key: each ends the program
-// normally with code 0, INT 08h as it was and the speaker silent.
+// which the key read takes as an ordinary key: each ends the program with
+// INT 08h as it was and the speaker silent; normally with code 0, but for
+// a Ctrl-Break, whose flag the real kernel takes at the program's last
+// call (4Ch): it shows "^C" and ends it through INT 23h, as a Ctrl-C.
 struct key_case {
     const char *name;
     const char *key;
     int ticks;  // after the hook; -1: typed before the start
     bool tone_on;  // the beeper's phase when the key comes
+    exit_type ends = exit_type::normal;
 };
 
 class memregs_keys : public memregs_bench, public ::testing::WithParamInterface<key_case> {};
@@ -127,8 +130,8 @@ TEST_P(memregs_keys, end_with_int08_back_and_the_speaker_off) {
     }
     ASSERT_EQ(m.run_until_exit(5), stop::program_ended);
     const bench::program_exit &e = m.dos().exits().back();
-    EXPECT_EQ(e.type, exit_type::normal);
-    EXPECT_EQ(e.code, 0);
+    EXPECT_EQ(e.type, k.ends);
+    if (k.ends == exit_type::normal) EXPECT_EQ(e.code, 0);
     expect_nothing_left(m, old08, psp);
 }
 
@@ -137,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(keys, memregs_keys,
                                            key_case{"in_the_tone", "x", 10, true},
                                            key_case{"in_the_pause", "x", 60, false},
                                            key_case{"ctrl_c_at_the_prompt", "Ctrl-C", 10, true},
-                                           key_case{"ctrl_break_at_the_prompt", "Ctrl-Break", 60, false}),
+                                           key_case{"ctrl_break_at_the_prompt", "Ctrl-Break", 60, false, exit_type::ctrl_c}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Ctrl-C met by DOS in the "Mode" line, while the tone sounds: DOS ends the

@@ -65,6 +65,30 @@ TEST_F(regsnap_bench, report_then_one_date_line_then_a_1600_hz_tone_of_a_second)
     expect_no_stray_writes(m);
 }
 
+// BP at the snapshot is main's own frame pointer: it lies in main's frame,
+// from SP at the snapshot up to main's return address, and the word there is
+// the frame pointer main was called with (the link of a frame); it is not
+// the BP the program was started with.
+TEST_F(regsnap_bench, bp_is_mains_own_frame_pointer) {
+    pc &m = boot(report_programs, true);
+    ASSERT_TRUE(m.start(regsnap));
+    const uint16_t psp = m.dos().current_psp();
+    const bench::registers started = m.regs();
+    ASSERT_EQ(started.ip, 0x100) << "before the program's first instruction";
+    ASSERT_EQ(m.run_until_address(psp, sym16(regsnap, "main"), 10), stop::address);
+    const bench::registers called = m.regs();  // SP at main's return address
+    ASSERT_EQ(m.run_until_address(psp, sym16(regsnap, "regsnap_snapshot"), 10), stop::address);
+    const bench::registers r = m.regs();
+    const uint16_t sp = r.sp(), bp = uint16_t(r.ebp);
+    const uint16_t frame = uint16_t(called.sp() - sp);  // main's frame and the stub's return address into it
+    EXPECT_GE(bp, sp);
+    EXPECT_LT(uint16_t(bp - sp), frame) << "BP=" << std::hex << bp << " SP=" << sp << " frame " << frame;
+    EXPECT_EQ(m.cpu().read16(bench::linear(r.ss, bp)), uint16_t(called.ebp)) << "the caller's frame pointer";
+    EXPECT_NE(bp, uint16_t(started.ebp));
+    ASSERT_EQ(m.run_until_exit(50), stop::program_ended);
+    EXPECT_EQ(m.dos().exits().back().code, 0);
+}
+
 // The slot of INT 23h: two 16-bit writes with interrupts disabled, the
 // segment word first, to install; one 32-bit write with interrupts disabled
 // to restore, the old value, before the program ends.

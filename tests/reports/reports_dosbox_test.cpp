@@ -252,11 +252,11 @@ TEST(ReportsInDosbox, RegsnapReportsThenTheDateAndATone) {
     ASSERT_TRUE(parse_regsnap(bench_output("regsnap", "REGSNAP.COM", "S.TXT"), bench));
     enum { AX, BX, CX, DX, CS, DS, ES, SS, SI, DI, SP, BP, FLAGS };
     // Left by the same code on both: the screen clearing's registers, main's
-    // SI and DI, the stub's SP.  Not BX: what the compiled screen clearing
+    // SI, DI and frame pointer, the stub's SP.  Not BX: what the compiled screen clearing
     // leaves there can come from what it read of the machine (a clang build
     // showed 0 in dosbox and 43h on the bench); the bench tests check it
     // against the bench's own registers.
-    for (int k : {AX, CX, DX, SI, DI, SP}) EXPECT_EQ(dosbox.r[k], bench.r[k]) << "register " << k;
+    for (int k : {AX, CX, DX, SI, DI, SP, BP}) EXPECT_EQ(dosbox.r[k], bench.r[k]) << "register " << k;
     for (int k : {DS, ES, SS}) EXPECT_EQ(dosbox.r[k], dosbox.r[CS]) << "one segment";
     EXPECT_TRUE(dosbox.r[FLAGS] & 0x0200) << "interrupts enabled";
     EXPECT_EQ(dosbox.r[FLAGS] & 0x0FFF, bench.r[FLAGS] & 0x0FFF);

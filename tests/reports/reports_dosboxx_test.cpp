@@ -2,7 +2,8 @@
 // its timer handler is hooked and the tone sounds: the key read takes it as
 // an ordinary key, the program ends normally with code 0, INT 08h is as it
 // was and the speaker falls silent at once, with no tone after.  irqtone's
-// memory line against DOS's own figure, with two copies.
+// memory line against DOS's own figure, with two copies.  regsnap's BP,
+// main's frame pointer, against main's frame as the bench measures it.
 //
 // DOSBox-X also acts on that Ctrl-C at the next console write, whoever
 // makes it: EXITINFO therefore writes into a file.
@@ -78,6 +79,36 @@ TEST(IrqtoneInDosboxX, TheMemoryLineIsTwiceWhatLiesPastItsSegmentInTheBlockDosGa
         EXPECT_GT(block, 0u) << free;
         EXPECT_EQ(line, report_tests::irqtone_ram_line(block, segment)) << free;
     }
+}
+
+// regsnap's BP is main's frame pointer in DOSBox-X too: at or above SP and
+// inside main's frame, whose size, from main's return address down to SP at
+// the snapshot, is the code's own: the bench measures it on the same
+// program, and BP lies as far above SP as there.
+class RegsnapInDosboxX : public test_support::program_bench {};
+
+TEST_F(RegsnapInDosboxX, BpIsMainsFramePointerInsideMainsFrame) {
+    const std::string regsnap = "REGSNAP.COM";
+    bench::pc &m = boot({regsnap});
+    ASSERT_TRUE(m.start(regsnap));
+    const uint16_t psp = m.dos().current_psp();
+    ASSERT_EQ(m.run_until_address(psp, uint16_t(test_support::symbol(regsnap, "main")), 10), bench::stop::address);
+    const uint16_t called_sp = m.regs().sp();
+    ASSERT_EQ(m.run_until_address(psp, uint16_t(test_support::symbol(regsnap, "regsnap_snapshot")), 10),
+              bench::stop::address);
+    const uint16_t frame = uint16_t(called_sp - m.regs().sp()), bench_above = uint16_t(m.regs().ebp - m.regs().sp());
+
+    dosbox_x::run r("regsnap_bp");
+    r.program(regsnap).command(regsnap);
+    const dosbox_x::result out = r.go();
+    ASSERT_EQ(out.status, dosbox_x::ok) << out.describe();
+    std::smatch f;
+    ASSERT_TRUE(std::regex_search(out.console, f, std::regex("\tSP=([0-9A-F]{4})\tBP=([0-9A-F]{4})\r\n")))
+        << out.console;
+    const unsigned sp = unsigned(std::stoul(f[1], nullptr, 16)), bp = unsigned(std::stoul(f[2], nullptr, 16));
+    EXPECT_GE(bp, sp) << out.console;
+    EXPECT_LT(bp - sp, frame) << out.console;
+    EXPECT_EQ(bp - sp, bench_above) << out.console;
 }
 
 }  // namespace

@@ -107,7 +107,14 @@ TEST_P(dos_busy, the_handler_calls_no_dos_shows_the_line_on_screen_and_the_call_
     ASSERT_TRUE(reach_handler(m, c, i.psp, 10, &back));
     const uint64_t entered = m.clock();
     const uint64_t teletype_before = m.bios().video_calls(0x0E);
+    const uint32_t bios_ticks_before = bios_ticks(m);
+    const uint64_t pit_ticks_before = m.ticks();
     ASSERT_EQ(m.run_until_address(uint16_t(back >> 16), uint16_t(back), 60), stop::address);
+    // 18.2 ticks a second; the last one may have come after the handler
+    // disabled interrupts again, and waits at the controller.
+    EXPECT_GE(m.ticks() - pit_ticks_before, c.busy_ms * 18 / 1000) << "ticks fell inside the tone";
+    EXPECT_GE(bios_ticks(m) - bios_ticks_before + 1, m.ticks() - pit_ticks_before)
+        << "and the BIOS counted each: the DOS clock loses nothing to the break";
     EXPECT_EQ(m.dos().calls_between(entered, m.clock()), 0u) << "no DOS call from the handler";
     EXPECT_EQ(m.bios().video_calls(0x0E) - teletype_before, GetParam().clock_fails ? 0u : 12u)
         << "the line, CR LF included, through the BIOS teletype";
@@ -214,19 +221,29 @@ TEST_P(per_program, a_raised_int1bh_gives_back_every_register_and_flag) {
 // A break that DOS has pending when one of the handler's calls checks for
 // one: DOS raises INT 23h there and then.  The handler's own INT 23h lets
 // the call go on; the foreground is not ended from inside the keyboard
-// interrupt, and INT 23h is DOS's again afterwards.  DOS holds every break
-// the BIOS told it of; a DOS that hears of a break only through INT 1Bh
-// holds it because BRKCOUNT, hooked in front of the program, hands each
-// break to DOS's own break handler first (and that DOS shows "^C").  DOS
-// meets it at brkwatch's line; brkbell's goes to the screen through the
-// BIOS, and its other calls do not check, so the break stays pending for
-// the foreground.  (brkwatch is disarmed by a break at the prompt before,
-// or it would throw BRKCOUNT's hook out.)
+// interrupt, and INT 23h is DOS's again afterwards.  Three DOSes: the real
+// kernel, whose pending break is the BIOS break flag, meets none: brkwatch
+// clears the flag first, brkbell keeps it out of sight while it calls DOS
+// (and REGSPIN, in front, calls no DOS to meet it later).  DOSBox-X's DOS
+// holds every break the BIOS told it of; a DOS that hears of a break only
+// through INT 1Bh holds it because BRKCOUNT, hooked in front of the
+// program, hands each break to DOS's own break handler first (and that DOS
+// shows "^C").  Those two meet it at brkwatch's line; brkbell's goes to the
+// screen through the BIOS, and its other calls do not check, so the break
+// stays pending for the foreground.  (brkwatch is disarmed by a break at
+// the prompt before, or it would throw BRKCOUNT's hook out.)
 TEST_P(per_program, a_break_dos_meets_while_the_handler_prints_is_consumed) {
     const program_case &c = GetParam();
-    for (const bool through_int1bh : {false, true}) {
-        SCOPED_TRACE(through_int1bh ? "DOS hears of the break through INT 1Bh" : "the BIOS tells DOS");
-        pc &m = boot(break_programs, break_config(true, {2000, 1, 1}, [&](bench::pc_config &cfg) { cfg.break_through_int1bh = through_int1bh; }));
+    enum class dos_kind { kernel, dosbox_x, through_int1bh };
+    for (const dos_kind dos : {dos_kind::kernel, dos_kind::dosbox_x, dos_kind::through_int1bh}) {
+        const bool through_int1bh = dos == dos_kind::through_int1bh;
+        SCOPED_TRACE(through_int1bh                 ? "DOS hears of the break through INT 1Bh"
+                     : dos == dos_kind::dosbox_x    ? "DOSBox-X's DOS: the BIOS tells DOS"
+                                                    : "the kernel: the break flag");
+        pc &m = boot(break_programs, break_config(true, {2000, 1, 1}, [&](bench::pc_config &cfg) {
+                         cfg.break_through_int1bh = through_int1bh;
+                         cfg.dosbox_x_break = dos == dos_kind::dosbox_x;
+                     }));
         const uint32_t old23 = m.vector(0x23), dos_break = m.vector(0x1B);
         uint16_t psp = 0, count = 0;
         output_of(m, c.file, exit_type::resident, &psp);
@@ -238,7 +255,7 @@ TEST_P(per_program, a_break_dos_meets_while_the_handler_prints_is_consumed) {
         const size_t transcript_before = m.transcript().size(), exits_before = m.dos().exits().size();
         const size_t shown_before = m.shown().size();
         const uint64_t raised_before = m.dos().ctrl_c_raised();
-        const bool dos_meets_it = !c.passes_on;
+        const bool dos_meets_it = !c.passes_on && dos != dos_kind::kernel;
         const std::string shown = std::string(through_int1bh && dos_meets_it ? "^C\r\n" : "") + "01.01.2000\r\n";
 
         press_break(m, 10 * ms, 30);
@@ -260,9 +277,11 @@ TEST_P(per_program, a_break_dos_meets_while_the_handler_prints_is_consumed) {
 }
 
 // Installed with its output redirected: the file holds the report line and
-// is closed; a later break prints on handle 1 of whatever process is
-// current: the shell's (the console) at the prompt, a foreground program's
-// own redirected file, through DOS, while it runs.
+// is closed; a later break prints for whatever process is current: at the
+// prompt, where the shell waits inside DOS, to the screen through the BIOS
+// (a break brkbell passes on is then the shell's: "^C"); while a foreground
+// program runs, into its own redirected file, through DOS once the keyboard
+// interrupt has been acknowledged.
 TEST_P(per_program, a_redirected_install_leaves_the_file_closed_and_the_line_goes_to_the_current_process) {
     const program_case &c = GetParam();
     pc &m = boot(break_programs, break_config(true));
@@ -272,8 +291,8 @@ TEST_P(per_program, a_redirected_install_leaves_the_file_closed_and_the_line_goe
     EXPECT_EQ(report.find('\n'), report.size() - 1) << "one line";
     const size_t transcript_before = m.transcript().size(), shown_before = m.shown().size();
     press_break(m, 10 * ms, 30);
-    EXPECT_EQ(m.shown().substr(shown_before), "01.01.2000\r\n");
-    EXPECT_EQ(m.transcript().substr(transcript_before), c.through_dos("01.01.2000\r\n"));
+    EXPECT_EQ(m.shown().substr(shown_before), c.passes_on ? "01.01.2000\r\n^C\r\n" : "01.01.2000\r\n");
+    EXPECT_EQ(m.transcript().substr(transcript_before), "") << "nothing through DOS at the prompt";
     EXPECT_EQ(read_file("OUT.TXT"), report);
     EXPECT_NE(m.screen_text().find("01.01.2000"), std::string::npos);
 
@@ -377,50 +396,62 @@ TEST_P(per_program, eight_breaks_in_a_row_are_answered_one_after_another) {
 // whether DOS still holds a break for it.  BRKSTEP (tests/dosboxx) leaves
 // INT 1Bh to the resident program, follows the tick count for two seconds
 // while the break comes and the keys "a" and "q" are typed, then reads two
-// keys with function 07h and prints, its INT 23h counting what DOS raises.
-// With nothing installed it reads the break's word as 03h, and DOS acts on
-// the break at its first line; brkbell passes the break on and leaves both
-// as they are (its line goes to the screen through the BIOS:
-// kit/resident/break/break_guard.h); brkwatch keeps the break: the reader gets the typed
-// keys only and DOS holds nothing.
+// keys with function 07h and prints, its INT 23h counting what DOS raises;
+// "b" and "q" are typed once it reads.  brkwatch keeps the break: the
+// reader gets the keys typed during the wait and DOS holds nothing.
+// brkbell passes it on and leaves everything as with nothing installed:
+// the real kernel takes the break flag at the first read, with "^C" and the
+// keys typed before it gone, and the reader gets the two typed after; in
+// DOSBox-X's way the reader gets the break's word as 03h, and DOS acts on
+// the break at its first line (brkbell's own line goes to the screen
+// through the BIOS: kit/resident/break/break_guard.h).
 struct leftover_case {
     const char *name;
     const char *resident;  // the program installed first, or nullptr
     bool disarmed;         // brkwatch met a break before
-    const char *reads;     // what BRKSTEP's two reads returned
+    const char *reads;     // what BRKSTEP's two reads returned, on the kernel
     int int23;             // what its INT 23h saw once it printed
+    const char *dosbox_x_reads;  // the same in DOSBox-X's way
+    int dosbox_x_int23;
 };
 
 class leftovers : public break_cases, public ::testing::WithParamInterface<leftover_case> {};
 
 TEST_P(leftovers, the_next_reader_gets_what_the_break_left) {
     const leftover_case &c = GetParam();
-    pc &m = boot(break_programs, break_config(true));
-    if (c.resident) output_of(m, c.resident, exit_type::resident);
-    if (c.disarmed) press_break(m, 10 * ms, 30);
-    ASSERT_TRUE(m.start("BRKSTEP.COM n rr 2"));
-    ASSERT_EQ(m.run_ticks(2), stop::limit);
-    ASSERT_NE(m.transcript().find("BRKSTEP: waiting"), std::string::npos);
-    const uint64_t from = m.clock();
-    m.press_at(from + 300 * ms, "Ctrl-Break");
-    m.press_at(from + 1500 * ms, "a");
-    m.press_at(from + 1600 * ms, "q");
-    ASSERT_EQ(m.run_until_exit(60), stop::program_ended);
-    const std::string &out = m.transcript();
-    std::string reads;
-    for (size_t at = out.find("step r: "); at != std::string::npos; at = out.find("step r: ", at + 1))
-        reads += (reads.empty() ? "" : " ") + out.substr(at + 8, 4);
-    EXPECT_EQ(reads, c.reads) << out;
-    EXPECT_NE(out.find(", " + std::to_string(c.int23) + " after printing"), std::string::npos) << out;
-    expect_no_stray_writes(m);
+    for (const bool dosbox_x : {false, true}) {
+        SCOPED_TRACE(dosbox_x ? "DOSBox-X's way" : "the kernel's way");
+        pc &m = boot(break_programs, break_config(true, {2000, 1, 1}, [&](bench::pc_config &cfg) { cfg.dosbox_x_break = dosbox_x; }));
+        if (c.resident) output_of(m, c.resident, exit_type::resident);
+        if (c.disarmed) press_break(m, 10 * ms, 30);
+        ASSERT_TRUE(m.start("BRKSTEP.COM n rr 2"));
+        ASSERT_EQ(m.run_ticks(2), stop::limit);
+        ASSERT_NE(m.transcript().find("BRKSTEP: waiting"), std::string::npos);
+        const uint64_t from = m.clock();
+        m.press_at(from + 300 * ms, "Ctrl-Break");
+        m.press_at(from + 1500 * ms, "a");
+        m.press_at(from + 1600 * ms, "q");
+        m.press_at(from + 2500 * ms, "b");
+        m.press_at(from + 2600 * ms, "q");
+        ASSERT_EQ(m.run_until_exit(60), stop::program_ended);
+        const std::string &out = m.transcript();
+        std::string reads;
+        for (size_t at = out.find("step r: "); at != std::string::npos; at = out.find("step r: ", at + 1))
+            reads += (reads.empty() ? "" : " ") + out.substr(at + 8, 4);
+        EXPECT_EQ(reads, dosbox_x ? c.dosbox_x_reads : c.reads) << out;
+        const int int23 = dosbox_x ? c.dosbox_x_int23 : c.int23;
+        EXPECT_NE(out.find(", " + std::to_string(int23) + " after printing"), std::string::npos) << out;
+        expect_no_stray_writes(m);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(programs, leftovers,
-                         ::testing::Values(leftover_case{"nothing_installed", nullptr, false, "0003 0061", 1},
-                                           leftover_case{"brkbell", "BRKBELL.COM", false, "0003 0061", 1},
-                                           leftover_case{"brkwatch", "BRKWATCH.COM", false, "0061 0071", 0},
-                                           leftover_case{"brkwatch_disarmed", "BRKWATCH.COM", true, "0061 0071", 0}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    programs, leftovers,
+    ::testing::Values(leftover_case{"nothing_installed", nullptr, false, "0062 0071", 1, "0003 0061", 1},
+                      leftover_case{"brkbell", "BRKBELL.COM", false, "0062 0071", 1, "0003 0061", 1},
+                      leftover_case{"brkwatch", "BRKWATCH.COM", false, "0061 0071", 0, "0061 0071", 0},
+                      leftover_case{"brkwatch_disarmed", "BRKWATCH.COM", true, "0061 0071", 0, "0061 0071", 0}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // A break while a second start of brkwatch is on its way to the prompt: the
 // resident copy keeps it, and the prompt waits for the key typed, which

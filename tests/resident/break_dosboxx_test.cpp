@@ -171,6 +171,27 @@ TEST(BreakInDosboxX, BrkbellLeavesTheBreakToTheProgramsAsWithNothingInstalled) {
         << out.screen;
 }
 
+// With standard output in a file, brkwatch's line goes into the file,
+// written at the end of the keyboard interrupt, and nothing goes to the
+// console: DOSBox-X's DOS then keeps the break pending of its own, which
+// only a console write takes, and ends the next program at its first
+// output, "^C" shown.  That break no resident program can take back
+// without writing to the screen (kit/resident/break/break_guard.h); on a real kernel
+// the break flag is all there is, and brkwatch clears it.
+TEST(BreakInDosboxX, BrkwatchsLineGoesIntoTheFileAndDosboxXKeepsItsOwnPendingBreak) {
+    dosbox_x::run r("brkwatch_into_a_file");
+    r.program("BRKWATCH.COM").program("WAITSEC.COM").program("HELLO.COM").program("SETDATE.COM");
+    r.command("SETDATE.COM 01-01-2000").command("BRKWATCH.COM");
+    r.command("WAITSEC.COM 3 > W.TXT").keys_after("Installed successfully", 1000, "Ctrl-Break");
+    r.command("HELLO.COM").command("HELLO.COM");
+    const dosbox_x::result out = r.go();
+    ASSERT_EQ(out.status, dosbox_x::ok) << out.describe();
+    EXPECT_EQ(out.file("W.TXT"), "01.01.2000\r\n");
+    const size_t report_end = out.screen.find("\n", out.screen.find("ddr="));
+    ASSERT_NE(report_end, std::string::npos) << out.screen;
+    EXPECT_EQ(out.screen.substr(report_end + 1, 15), "^C\nhello\nworld\n") << out.screen;
+}
+
 TEST(BreakInDosboxX, BrkwatchSoundsKeepsTheBreakAndUnloads) {
     breaks_during_a_waiting_program_then_prompt_and_unload(brkwatch);
 }

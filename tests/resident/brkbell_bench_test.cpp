@@ -39,7 +39,7 @@ protected:
 
 TEST_F(brkbell_bench, installs_at_zero_behind_its_headers_and_captures_the_timer_vector) {
     pc &m = boot(break_programs, break_config(true));
-    const uint32_t old2d = m.vector(0x2D), old1b = m.vector(0x1B), old08 = m.vector(0x08);
+    const uint32_t old2d = m.vector(0x2D), old1b = m.vector(0x1B), old08 = m.vector(0x08), old09 = m.vector(0x09);
     uint16_t psp = 0;
     const std::string out = output_of(m, brkbell, exit_type::resident, &psp);
 
@@ -49,6 +49,8 @@ TEST_F(brkbell_bench, installs_at_zero_behind_its_headers_and_captures_the_timer
     EXPECT_EQ(m.vector(0x2D), hdr2d);
     EXPECT_EQ(m.vector(0x1B), hdr1b);
     EXPECT_EQ(m.vector(0x08), old08) << "INT 08h is not hooked";
+    EXPECT_EQ(m.vector(0x09), hdr(psp, "int09h_hdr")) << "the keyboard tail, not in the report";
+    EXPECT_EQ(m.cpu().read32(var(psp, "int09h_hdr") + bench::hook_prev_offset), old09);
     EXPECT_EQ(m.cpu().read32(var(psp, "prev8")), old08);
     EXPECT_EQ(m.cpu().read32(var(psp, "int1Bh_hdr") + bench::hook_prev_offset), old1b);
     EXPECT_EQ(m.cpu().read32(var(psp, "int1Bh_hdr") + 13), hdr(psp, "int1Bh"));
@@ -68,7 +70,7 @@ class brkbell_keys : public brkbell_bench, public ::testing::WithParamInterface<
 
 TEST_P(brkbell_keys, the_prompt_is_russian_and_only_y_unloads) {
     pc &m = boot(break_programs, break_config(true));
-    const uint32_t old2d = m.vector(0x2D), old1b = m.vector(0x1B), old08 = m.vector(0x08);
+    const uint32_t old2d = m.vector(0x2D), old1b = m.vector(0x1B), old08 = m.vector(0x08), old09 = m.vector(0x09);
     const std::string memory_before = chain_text(m);
     uint16_t psp = 0;
     output_of(m, brkbell, exit_type::resident, &psp);
@@ -78,12 +80,14 @@ TEST_P(brkbell_keys, the_prompt_is_russian_and_only_y_unloads) {
         EXPECT_EQ(out, crlf(prompt));
         EXPECT_EQ(m.vector(0x2D), hdr(psp, "int2dh_hdr"));
         EXPECT_EQ(m.vector(0x1B), hdr(psp, "int1Bh_hdr"));
+        EXPECT_EQ(m.vector(0x09), hdr(psp, "int09h_hdr"));
         return;
     }
     EXPECT_EQ(out, crlf(prompt + cp866("Выгружается...\nЗавершено\n")));
     EXPECT_EQ(m.vector(0x2D), old2d);
     EXPECT_EQ(m.vector(0x1B), old1b);
     EXPECT_EQ(m.vector(0x08), old08);
+    EXPECT_EQ(m.vector(0x09), old09);
     EXPECT_EQ(chain_text(m), memory_before);
     expect_no_stray_writes(m);
 }
@@ -101,11 +105,13 @@ TEST_F(brkbell_bench, no_free_number_is_reported_in_russian) {
     EXPECT_EQ(m.vector(0x1B), slot1b);
 }
 
-// The break: the timer vector first, then 1700 Hz for 100 ms with interrupts
-// disabled throughout, then the date line (on the console, through the
-// BIOS: DOS's pending break stays for the program), then the earlier
-// handler.  The interrupted program sees no change.
-TEST_F(brkbell_bench, a_break_beeps_with_interrupts_off_then_prints_the_date_then_passes_on) {
+// The break: the timer vector first, then 1700 Hz for 100 ms, during which
+// the timer's ticks come through (the keyboard's interrupt in service holds
+// back only the lines below it: the DOS clock loses nothing), then the date
+// line (on the console, through the BIOS: DOS's pending break stays for the
+// program), then the earlier handler.  The interrupted program sees no
+// change.
+TEST_F(brkbell_bench, a_break_beeps_with_the_clock_ticking_then_prints_the_date_then_passes_on) {
     pc &m = boot(break_programs, break_config(true));
     const installed i = install_with_counter(m);
     const spinner spin = start_regspin(m);
@@ -119,7 +125,7 @@ TEST_F(brkbell_bench, a_break_beeps_with_interrupts_off_then_prints_the_date_the
     ASSERT_EQ(m.run_until_address(i.psp, uint16_t(symbol(brkbell, "_Z7nosoundv")), 10), stop::address);
     EXPECT_EQ(m.regs().eflags & 0x200, 0u) << "interrupts are disabled at the end of the tone";
     EXPECT_GE(m.ticks(), pit_at_sound + 1) << "a tick fell inside the tone";
-    EXPECT_EQ(bios_ticks(m), bios_at_sound) << "and was not serviced during it";
+    EXPECT_EQ(bios_ticks(m) - bios_at_sound, m.ticks() - pit_at_sound) << "and each was serviced during it";
     EXPECT_EQ(m.shown().size(), shown_before) << "the tone comes before the line";
     EXPECT_EQ(breaks_counted(m, i), 0) << "the break goes on last";
 

@@ -29,15 +29,17 @@ protected:
     }
 };
 
-TEST_F(brkwatch_bench, installs_with_three_vectors_and_reports_two) {
+TEST_F(brkwatch_bench, installs_with_four_vectors_and_reports_two) {
     pc &m = boot(break_programs, break_config(true));
-    const uint32_t old2d = m.vector(0x2D), old1b = m.vector(0x1B), old08 = m.vector(0x08);
+    const uint32_t old2d = m.vector(0x2D), old1b = m.vector(0x1B), old08 = m.vector(0x08), old09 = m.vector(0x09);
     uint16_t psp = 0;
     const std::string out = output_of(m, brkwatch, exit_type::resident, &psp);
     const uint32_t hdr2d = hdr(psp, "int2dh_hdr"), hdr1b = hdr(psp, "int23h_hdr");
     EXPECT_EQ(out, "Installed successfully with id 0, vector addr " + far_text(hdr2d) + ", " + far_text(hdr1b) +
                        "; old vector addr=" + far_text(old2d) + ", " + far_text(old1b) + "\r\n");
     expect_armed(m, psp);
+    EXPECT_EQ(m.vector(0x09), hdr(psp, "int09h_hdr")) << "the keyboard tail, not in the report";
+    EXPECT_EQ(m.cpu().read32(var(psp, "int09h_hdr") + bench::hook_prev_offset), old09);
     EXPECT_EQ(m.cpu().read32(var(psp, "prev8")), old08);
     EXPECT_EQ(m.cpu().read32(var(psp, "int23h_hdr") + bench::hook_prev_offset), old1b);
     EXPECT_EQ(m.cpu().read32(var(psp, "int23h_hdr") + 13), hdr(psp, "int23h"));
@@ -237,7 +239,7 @@ class brkwatch_unload : public brkwatch_bench, public ::testing::WithParamInterf
 TEST_P(brkwatch_unload, only_u_unloads_armed_or_disarmed) {
     const unload_case &c = GetParam();
     pc &m = boot(break_programs, break_config(true));
-    const uint32_t old2d = m.vector(0x2D), old1b = m.vector(0x1B), old08 = m.vector(0x08);
+    const uint32_t old2d = m.vector(0x2D), old1b = m.vector(0x1B), old08 = m.vector(0x08), old09 = m.vector(0x09);
     const std::string memory_before = chain_text(m);
     uint16_t psp = 0;
     output_of(m, brkwatch, exit_type::resident, &psp);
@@ -253,6 +255,7 @@ TEST_P(brkwatch_unload, only_u_unloads_armed_or_disarmed) {
         EXPECT_EQ(m.vector(0x2D), hdr(psp, "int2dh_hdr"));
         EXPECT_EQ(m.vector(0x1B), hdr(psp, "int23h_hdr"));
         EXPECT_EQ(m.vector(0x08), c.disarmed_first ? old08 : hdr(psp, "int8h")) << "in its state";
+        EXPECT_EQ(m.vector(0x09), hdr(psp, "int09h_hdr"));
         return;
     }
     EXPECT_EQ(out, prompt + "Unloading\r\nSuccessfully\r\n");
@@ -260,6 +263,7 @@ TEST_P(brkwatch_unload, only_u_unloads_armed_or_disarmed) {
     EXPECT_EQ(m.vector(0x2D), old2d);
     EXPECT_EQ(m.vector(0x1B), old1b);
     EXPECT_EQ(m.vector(0x08), old08);
+    EXPECT_EQ(m.vector(0x09), old09);
     if (!c.disarmed_first) EXPECT_EQ(chain_text(m), memory_before);
     expect_no_stray_writes(m);
 }

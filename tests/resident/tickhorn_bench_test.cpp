@@ -314,7 +314,8 @@ TEST_P(tickhorn_splice, unload_splices_through_genuine_headers_or_changes_nothin
     m.type({"u"});
     const std::string out = output_of(m, tickhorn, exit_type::normal);
     if (!GetParam().removable) {
-        EXPECT_EQ(out, prompt + "Unloading\r\n");
+        EXPECT_EQ(out, prompt + "Unloading\r\nUnloading failed, nothing changed\r\n");
+        EXPECT_EQ(m.dos().exits().back().code, 2);
         // The refusal itself: function 02h answers AL = 01h.
         ASSERT_TRUE(m.start("PROBE.COM 0002"));
         const uint16_t probe = m.dos().current_psp();

@@ -96,7 +96,7 @@ TEST(TickhornInDosbox, UnloadSplicesThroughLaterHeadersAndRefusesABrokenChain) {
     // A hook without a header in front of it: refused, and nothing changes.
     const auto second = new_addresses(read_file(out + "/A2.TXT"));
     ASSERT_EQ(second.size(), 2u) << read_file(out + "/A2.TXT");
-    EXPECT_EQ(read_file(out + "/U2.TXT"), prompt + "Unloading\r\n");
+    EXPECT_EQ(read_file(out + "/U2.TXT"), prompt + "Unloading\r\nUnloading failed, nothing changed\r\n");
     EXPECT_EQ(read_file(out + "/C4.TXT"), read_file(out + "/C3.TXT"));
     EXPECT_NE(read_file(out + "/C4.TXT").find("8: " + second[1]), std::string::npos) << read_file(out + "/C4.TXT");
 }

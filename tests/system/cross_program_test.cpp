@@ -19,6 +19,10 @@ namespace {
 
 using test_support::divisor_of;
 const std::string date_line = "15.03.2024\r\n";
+// Each break is at the shell's prompt, where the shell waits inside DOS: a
+// break line comes through the BIOS, and a break that nothing keeps is the
+// kernel's, which shows "^C" and gives the shell a new line.
+const std::string shell_break = "^C\r\n";
 std::string english_prompt(int id, const std::string &sign) {
     return "ID " + std::to_string(id) + " is already used by " + sign + "\r\n[U]nload or terminate?\r\n";
 }
@@ -26,6 +30,7 @@ std::string russian_prompt(int id) {
     return crlf(cp866("ID " + std::to_string(id) + " уже занят VYRD\nВыгрузить? (y/n)\n"));
 }
 const std::string english_unloaded = "Unloading\r\nSuccessfully\r\n";
+const std::string english_refused = "Unloading\r\nUnloading failed, nothing changed\r\n";
 const std::string russian_unloaded = crlf(cp866("Выгружается...\nЗавершено\n"));
 bool begins(const std::string &text, const std::string &with) { return text.rfind(with, 0) == 0; }
 std::string installed_at(int id) { return "Installed successfully with id " + std::to_string(id) + ","; }
@@ -94,7 +99,7 @@ const row rows[] = {
          EXPECT_EQ(s.at("unloaded").vectors[0x08], s.at("boot").vectors[0x08]);
          EXPECT_TRUE(begins(s.at("tickhorn").out, installed_at(1))) << "the number is free again";
          for (const auto &c : s.changes("tickhorn", "break")) EXPECT_NE(c.divisor, divisor_of(1700)) << "no beep any more";
-         EXPECT_EQ(s.at("break").shown, "");
+         EXPECT_EQ(s.at("break").shown, shell_break) << "nothing but the shell hears it";
      }},
     {"brkbell_finds_tickhorn_past_another_signature_and_unloads_it_with_its_own_key",
      {start("idhold"), start("tickhorn").as("tickhorn"), ticks(5).as("tone"), answer("brkbell", "u").as("tickhorn's key"),
@@ -115,7 +120,7 @@ const row rows[] = {
          const auto beep = s.changes("brkbell", "break");
          ASSERT_EQ(beep.size(), 2u);
          expect_brkbell_beep(beep[0], beep[1]);
-         EXPECT_EQ(s.at("break").shown, date_line);
+         EXPECT_EQ(s.at("break").shown, date_line + shell_break) << "passed on to the shell";
      }},
 
     // Both resident (brkbell at 01h, tickhorn below it at 00h): either one
@@ -156,7 +161,7 @@ const row rows[] = {
          const auto armed = s.changes("thrown out again", "break armed");
          ASSERT_EQ(armed.size(), 2u);
          expect_brkwatch_tone(armed[0], armed[1]);
-         EXPECT_EQ(s.at("break armed").out, date_line);
+         EXPECT_EQ(s.at("break armed").shown, date_line) << "kept: no ^C";
          EXPECT_EQ(s.at("break armed").vectors[0x08], s.at("boot").vectors[0x08]) << "disarmed";
          // Disarmed: the third copy keeps its hooks, beeps and passes the break on to brkwatch.
          EXPECT_EQ(s.at("kept").vectors[0x2D], s.far_of("brkbell", "int2dh_hdr", 2));
@@ -165,8 +170,8 @@ const row rows[] = {
          ASSERT_EQ(both.size(), 4u);
          expect_brkbell_beep(both[0], both[1]);
          expect_brkwatch_tone(both[2], both[3]);
-         EXPECT_EQ(s.at("break disarmed").shown, date_line + date_line);
-         EXPECT_EQ(s.at("break disarmed").out, date_line) << "brkwatch's through DOS, brkbell's through the BIOS";
+         EXPECT_EQ(s.at("break disarmed").shown, date_line + date_line) << "brkwatch keeps what brkbell passes on";
+         EXPECT_EQ(s.at("break disarmed").out, "") << "both through the BIOS: the shell waits inside DOS";
          EXPECT_EQ(s.at("unloaded").out, russian_prompt(1) + russian_unloaded);
          EXPECT_TRUE(s.gone("brkbell", 2));
          EXPECT_EQ(s.at("unloaded").vectors[0x2D], watch2d);
@@ -229,7 +234,7 @@ const row rows[] = {
              const auto t = s.changes(from, to);
              ASSERT_EQ(t.size(), 2u) << to;
              EXPECT_EQ(t[0].divisor, divisor_of(1600)) << to << ": no beep first";
-             EXPECT_EQ(s.at(to).out, date_line) << to;
+             EXPECT_EQ(s.at(to).shown, date_line) << to;
          }
          EXPECT_EQ(s.at("unloaded").out, english_prompt(1, "QUENTAXORESIDENT") + english_unloaded);
          EXPECT_EQ(s.at("unloaded").vectors[0x1B], s.far_of("brkbell", "int1Bh_hdr"));
@@ -238,7 +243,7 @@ const row rows[] = {
          const auto beep = s.changes("unloaded", "break after");
          ASSERT_EQ(beep.size(), 2u);
          expect_brkbell_beep(beep[0], beep[1]);
-         EXPECT_EQ(s.at("break after").shown, date_line);
+         EXPECT_EQ(s.at("break after").shown, date_line + shell_break);
      }},
     {"brkbell_unloaded_under_an_armed_brkwatch_takes_its_timer_hook_away",
      {start("brkbell"), start("brkwatch").as("armed"), answer("brkbell", "y").as("unloaded"),
@@ -260,7 +265,7 @@ const row rows[] = {
          const auto t = s.changes("kept", "break");
          ASSERT_EQ(t.size(), 2u);
          EXPECT_EQ(t[0].divisor, divisor_of(1600));
-         EXPECT_EQ(s.at("break").out, date_line);
+         EXPECT_EQ(s.at("break").shown, date_line);
      }},
     {"brkwatch_after_tickhorn_passes_each_tick_on_and_an_armed_int8h_refuses_tickhorn_unload",
      {start("tickhorn").as("tickhorn"), start("brkwatch").as("brkwatch"), ticks(330).as("cycles"),
@@ -279,7 +284,7 @@ const row rows[] = {
          }
          // int8h sits in front of tickhorn's header without one of its own:
          // the unload cannot walk the chain and is refused.
-         EXPECT_EQ(s.at("refused").out, english_prompt(0, "VYRD") + "Unloading\r\n");
+         EXPECT_EQ(s.at("refused").out, english_prompt(0, "VYRD") + english_refused);
          EXPECT_EQ(s.at("refused reply").reply, 0x01);
          EXPECT_FALSE(s.silent_between("refused reply", "still beeping"));
          EXPECT_EQ(s.at("break").vectors[0x08], s.far_of("tickhorn", "int08h_hdr")) << "prev8 is tickhorn's";
@@ -329,7 +334,7 @@ const row rows[] = {
          EXPECT_FALSE(t[1].on);
          EXPECT_EQ(s.at("break").vectors[0x08], s.at("boot").vectors[0x08]);
          EXPECT_TRUE(s.silent_between("break", "frozen")) << "tickhorn's beeper no longer runs";
-         EXPECT_EQ(s.at("refused").out, english_prompt(0, "VYRD") + "Unloading\r\n");
+         EXPECT_EQ(s.at("refused").out, english_prompt(0, "VYRD") + english_refused);
          EXPECT_EQ(s.at("refused reply").reply, 0x01);
          EXPECT_EQ(s.at("brkbell unloaded").reply, 0xFF);
          EXPECT_TRUE(s.gone("brkbell"));
@@ -347,7 +352,7 @@ const row rows[] = {
          EXPECT_EQ(s.at("brkbell unloaded").vectors[0x08], s.at("boot").vectors[0x08]);
          EXPECT_FALSE(s.at("brkbell unloaded").sounding) << "the tone stops at the unload";
          EXPECT_TRUE(s.silent_between("brkbell unloaded", "refused"));
-         EXPECT_EQ(s.at("refused").out, english_prompt(0, "VYRD") + "Unloading\r\n");
+         EXPECT_EQ(s.at("refused").out, english_prompt(0, "VYRD") + english_refused);
      }},
     {"brkwatch_unload_drops_a_tickhorn_installed_after_the_disarm_and_silences_its_tone",
      {start("brkwatch"), ctrl_break().as("disarmed"), start("tickhorn").as("tickhorn"), ticks(5).as("tone"),
@@ -361,7 +366,7 @@ const row rows[] = {
          EXPECT_EQ(s.at("brkwatch unloaded").vectors[0x2D], s.far_of("tickhorn", "int2dh_hdr"));
          EXPECT_FALSE(s.at("brkwatch unloaded").sounding) << "the tone stops at the unload";
          EXPECT_TRUE(s.silent_between("brkwatch unloaded", "refused"));
-         EXPECT_EQ(s.at("refused").out, english_prompt(1, "VYRD") + "Unloading\r\n");
+         EXPECT_EQ(s.at("refused").out, english_prompt(1, "VYRD") + english_refused);
      }},
     // Armed, brkwatch threw tickhorn's INT 2Dh hook out but not its timer hook.
     {"armed_brkwatch_unload_drops_a_later_tickhorn_and_silences_its_tone",
@@ -459,7 +464,7 @@ const row rows[] = {
          EXPECT_EQ(t[0].divisor, divisor_of(1700));
          EXPECT_EQ(t[2].divisor, divisor_of(1600));
          EXPECT_EQ(s.at("break").shown, date_line + date_line);
-         EXPECT_EQ(s.at("break").out, date_line) << "brkwatch's through DOS, brkbell's through the BIOS";
+         EXPECT_EQ(s.at("break").out, "") << "both through the BIOS: the shell waits inside DOS";
          EXPECT_EQ(s.at("break").vectors[0x08], s.at("boot").vectors[0x08]);
          EXPECT_TRUE(s.silent_between("break", "after"));
      }},

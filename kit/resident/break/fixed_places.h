@@ -42,6 +42,22 @@ template <uint16_t at>
 inline void set_word(uint16_t v) {
     asm volatile("movw %0, %%fs:%c1" : : "r"(v), "i"(at) : "memory");
 }
+template <uint16_t at>
+inline uint8_t byte() {
+    uint8_t v;
+    asm volatile("movb %%fs:%c1, %0" : "=q"(v) : "i"(at) : "memory");
+    return v;
+}
+// The byte at `at` ANDed with `mask` in one instruction.
+template <uint16_t at>
+inline void and_byte(uint8_t mask) {
+    asm volatile("andb %0, %%fs:%c1" : : "qi"(mask), "i"(at) : "memory");
+}
+// The byte at `at` ORed with `bits` in one instruction.
+template <uint16_t at>
+inline void or_byte(uint8_t bits) {
+    asm volatile("orb %0, %%fs:%c1" : : "qi"(bits), "i"(at) : "memory");
+}
 // The word at a place not known in advance, through BX.
 inline uint16_t word_at(uint16_t at) {
     uint16_t v;

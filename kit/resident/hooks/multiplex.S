@@ -56,28 +56,32 @@ uninstall:
         jne     uninstall_busy
         callw   private_enter
         movw    %sp, %bp                // the saved registers (SS = ours)
-        // Both hooks must be reachable before either is touched: a chain
+        // Every hook must be reachable before any is touched: a chain
         // broken by a program that hooked without a header leaves everything
-        // as it is.
+        // as it is.  Each cell found goes on the stack with its header.
         movw    $int2dh_hdr, %bx
         movw    $MULTIPLEX_SLOT, %di
-        callw   hook_link
+        callw   hook_link_kept
         jc      uninstall_refused
-        pushw   %es                     // the INT 2Dh chain's cell
-        pushw   %di
         movw    this_program + PROGRAM_SECOND_HDR, %bx
-        movzbw  this_program + PROGRAM_SECOND_VECTOR, %di
-        shlw    $2, %di
-        callw   hook_link
-        popw    %si                     // the INT 2Dh chain's cell: FS:SI
-        popw    %fs
+        movb    this_program + PROGRAM_SECOND_VECTOR, %al
+        callw   vector_link_kept
+        jc      uninstall_refused
+        movw    this_program + PROGRAM_THIRD_HDR, %bx
+        testw   %bx, %bx                // a near address: the upper half is 0
+        jz      1f
+        movb    this_program + PROGRAM_THIRD_VECTOR, %al
+        callw   vector_link_kept
         jc      uninstall_refused
         // Each cell that led to one of our headers leads past it: one 32-bit
         // store each, the previous handler's far address from our header.
-        movl    int2dh_hdr + RES_HDR_PREV_OFFSET, %eax
-        movl    %eax, %fs:(%si)
+1:      popw    %bx
+        popw    %di
+        popw    %es
         movl    RES_HDR_PREV_OFFSET(%bx), %eax
         movl    %eax, %es:(%di)
+        cmpw    %bp, %sp
+        jne     1b
         movl    this_program + PROGRAM_ON_UNLOAD, %eax
         testw   %ax, %ax                // a near address: the upper half is 0
         jz      1f
@@ -107,12 +111,33 @@ uninstall:
         iret
 
 uninstall_refused:                      // a hook out of reach: nothing changed
+        movw    %bp, %sp                // the cells kept so far off again
         movb    $0x01, FRAME_EAX(%bp)
         jmp     private_leave
 uninstall_busy:
         movb    $0x01, %al
         iret
         .size int2dh, .-int2dh
+
+// vector_link_kept: hook_link_kept for the header at DS:BX on vector AL.
+// hook_link_kept: hook_link for the header at DS:BX on the slot 0000:DI;
+// when the cell is found (carry clear) it is left on the stack above the
+// return address, with the header: ES, DI, BX pushed in this order (the
+// splice pops them).  Changes what hook_link changes, and AX.
+        .type vector_link_kept, @function
+vector_link_kept:
+        movzbw  %al, %di
+        shlw    $2, %di
+hook_link_kept:
+        callw   hook_link
+        jc      1f
+        popw    %ax                     // the return address, under the kept cell
+        pushw   %es
+        pushw   %di
+        pushw   %bx
+        jmpw    *%ax
+1:      retw
+        .size vector_link_kept, .-vector_link_kept
 
 // hook_link: the cell that leads to our hook header at DS:BX on the vector
 // whose slot is 0000:DI: the slot itself when the header is first, else the

@@ -1,5 +1,6 @@
 // A resident program as one table: its signature, its unload key, the
-// second vector it hooks and what it does with the timer.  The
+// second vector it hooks, what it does with the timer, and a third hooked
+// vector where it has one.  The
 // installer reads it at the start, the multiplex service at the unload; each
 // resident program defines its own `this_program`.
 #pragma once
@@ -10,6 +11,8 @@
 #define PROGRAM_SECOND_VECTOR 5
 #define PROGRAM_SECOND_HDR 6
 #define PROGRAM_ON_UNLOAD 27
+#define PROGRAM_THIRD_VECTOR 31
+#define PROGRAM_THIRD_HDR 32
 
 #ifndef __ASSEMBLER__
 #include <stdint.h>
@@ -37,11 +40,19 @@ struct __attribute__((packed)) resident_program {
     void (*timer_entry)();          // with direct
 
     void (*on_unload)();            // the program's last word at unload, or null
+
+    // A third hooked vector, through its own header, or none (null header).
+    // Installed and unloaded with the other two; not in the report line.
+    uint8_t third_vector = 0;
+    res_hdr *third_hdr = nullptr;
+    void (*third_entry)() = nullptr;
 };
 
 static_assert(__builtin_offsetof(resident_program, second_vector) == PROGRAM_SECOND_VECTOR, "program table layout");
 static_assert(__builtin_offsetof(resident_program, second_hdr) == PROGRAM_SECOND_HDR, "program table layout");
 static_assert(__builtin_offsetof(resident_program, on_unload) == PROGRAM_ON_UNLOAD, "program table layout");
+static_assert(__builtin_offsetof(resident_program, third_vector) == PROGRAM_THIRD_VECTOR, "program table layout");
+static_assert(__builtin_offsetof(resident_program, third_hdr) == PROGRAM_THIRD_HDR, "program table layout");
 
 // Each resident program defines its table.
 extern const resident_program this_program;

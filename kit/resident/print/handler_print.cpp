@@ -25,7 +25,23 @@ void to_screen(const char *text, uint16_t length) {
     } while (++text != end);
 }
 
+// The kept text (line_way::kept): the piece as the formatter handed it
+// over, in its line buffer.
+const char *kept_text;
+
+void to_kept(const char *text, uint16_t length) {
+    kept_text = text;
+    kept_length = length;
+}
+
 }  // namespace
+
+uint16_t kept_length;
+
+void write_kept_text(bool screen) {
+    (screen ? to_screen : to_dos)(kept_text, kept_length);
+    kept_length = 0;
+}
 
 int handler_printf(const char *fmt, ...) {
     va_list args;
@@ -43,10 +59,11 @@ int screen_printf(const char *fmt, ...) {
     return n;
 }
 
-int choice_printf(bool screen, const char *fmt, ...) {
+int way_printf(line_way way, const char *fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    const int n = small_format(screen ? to_screen : to_dos, fmt, args);
+    const line_writer write = way == line_way::screen ? to_screen : way == line_way::kept ? to_kept : to_dos;
+    const int n = small_format(write, fmt, args);
     va_end(args);
     return n;
 }
@@ -59,8 +76,7 @@ int screen_print(const char *text) {
     return small_text(to_screen, text);
 }
 
-bool stdout_is_console() {
-    constexpr uint16_t device = 0x80, console_output = 0x02;
+uint16_t stdout_device() {
     uint16_t info;
-    return direct_dos_device_info(stdout_handle, info) && (info & (device | console_output)) == (device | console_output);
+    return direct_dos_device_info(stdout_handle, info) ? info : 0;
 }

@@ -12,6 +12,7 @@
 // run compiled code and share the one line buffer, so a handler calls them
 // on its private stack, which takes one activation at a time.
 #pragma once
+#include <stdint.h>
 
 // Through DOS (function 40h) on handle 1 of whatever process is current:
 // what DOS gives a resident program.  Only when DOS is free to be called.
@@ -25,11 +26,35 @@ int handler_print(const char *text);
 int screen_printf(const char *fmt, ...);
 int screen_print(const char *text);
 
-// screen_printf when `screen`, else handler_printf: for a caller that
-// chooses at run time, with one call.
-int choice_printf(bool screen, const char *fmt, ...);
+// The ways a handler's text can go, for a caller that chooses at run time.
+enum class line_way : uint8_t {
+    dos,     // handler_printf
+    screen,  // screen_printf
+    // Kept where it was formatted, for write_kept_text() to write through
+    // DOS later: for a handler inside a hardware interrupt, where a write to
+    // a file or a printer could not finish (kit/resident/break/keyboard_tail.h).  One
+    // line of up to line_size bytes (of a longer text the last piece is
+    // kept), written before anything formats again.
+    kept,
+};
 
-// Whether handle 1 of whatever process is current is the console output
-// device (IOCTL 4400h: DX bit 7, a device, and bit 1, the console output);
-// false when DOS refuses.  Only when DOS is free to be called.
-bool stdout_is_console();
+// handler_printf, screen_printf or the kept text, by `way`, with one call.
+int way_printf(line_way way, const char *fmt, ...);
+
+extern "C" {
+// Bytes of kept text waiting, 0 when none: what the keyboard tail tests.
+extern uint16_t kept_length;
+}
+
+// The kept text through DOS on handle 1 of whatever process is current, or
+// through the BIOS to the screen when `screen`; then nothing is kept.
+// Through DOS only when DOS is free to be called.
+void write_kept_text(bool screen);
+
+// What handle 1 of whatever process is current is: IOCTL 4400h's device
+// information, with stdout_device_bit set for a device (bit 7),
+// stdout_console_bit for the console output (bit 1), stdout_null_bit for
+// NUL (bit 2); 0 (a file) when DOS refuses.  Only when DOS is free to be
+// called.
+constexpr uint16_t stdout_device_bit = 0x80, stdout_console_bit = 0x02, stdout_null_bit = 0x04;
+uint16_t stdout_device();

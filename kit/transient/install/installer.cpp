@@ -18,6 +18,7 @@ const installer_messages english_messages = {
     "ID %d is already used by %s\n[U]nload or terminate?\n",
     "Unloading\n",
     "Successfully\n",
+    "Unloading failed, nothing changed\n",
     "No free ID. I don't know, what to do :'(\nTerminating\n",
     "Installed successfully with id %d, vector addr %Fp, %Fp; old vector addr=%Fp, %Fp\n",
 };
@@ -38,10 +39,13 @@ regs multiplex_call(uint8_t id, uint8_t function) {
 // Returns the exit code.
 int offer_unload(const resident_program &p) {
     printf(program_messages.prompt, myid, p.signature);
-    if (getch() != p.unload_key) return exit_answered;  // the exact key: its capital does not count
+    if (getkey() != p.unload_key) return exit_answered;  // the exact key: its capital does not count
     printf(program_messages.unloading);
     stdout_flush();  // out before whatever the resident copy prints as it goes
-    if (multiplex_call(myid, multiplex_remove).al != multiplex_yes) return exit_unload_refused;
+    if (multiplex_call(myid, multiplex_remove).al != multiplex_yes) {
+        printf(program_messages.refused);
+        return exit_unload_refused;
+    }
     printf(program_messages.success);
     return exit_answered;
 }
@@ -60,6 +64,10 @@ asm(".pushsection .text.installer_ignore_break,\"ax\"\n"
     int2dh_hdr.prev = (int32_t)read_vector(multiplex_vector);
     p.second_hdr->far_addr = code_address(p.second_entry);
     p.second_hdr->prev = (int32_t)read_vector(p.second_vector);
+    if (p.third_hdr) {
+        p.third_hdr->far_addr = code_address(p.third_entry);
+        p.third_hdr->prev = (int32_t)read_vector(p.third_vector);
+    }
     if (p.timer != timer_hook::none) {
         *p.prev8 = read_vector(timer_vector);
         prev8_witness = witness_of(*p.prev8);
@@ -75,6 +83,7 @@ asm(".pushsection .text.installer_ignore_break,\"ax\"\n"
     write_vector(ctrl_c_vector, code_address(installer_ignore_break));
     write_vector(multiplex_vector, myaddr2d);
     write_vector(p.second_vector, *p.second_addr);
+    if (p.third_hdr) write_vector(p.third_vector, far_of(p.third_hdr));
     if (p.timer == timer_hook::direct) write_vector(timer_vector, code_address(p.timer_entry));
     sti();
 

@@ -16,6 +16,7 @@ struct installer_messages {
     const char *prompt;     // %d multiplex number, %s signature
     const char *unloading;
     const char *success;
+    const char *refused;    // after unloading, when the resident copy did not confirm the unload
     const char *no_free_id;
     const char *report;     // %d id, %Fp new 2Dh, new second, old 2Dh, old second
 };

@@ -7,3 +7,9 @@ int getch() {
     dos_call(r);
     return r.al;
 }
+
+int getkey() {
+    const int key = getch();
+    if (key == 0) getch();  // the scan code of an extended key
+    return key;
+}

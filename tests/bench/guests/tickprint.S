@@ -2,6 +2,8 @@
 // DOS function 07h.  On its third tick the handler (after passing the tick
 // on) reads the InDOS flag and prints "T" through function 02h.  The program
 // then prints the key it read and exits with the InDOS value the handler saw.
+// With RESIDENT defined (TICKRES.COM) the program stays resident at once
+// instead, and the handler prints at the shell's prompt.
         .code16
         .text
         .globl _start
@@ -13,6 +15,11 @@ _start:
         movw    $0x2508, %ax
         movw    $tick, %dx
         int     $0x21
+#ifdef RESIDENT
+        movw    $(end - _start + 0x100 + 15) / 16, %dx
+        movw    $0x3100, %ax
+        int     $0x21
+#endif
         movb    $0x07, %ah
         int     $0x21
         movb    %al, key
@@ -54,3 +61,4 @@ old:        .long 0
 count:      .byte 0
 seen_indos: .byte 0xEE
 key:        .byte 0
+end:

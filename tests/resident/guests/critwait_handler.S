@@ -8,12 +8,15 @@ critwait_handler:
         sti
         pushw   %es
         pushw   %bx
+        pushw   %ax
         movw    $0x40, %bx
         movw    %bx, %es
         movw    %es:0x6C, %bx
-        addw    $10, %bx
-wait:   cmpw    %es:0x6C, %bx
-        jne     wait
+wait:   movw    %es:0x6C, %ax           // ticks since the start, whatever came in between
+        subw    %bx, %ax
+        cmpw    $10, %ax
+        jb      wait
+        popw    %ax
         popw    %bx
         popw    %es
         movb    $0x03, %al
