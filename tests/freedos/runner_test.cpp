@@ -120,11 +120,28 @@ TEST_F(FreedosRunner, CtrlBreakReachesInt1BhAndCtrlCIsAKey) {
 
 // tickhorn's tones as the trace of the port writes has them: 36 ticks on at
 // divisor 596 (2002 Hz), 72 ticks off, whole ticks of the machine's timer.
+// The vector table read as the run ends holds the INT 2Dh and INT 08h
+// handlers tickhorn reported installing.
 TEST_F(FreedosRunner, TickhornsTonesComeFromTheTraceInTicks) {
     freedos::run r("tickhorn");
     r.program("TICKHORN.COM").program("WAITSEC.COM").command("TICKHORN.COM").command("WAITSEC.COM 7");
+    r.memory(0, 1024);
     const freedos::result out = r.go();
     ASSERT_EQ(out.status, freedos::ok) << out.describe();
+    std::smatch reported;
+    const std::string joined = std::regex_replace(out.console, std::regex("\r\n"), "");
+    ASSERT_TRUE(std::regex_search(joined, reported, std::regex("vector addr ([0-9A-F]{4}:[0-9A-F]{4}), ([0-9A-F]{4}:[0-9A-F]{4})")))
+        << out.console;
+    const std::string ivt = out.memory(0);
+    ASSERT_EQ(ivt.size(), 1024u);
+    const auto vector = [&](unsigned n) {
+        const auto word = [&](unsigned at) { return unsigned((uint8_t)ivt[at]) | unsigned((uint8_t)ivt[at + 1]) << 8; };
+        char text[10];
+        std::snprintf(text, sizeof text, "%04X:%04X", word(n * 4 + 2), word(n * 4));
+        return std::string(text);
+    };
+    EXPECT_EQ(vector(0x2D), reported[1].str());
+    EXPECT_EQ(vector(0x08), reported[2].str());
     const auto tones = out.tones();
     ASSERT_GE(tones.size(), 2u) << out.describe();
     for (size_t k = 0; k + 1 < tones.size(); ++k) {

@@ -43,6 +43,10 @@ std::string missing_image() {
 
 std::string result::file(const std::string &name) const { return read_all(drive() / name); }
 
+std::string result::memory(uint32_t address) const {
+    return read_all(folder / ("memory-" + std::to_string(address) + ".bin"));
+}
+
 std::vector<tone> result::tones() const {
     std::vector<tone> out;
     std::istringstream in(read_all(folder / "tones.txt"));
@@ -115,6 +119,11 @@ run &run::prompt_keys(unsigned ms, const std::string &keys) {
 run &run::until(const std::string &text) { return option({"--until", text}); }
 
 run &run::settle(unsigned ms) { return option({"--settle", std::to_string(ms)}); }
+
+run &run::memory(uint32_t address, uint32_t bytes) {
+    return option({"--memory", std::to_string(address) + ":" + std::to_string(bytes) + "=" +
+                                   (folder_ / ("memory-" + std::to_string(address) + ".bin")).string()});
+}
 
 run &run::record() {
     record_ = true;

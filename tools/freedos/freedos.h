@@ -14,6 +14,7 @@
 // how to get one, when there is no FreeDOS boot floppy (freedos_test.h).
 // See tools/freedos/README.md.
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -72,6 +73,9 @@ struct result {
     std::string file(const std::string &name) const;
     // The speaker's tones from the trace (every run has them).
     std::vector<tone> tones() const;
+    // The machine's memory as the run ended, from `address` on, as asked
+    // for with run::memory(); empty if it was not read.
+    std::string memory(uint32_t address) const;
     // The speaker as QEMU recorded it (record() before go()); a recording
     // that cannot be read throws.
     tonecap::recording speaker() const;
@@ -109,6 +113,9 @@ public:
     run &prompt_keys(unsigned ms, const std::string &keys);
     run &until(const std::string &text);
     run &settle(unsigned ms);
+    // Reads `bytes` of the machine's memory from physical `address` as the
+    // run ends (result::memory()).
+    run &memory(uint32_t address, uint32_t bytes);
     // Also records the speaker as a WAV file (result::speaker()).
     run &record();
     run &timeout(unsigned seconds);  // 60 unless set

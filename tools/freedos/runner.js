@@ -88,6 +88,9 @@ What comes out:
                          the first command's start), its divisor and its Hz
   --wav FILE             the speaker recorded as a WAV file (with an adlib
                          card, so that the silences between tones are in it)
+  --memory ADDR:BYTES=FILE
+                         the machine's memory from physical address ADDR
+                         (0x for hex) as the run ends, into FILE; repeatable
   --log FILE             QEMU's own messages
 
 Run:
@@ -126,7 +129,7 @@ const qcodes = (name) => keyStroke(name).map((k) => QCODE[k] || k);
 // --- arguments -------------------------------------------------------------
 function parseArgs(argv) {
     const o = { image: process.env.FREEDOS_IMAGE || null, files: [], drive: null, out: null, console: null,
-        screen: null, codes: null, tones: null, wav: null, log: null, keys: [], promptKeys: [], until: null,
+        screen: null, codes: null, tones: null, wav: null, log: null, memory: [], keys: [], promptKeys: [], until: null,
         settle: 500, keyGap: 40, timeout: 60, date: "2024-03-15", icount: 8, commands: [], help: false };
     for (let i = 0; i < argv.length; ++i) {
         const a = argv[i];
@@ -146,6 +149,14 @@ function parseArgs(argv) {
         else if (a === "--tones") o.tones = value();
         else if (a === "--wav") o.wav = value();
         else if (a === "--log") o.log = value();
+        else if (a === "--memory") {
+            const v = value();
+            const m = /^(0x[0-9a-f]+|[0-9]+):(0x[0-9a-f]+|[0-9]+)=(.+)$/i.exec(v);
+            if (!m) throw new UsageError(`--memory wants ADDR:BYTES=FILE, not "${v}"`);
+            const address = Number(m[1]), bytes = Number(m[2]);
+            if (bytes === 0 || address + bytes > 16 << 20) throw new UsageError(`--memory ${v}: beyond the machine's 16 MB`);
+            o.memory.push({ address, bytes, file: path.resolve(m[3]) });
+        }
         else if (a === "--keys") o.keys.push({ after: null, ...keyGroup(value(), a) });
         else if (a === "--keys-after") { const text = value(); o.keys.push({ after: text, ...keyGroup(value(), a) }); }
         else if (a === "--prompt-keys") o.promptKeys.push(keyGroup(value(), a));
@@ -260,7 +271,7 @@ class SetupError extends Error {}
 function mtool(tool, args) {
     const r = spawnSync(tool, args, { env: MTOOLS_ENV, encoding: "latin1" });
     if (r.error && r.error.code === "ENOENT") throw new SetupError(`${tool} is missing: install mtools (tools/install-deps)`);
-    if (r.status !== 0) throw new UsageError(`${tool} ${args.join(" ")}: ${(r.stderr || r.stdout || String(r.error)).trim()}`);
+    if (r.status !== 0) throw new UsageError(`${tool} ${args.join(" ")}: ${(r.stderr || r.stdout || String(r.error)).trim().replace(/\s*\n\s*/g, "; ")}`);
     return r.stdout;
 }
 
@@ -623,7 +634,9 @@ function commandText(dump) {
     let text = "";
     for (let r = 0; r < Math.min(row, lines.length); ++r) text += lines[r] + "\r\n";
     if (row < lines.length && col > 0) text += lines[row].slice(0, col).replace(/ +$/, "");
-    return { text, lines, row, col, full: row >= lines.length - 1 && lines[lines.length - 1] !== "" };
+    // On the last row the text may have scrolled: the BIOS keeps the cursor
+    // there once it has.
+    return { text, lines, row, col, full: row >= lines.length - 1 };
 }
 
 // Where `text` shows on a screen: [row, column] of each, in reading order.
@@ -643,6 +656,8 @@ async function runMachine(o, tmp, files, abortSignal) {
     makeDriveA(A, o, tmp);
     makeDriveB(B, files);
 
+    // The machine's time counts instructions unless --icount off.
+    const icount = !!process.env.FREEDOS_RUN_ICOUNT || o.icount !== null;
     const fifo = path.join(tmp, "trace");
     spawnSync("mkfifo", [fifo]);
     if (!fs.existsSync(fifo)) throw new SetupError("mkfifo failed");
@@ -662,7 +677,7 @@ async function runMachine(o, tmp, files, abortSignal) {
         "-chardev", "null,id=e9", "-device", "isa-debugcon,chardev=e9,iobase=0xe9",
         "-qmp", "stdio",
         "-trace", "pic_set_irq", "-trace", "memory_region_ops_write",
-        ...(o.icount !== null && !process.env.FREEDOS_RUN_NO_READS ? ["-trace", "memory_region_ops_read"] : []), "-msg", "timestamp=on", "-D", "trace",
+        ...(icount ? ["-trace", "memory_region_ops_read"] : []), "-msg", "timestamp=on", "-D", "trace",
     ];
     const qemuStart = Date.now();
     const qemu = spawn("qemu-system-i386", qemuArgs, { cwd: tmp, stdio: ["pipe", "pipe", "pipe"] });
@@ -689,9 +704,9 @@ async function runMachine(o, tmp, files, abortSignal) {
                                                            : `QEMU did not start: ${spawnError.message}`);
     }
 
-    const trace = new Trace(o.icount !== null);
-    const marks = [];            // the frames, in order
-    let started = null;          // host ms of the first command's B mark
+    const trace = new Trace(icount);
+    const marks = [];            // the marks of FDMARK$.COM, in order
+    let started = null;          // the first command's B mark
     let running = 0;             // the command whose B mark came last
     const ends = [];             // A frames by command number
     const screens = [];          // every screen seen: {command, lines, cursor, t, shown}
@@ -809,7 +824,8 @@ async function runMachine(o, tmp, files, abortSignal) {
                 const s = await readScreen();
                 const prev = screens[screens.length - 1];
                 if (!prev || prev.command !== s.command || prev.lines.join("\n") !== s.lines.join("\n") ||
-                    prev.row !== s.row || prev.col !== s.col) screens.push(s);
+                    prev.row !== s.row || prev.col !== s.col)
+                    screens.push({ command: s.command, lines: s.lines, row: s.row, col: s.col, t: s.t, shown: s.shown });
                 latest = s;
                 wake();
             } catch (e) {
@@ -936,7 +952,11 @@ async function runMachine(o, tmp, files, abortSignal) {
         try {
             while (polling) await sleep(2);
             if (promptPhase(o) || !finished) promptScreen = await readScreen();
-        } catch (e) { /* the screen stays unread */ }
+            for (const [k, m] of o.memory.entries()) {
+                m.read = path.join(tmp, `memory${k}.bin`);
+                await qmp.command("pmemsave", { val: m.address, size: m.bytes, filename: m.read });
+            }
+        } catch (e) { /* what is unread stays so */ }
     }
     await finish();
 
@@ -1041,6 +1061,7 @@ function writeOutputs(o, r) {
     }
     if (o.wav && r.wav && fs.existsSync(r.wav)) fs.copyFileSync(r.wav, o.wav);
     if (o.log) fs.writeFileSync(o.log, (r.log || "") + (r.notes || []).map((s) => s + "\n").join(""));
+    for (const m of o.memory) if (m.read && fs.existsSync(m.read)) fs.copyFileSync(m.read, m.file);
 }
 
 // --- main: the temporary folder, and nothing left of it on any way out -----
