@@ -3,6 +3,7 @@
 // output and what the speaker played.  `dosrun --help` prints the usage
 // below (kept in one place, the text `help` in this file).
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -111,10 +112,14 @@ std::vector<std::string> split(const std::string &s, char by) {
     return out;
 }
 
+// A count: decimal digits only.  strtoull alone would take "-1" as the
+// largest count there is, and a leading space or plus sign as well.
 uint64_t number(const std::string &s, const char *what) {
     char *end = nullptr;
+    errno = 0;
     const unsigned long long v = std::strtoull(s.c_str(), &end, 10);
-    if (s.empty() || *end) usage(std::string("bad number for ") + what + ": " + s);
+    if (s.empty() || !std::isdigit((unsigned char)s[0]) || *end || errno == ERANGE)
+        usage(std::string("bad number for ") + what + ": " + s);
     return v;
 }
 

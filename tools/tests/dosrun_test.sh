@@ -35,6 +35,11 @@ done <<EOF
 bad_key|unknown key name "Ctrl-Q9"|--file $dos/HELLO.COM --keys a,Ctrl-Q9 HELLO.COM
 bad_key_at|unknown key name "Shift"|--file $dos/HELLO.COM --key-at 5:Shift HELLO.COM
 missing_file|cannot copy $work/NOPE.COM|--file $work/NOPE.COM HELLO.COM
+negative_idle|bad number for --idle: -1|--file $dos/HELLO.COM --idle -1 HELLO.COM
+negative_ticks|bad number for --ticks: -1|--file $dos/HELLO.COM --ticks -1 HELLO.COM
+negative_key_at|bad number for --key-at: -5|--file $dos/HELLO.COM --key-at -5:u HELLO.COM
+negative_map_at|bad number for --map-at: -1|--file $dos/HELLO.COM --map-at -1 HELLO.COM
+signed_ticks|bad number for --ticks: +5|--file $dos/HELLO.COM --ticks +5 HELLO.COM
 EOF
 
 # A missing program: the reason first, then the stop, exit 1.
