@@ -8,6 +8,17 @@
 #                          (default: build/demo)
 set -euo pipefail
 cd "$(dirname "$0")"
+case "${1:-}" in
+  -h|--help)
+    echo "usage: ./run-demo.sh [DIR]"
+    echo
+    echo "Builds the DOS programs and runs a short demo, headless: tickhorn in DOSBox-X"
+    echo "with its speaker recorded and measured, mzpeek in dosbox, and tickhorn's"
+    echo "speaker timeline on the PC bench.  DIR is where the recording and the picture"
+    echo "go (default: build/demo)."
+    exit 0 ;;
+  -*) echo "run-demo.sh: unknown option $1 (./run-demo.sh --help)" >&2; exit 2 ;;
+esac
 out_dir=${1:-build/demo}
 tools/install-deps
 tools/build build

@@ -25,6 +25,26 @@ grep -qF -- "--out DIR" "$work/dosbox-run/out" && grep -qF "Exit status" "$work/
 grep -qF "frequency" "$work/tonecap/out" && grep -qF "WAVE" "$work/tonecap/out" ||
   fail "tonecap --help does not say what it reads and prints: $(cat "$work/tonecap/out")"
 
+# The project's own commands: --help and -h print the usage and end 0 (a
+# --help is never a build folder, an output folder or a package name); an
+# unknown option ends 2 with a pointer to --help.
+top=$(cd "$(dirname "$0")/../.." && pwd)
+while read -r name script bad; do
+  for flag in --help -h; do
+    run "$name$flag" "$top/$script" "$flag"
+    [ "$status" = 0 ] && [ -z "$err" ] || fail "$script $flag: exit status $status, stderr: $err"
+    head -n1 <<<"$out" | grep -q "^usage: .*$(basename "$script") " || fail "$script $flag: no usage line first: $out"
+  done
+  [ "$bad" = - ] && continue
+  run "$name-bad" "$top/$script" "$bad"
+  [ "$status" = 2 ] && grep -qF -- "--help" <<<"$err" || fail "$script $bad: exit status $status, stderr: $err"
+done <<EOF
+run-demo run-demo.sh --nope
+build tools/build --nope
+install-deps tools/install-deps --nope
+run-tests run-tests.sh -
+EOF
+
 # Bad arguments: exit 2, the reason and the usage or a pointer to it on stderr.
 run tonecap_none "$tonecap"
 [ "$status" = 2 ] && grep -q "^usage: tonecap" <<<"$err" || fail "tonecap without a file: status $status, $err"
