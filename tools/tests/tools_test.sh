@@ -61,6 +61,9 @@ done <<EOF
 dosbox_unknown|unknown option --nope|--nope HELLO.COM
 dosbox_no_value|--file needs a value|--file
 dosbox_no_command|no command given|--file $dos/HELLO.COM
+dosbox_timeout_word|--timeout needs a whole number of seconds, not "abc"|--timeout abc HELLO.COM
+dosbox_timeout_negative|--timeout needs a whole number of seconds, not "-5"|--timeout -5 HELLO.COM
+dosbox_missing_file|no such file: $work/NOPE.COM|--file $work/NOPE.COM HELLO.COM
 EOF
 
 # Headless without --out: what each command wrote, under its command line,
@@ -81,6 +84,34 @@ run kept "$dosbox_run" --out "$work/kept/c" --file "$dos/HELLO.COM" 'HELLO.COM >
 [ "$status" = 0 ] && [ -z "$out" ] || fail "--out run: exit status $status, printed: $out"
 [ "$(ls "$work/kept/c" | tr '\n' ' ')" = "HELLO.COM OUT.TXT " ] || fail "--out run left on C: $(ls "$work/kept/c")"
 [ -z "$left" ] || fail "--out run left in TMPDIR: $left"
+
+# A file put into a folder of C: (the folder made), and a command that names
+# a program that is not there: status 6 and a line that says which.
+run folders "$dosbox_run" --out "$work/folders/c" --file "$dos/HELLO.COM=PROJ/HELLO.COM" 'PROJ\HELLO.COM > OUT.TXT'
+[ "$status" = 0 ] && [ -f "$work/folders/c/PROJ/HELLO.COM" ] || fail "--file into a folder: status $status, $err"
+run not_there "$dosbox_run" --file "$dos/HELLO.COM" NOPE.COM HELLO.COM
+[ "$status" = 6 ] && grep -qF "dosbox-run: no such program: NOPE.COM" <<<"$err" && grep -qF "world" <<<"$out" ||
+  fail "a missing program: status $status, $err"
+
+# Ctrl-C in a terminal (SIGINT to the whole process group, which perl puts
+# on its own and gives back the default action for SIGINT that a test
+# runner may have left ignored): dosbox-run ends at once with 130, dosbox
+# with it, nothing left in TMPDIR.
+mkdir -p "$work/ctrl_c/tmp"
+TMPDIR="$work/ctrl_c/tmp" perl -e '$SIG{INT} = "DEFAULT"; setpgrp(0, 0); exec @ARGV' \
+  "$dosbox_run" --file "$dos/WAITSEC.COM" "WAITSEC.COM 60" >/dev/null 2>&1 &
+runner=$!
+sleep 3
+kill -INT -- "-$runner"
+for _ in $(seq 100); do kill -0 "$runner" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$runner" 2>/dev/null; then
+  fail "Ctrl-C: dosbox-run still runs 10 s after it"
+  kill -KILL -- "-$runner"
+fi
+wait "$runner"
+status=$?
+[ "$status" = 130 ] || fail "Ctrl-C: exit status $status, not 130"
+[ -z "$(ls -A "$work/ctrl_c/tmp")" ] || fail "Ctrl-C: left in TMPDIR: $(ls -A "$work/ctrl_c/tmp")"
 
 [ "$failed" = 0 ] && echo "dosbox-run and tonecap: all checks passed"
 exit "$failed"
