@@ -13,11 +13,12 @@
 //     meanwhile, and further breaks, wait in the keyboard controller, even
 //     while a handler has interrupts enabled (the timer ticks then); each
 //     later break gets a chain of its own, after this one, and empties the
-//     key buffer again.  The INT 1Bh the system starts with leaves the flag
-//     as it is on SeaBIOS, and clears it in DOSBox-X.
+//     key buffer again.  The INT 1Bh the system starts with is the kernel's,
+//     which sets the flag, on FreeDOS; DOSBox-X's clears it.
 //  3. The real kernel's pending break IS the break flag.  At a DOS call
-//     that checks for a break (console input and output, 0Bh, the date, a
-//     write even of no bytes: bench/dos_console.cpp has the measured list),
+//     that checks for a break (with BREAK ON, its state at start, almost
+//     every call at its entry; with it OFF console input and output and
+//     01h-0Bh: bench/dos_console.cpp has the measured list),
 //     it shows "^C", clears the flag, empties the key buffer (the keys typed
 //     after the break are lost) and raises INT 23h.  A flag cleared before
 //     that is no break at all, and its console skips a 0000h key.
