@@ -145,10 +145,13 @@ TEST_F(FreedosRunner, TickhornsTonesComeFromTheTraceInTicks) {
     const auto tones = out.tones();
     ASSERT_GE(tones.size(), 2u) << out.describe();
     for (size_t k = 0; k + 1 < tones.size(); ++k) {
+        // The first tone, switched on at the first tick after the
+        // installation, may start late within that tick (freedos_timing.h).
+        const double error = k == 0 ? rhythm_error_ticks : tick_error;
         EXPECT_EQ(tones[k].divisor, 596u) << k;
-        EXPECT_NEAR(tones[k].length_ticks, 36, tick_error) << k;
+        EXPECT_NEAR(tones[k].length_ticks, 36, error) << k;
         EXPECT_NEAR(tones[k + 1].start_tick - (tones[k].start_tick + tones[k].length_ticks), 72, tick_error) << k;
-        EXPECT_NEAR(tones[k].length_ms, 36 * tick_ms, tick_error * tick_ms) << k;
+        EXPECT_NEAR(tones[k].length_ms, 36 * tick_ms, error * tick_ms) << k;
     }
     EXPECT_NEAR(tones[0].frequency_hz, played_hz(2000), 0.01);
 }
