@@ -12,8 +12,15 @@
 // 2042, a machine of 15 cores; idle, with 15 and with 45 busy processes
 // beside the run):
 //   - tickhorn's tones lasted 36.00 ticks (35.99 to 36.00) and its silences
-//     72.00 ticks, at divisor 596, in every one; the BIOS tick count moved
+//     72.00 ticks, at divisor 596, in every run; the BIOS tick count moved
 //     by as many ticks as the trace had edges;
+//   - over 48 more runs of tickhorn's tones (several programs around them,
+//     eight runs at once, with 15 or 45 busy processes), 192 lengths and
+//     starts: within 0.03 tick of whole ticks but for three, of 0.10 tick.
+//     A tone switched between two edges of IRQ 0 with no program reading
+//     the timer meanwhile is placed by the host's time between them, and a
+//     host that held QEMU back for a few milliseconds there moves it by as
+//     much;
 //   - KEYTIME's keys, typed 300 ms after each "mark N", came 293 to 305 ms
 //     after the mark by its own timer (76 keys), and its tones lasted 0.5 to
 //     3.3 ms longer in the trace than its own reading (the code between its
@@ -36,9 +43,9 @@ using test_support::played_hz;
 using test_support::tick_ms;
 
 // How far a tone's length, or a silence's, counted in ticks may be from the
-// ticks a handler on the timer made it: far under one tick, so that a count
-// cannot pass for the next one.
-constexpr double tick_error = 0.05;
+// ticks a handler on the timer made it: above the 0.10 tick a held-back host
+// gave, and far under one tick, so that a count cannot pass for the next.
+constexpr double tick_error = 0.15;
 
 // How far apart in ticks the starts of two tones that a handler on the
 // timer switched on may be from what it counted.  The machine's time runs

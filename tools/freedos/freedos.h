@@ -108,8 +108,9 @@ public:
     run &keys_at(unsigned ms, const std::string &keys);
     run &keys_after(const std::string &text, unsigned ms, const std::string &keys);
     // After the last command, at FreeCOM's prompt: keys `ms` after the
-    // prompt shows or after the group before; the run then ends when `text`
-    // shows (until()) or when the screen has settled (settle(), 500 ms).
+    // prompt shows or after the group before; the run then ends when the
+    // screen has settled (settle(), 500 ms), after `text` showed (until())
+    // if given.
     run &prompt_keys(unsigned ms, const std::string &keys);
     run &until(const std::string &text);
     run &settle(unsigned ms);

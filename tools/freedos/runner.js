@@ -53,13 +53,13 @@ Keys (into the machine's keyboard: each key down, --key-gap ms, up,
                          screen is cleared for it): type KEYS MS
                          milliseconds after the prompt shows, or after the
                          previous --prompt-keys group was typed; the run
-                         ends at the prompt once --until TEXT shows or the
-                         screen has stayed as it is for --settle ms
-  --until TEXT           ... once TEXT shows on the screen more often than it
-                         did as the last group's keys began (pick a TEXT the
-                         keys themselves do not show)
-  --settle MS            ... once the screen has not changed for MS (default
-                         500)
+                         then ends at the prompt once the screen has stayed
+                         as it is for --settle ms (after --until TEXT showed,
+                         if given)
+  --until TEXT           first wait for TEXT to show on the screen more often
+                         than it did as the last group's keys began (pick a
+                         TEXT the keys themselves do not show)
+  --settle MS            (default 500)
   Times are on the machine's clock (see --icount).  Key groups are typed in
   the order given.  KEYS is a comma-separated list of key names: a
   character (a, U, 7, ?, ...: a capital letter is Shift with its key),
@@ -704,6 +704,7 @@ async function runMachine(o, tmp, files, abortSignal) {
                                                            : `QEMU did not start: ${spawnError.message}`);
     }
 
+    const hostNow = () => performance.timeOrigin + performance.now();
     const trace = new Trace(icount);
     const marks = [];            // the marks of FDMARK$.COM, in order
     let started = null;          // the first command's B mark
@@ -728,7 +729,13 @@ async function runMachine(o, tmp, files, abortSignal) {
         wake();
     };
     const traceStream = fs.createReadStream(fifo, { encoding: "latin1", highWaterMark: 1 << 16 });
-    traceStream.on("data", (s) => { trace.feed(s); wake(); });
+    // FREEDOS_RUN_TRACE=FILE: QEMU's trace kept there as well, to look into.
+    const keep = process.env.FREEDOS_RUN_TRACE ? fs.openSync(process.env.FREEDOS_RUN_TRACE, "w") : null;
+    traceStream.on("data", (s) => {
+        if (keep !== null) fs.writeSync(keep, s, null, "latin1");
+        trace.feed(s);
+        wake();
+    });
     traceStream.on("error", () => {});
 
     // Resolves with pred() once it holds, QEMU has ended or the host's
@@ -749,7 +756,6 @@ async function runMachine(o, tmp, files, abortSignal) {
         wakers.add(check);
         if (!check()) arm();
     });
-    const hostNow = () => performance.timeOrigin + performance.now();
     const machineNow = () => trace.ms(hostNow());
     // Until the machine's clock has come to `ms`, or `stop()`.
     const untilMachine = (ms, until, stop = () => false) => waitFor(() => stop() || machineNow() >= ms, until, 2);
@@ -929,16 +935,16 @@ async function runMachine(o, tmp, files, abortSignal) {
                 const from = screens[mark - 1];
                 const baseline = from && from.command === n + 1 ? places(from.lines, o.until).length : 0;
                 await waitFor(() => screens.slice(mark).some((s) => s.command === n + 1 && places(s.lines, o.until).length > baseline), deadline);
-            } else {
-                // Settled: no cursor move and the same screen for --settle ms.
-                await waitFor(() => {
-                    const last = screens[screens.length - 1];
-                    if (!last || !latest) return false;
-                    const moved = trace.cursorMoves.length ? trace.ms(trace.cursorMoves[trace.cursorMoves.length - 1]) : 0;
-                    const changed = Math.max(trace.ms(last.shown), moved, base);
-                    return latest.t > last.t && machineNow() - changed >= o.settle;
-                }, deadline);
             }
+            // Then settled: no cursor move and the same screen for --settle
+            // ms (so that a line TEXT began is written to its end).
+            await waitFor(() => {
+                const last = screens[screens.length - 1];
+                if (!last || !latest) return false;
+                const moved = trace.cursorMoves.length ? trace.ms(trace.cursorMoves[trace.cursorMoves.length - 1]) : 0;
+                const changed = Math.max(trace.ms(last.shown), moved, base);
+                return latest.t > last.t && machineNow() - changed >= o.settle;
+            }, deadline);
         }
         typingDone = true;
     }
