@@ -1,9 +1,9 @@
 // What both break programs meet on the bench: a break while DOS is busy
 // (inside a call, or in a critical error), a break that comes again while the
 // first is on the private stack, a pending break that DOS acts on while the
-// handler prints, an installation with its output redirected, a break
-// anywhere in the installation; and for brkwatch a DOS time that stands
-// still and a later timer hook dropped by the break.
+// handler prints, an installation with its output redirected; and for
+// brkwatch a DOS time that stands still and a later timer hook dropped by
+// the break.  A break anywhere in the installation: installer_break_test.cpp.
 #include "break_bench.h"
 
 namespace resident_tests {
@@ -302,55 +302,6 @@ TEST_P(per_program, a_redirected_install_leaves_the_file_closed_and_the_line_goe
     EXPECT_EQ(read_file("SPIN.TXT"), "01.01.2000\r\n");
     EXPECT_EQ(read_file("OUT.TXT"), report);
     expect_no_stray_writes(m);
-}
-
-// A Ctrl-Break or Ctrl-C at points all through the installation.  Once the
-// INT 1Bh vector is written the program's own handler answers the break,
-// and brkbell passes it on to DOS, which acts on it at the installer's next
-// console write.  Wherever it lands, the run ends one of two clean ways:
-// resident with its hooks (and it unloads), or ended with every vector and
-// the memory as they were.
-TEST_P(per_program, a_break_anywhere_in_the_installation_ends_it_cleanly) {
-    const program_case &c = GetParam();
-    uint64_t length = 0;
-    {
-        pc &m = boot(break_programs, break_config());
-        const uint64_t from = m.clock();
-        run(m, c.file, exit_type::resident);
-        length = m.clock() - from;
-    }
-    ASSERT_GT(length, 0u);
-    constexpr int points = 24;
-    int resident = 0;
-    for (int k = 0; k <= points; ++k) {
-        const char *key = k % 2 ? "Ctrl-Break" : "Ctrl-C";
-        SCOPED_TRACE(std::string(key) + " at " + std::to_string(k) + "/" + std::to_string(points));
-        pc &m = boot(break_programs, break_config(true));
-        const uint8_t numbers[] = {0x08, 0x1B, 0x23, 0x24, 0x2D};
-        uint32_t vectors[5];
-        for (int v = 0; v < 5; ++v) vectors[v] = m.vector(numbers[v]);
-        const std::string memory_before = chain_text(m);
-        m.press_at(m.clock() + length * k / points, key);
-        ASSERT_EQ(m.run_program(c.file, max_ticks), stop::program_ended);
-        ASSERT_EQ(m.run_ticks(40), stop::limit) << "any tone and line of the break are over";
-        const auto end = m.dos().exits().back();
-        if (end.type == exit_type::resident) {
-            ++resident;
-            EXPECT_EQ(m.vector(0x1B), far(end.psp, symbol(c.file, c.passes_on ? "int1Bh_hdr" : "int23h_hdr")));
-            EXPECT_EQ(m.vector(0x2D), far(end.psp, symbol(c.file, "int2dh_hdr")));
-            expect_private_stack_idle(m, c, end.psp);
-            m.type({c.passes_on ? "y" : "u"});
-            run(m, c.file, exit_type::normal);
-        } else {
-            EXPECT_EQ(end.type, exit_type::ctrl_c);
-        }
-        for (int v = 0; v < 5; ++v) EXPECT_EQ(m.vector(numbers[v]), vectors[v]) << "INT " << std::hex << int(numbers[v]);
-        EXPECT_EQ(chain_text(m), memory_before);
-        EXPECT_FALSE(!m.speaker().empty() && m.speaker().back().on) << "the speaker is silent";
-        expect_no_stray_writes(m);
-        if (HasFailure()) break;
-    }
-    EXPECT_GT(resident, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(programs, per_program, ::testing::Values(brkbell, brkwatch),
