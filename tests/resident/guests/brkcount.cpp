@@ -7,12 +7,8 @@
 //                   (hook headers, then the first handler that is not
 //                   behind one) and prints "breaks counted: N", or
 //                   "no counter" when that handler is not a counter
-#include "kit/transient/io/console.h"
-#include "kit/machine/cpu.h"
-#include "kit/transient/start/dos.h"
-#include "kit/transient/start/memory.h"
 #include "kit/resident/hooks/res_hdr.h"
-#include "kit/machine/vectors.h"
+#include "tests/resident/guests/stay_resident.h"
 #include "cmdline.h"
 
 KIT_MEMORY(0, 1024);
@@ -58,11 +54,5 @@ extern "C" int main() {
     cmdline args;
     const char *w = args.word();
     if (w && same(w, "SHOW")) return show();
-    brkcount_prev = read_vector(0x1B);
-    cli();
-    write_vector(0x1B, code_address(brkcount_handler));
-    sti();
-    printf("INT 1Bh at %Fp\n", code_address(brkcount_handler));
-    close_standard_handles();
-    keep(0, (uint16_t)(((uintptr_t)__bss_end + 15) / 16));
+    hook_and_stay(0x1B, brkcount_handler, &brkcount_prev);
 }
