@@ -6,6 +6,8 @@
 // probe1b_after) can compare the registers around the call.  Everything is
 // put back before they return.
 
+#include "tests/resident/guests/register_pattern.inc"
+
         .code16
 
 .macro PROBE name, n, before, after
@@ -21,22 +23,11 @@
         movl    $0xA1B20000, %ebx
         movw    %ax, %bx                // EAX's upper half is A1B2h
         movl    %ebx, %eax
-        movl    $0xB1B2B3B4, %ebx
-        movl    $0xC1C2C3C4, %ecx
-        movl    $0xD1D2D3D4, %edx
-        movl    $0x51525354, %esi
-        movl    $0xD5D6D7D8, %edi
-        movl    $0xE1E2E3E4, %ebp
-        pushw   $0x1111
-        popw    %es
-        pushw   $0x2222
-        popw    %fs
-        pushw   $0x3333
-        popw    %gs
+        PATTERN_GENERAL
+        movl    $PATTERN_EBP, %ebp
+        PATTERN_SEGMENTS %es, %fs, %gs, %ds
         pushw   $0x08D5                 // OF, SF, ZF, PF and CF set; IF and DF clear
         popfw
-        pushw   $0x4444
-        popw    %ds
 \before:
         int     $\n
 \after:

@@ -3,28 +3,19 @@
 // good.  A bench test compares the registers there before and after timer
 // ticks ran the resident handlers in between.
 
+#include "tests/resident/guests/register_pattern.inc"
+
         .code16
         .section .text.regspin,"ax"
         .globl regspin, regspin_loop
 regspin:
         cli
-        movl    $0xA1A2A3A4, %eax
-        movl    $0xB1B2B3B4, %ebx
-        movl    $0xC1C2C3C4, %ecx
-        movl    $0xD1D2D3D4, %edx
-        movl    $0x51525354, %esi
-        movl    $0xD5D6D7D8, %edi
-        movl    $0xE1E2E3E4, %ebp
+        movl    $PATTERN_EAX, %eax
+        PATTERN_GENERAL
+        movl    $PATTERN_EBP, %ebp
         andl    $0xFFFF, %esp
-        orl     $0x5A5A0000, %esp       // only SP moves with pushes in real mode
-        pushw   $0x1111
-        popw    %ds
-        pushw   $0x2222
-        popw    %es
-        pushw   $0x3333
-        popw    %fs
-        pushw   $0x4444
-        popw    %gs
+        orl     $PATTERN_ESP_HIGH, %esp
+        PATTERN_SEGMENTS %ds, %es, %fs, %gs
         pushw   $0x0AD5                 // OF, DF, SF, ZF, AF, PF and CF set
         popfw
         sti

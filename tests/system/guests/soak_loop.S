@@ -15,6 +15,8 @@
 // program's start does: the reply must be FFh, and only AH, AL, CX, DX and DI
 // may change, none in its upper half.  soak_stop = 1 ends it (DOS 4Ch).
 
+#include "tests/resident/guests/register_pattern.inc"
+
         .code16
         .data
         .globl soak_rounds, soak_errors, soak_what, soak_query, soak_queries, soak_stop
@@ -57,25 +59,14 @@ reload:
         pushl   $CANARY1
         pushl   $CANARY0
         movzwl  %sp, %ebp
-        orl     $0xE1E20000, %ebp
+        orl     $PATTERN_EBP & 0xFFFF0000, %ebp
         movl    %ebp, %cs:soak_ebp
         andl    $0xFFFF, %esp
-        orl     $0x5A5A0000, %esp
+        orl     $PATTERN_ESP_HIGH, %esp
         movl    %esp, %cs:soak_esp
-        movl    $0xA1A2A3A4, %eax
-        movl    $0xB1B2B3B4, %ebx
-        movl    $0xC1C2C3C4, %ecx
-        movl    $0xD1D2D3D4, %edx
-        movl    $0x51525354, %esi
-        movl    $0xD5D6D7D8, %edi
-        pushw   $0x1111
-        popw    %ds
-        pushw   $0x2222
-        popw    %es
-        pushw   $0x3333
-        popw    %fs
-        pushw   $0x4444
-        popw    %gs
+        movl    $PATTERN_EAX, %eax
+        PATTERN_GENERAL
+        PATTERN_SEGMENTS %ds, %es, %fs, %gs
         pushw   $FLAGS
         popfw                           // interrupts on from here
 soak_loop:
@@ -83,17 +74,17 @@ soak_loop:
         cmpw    $FLAGS, %ss:-2(%bp)
         jne     seen_flags
         popfw
-        cmpl    $0xA1A2A3A4, %eax
+        cmpl    $PATTERN_EAX, %eax
         jne     seen_eax
-        cmpl    $0xB1B2B3B4, %ebx
+        cmpl    $PATTERN_EBX, %ebx
         jne     seen_ebx
-        cmpl    $0xC1C2C3C4, %ecx
+        cmpl    $PATTERN_ECX, %ecx
         jne     seen_ecx
-        cmpl    $0xD1D2D3D4, %edx
+        cmpl    $PATTERN_EDX, %edx
         jne     seen_edx
-        cmpl    $0x51525354, %esi
+        cmpl    $PATTERN_ESI, %esi
         jne     seen_esi
-        cmpl    $0xD5D6D7D8, %edi
+        cmpl    $PATTERN_EDI, %edi
         jne     seen_edi
         cmpl    %cs:soak_ebp, %ebp
         jne     seen_ebp
@@ -104,19 +95,19 @@ soak_loop:
         cmpl    $CANARY1, %ss:4(%bp)
         jne     seen_stack
         pushw   %ds                     // each segment register through its image on the stack
-        cmpw    $0x1111, %ss:-2(%bp)
+        cmpw    $PATTERN_SEG1, %ss:-2(%bp)
         popw    %ds
         jne     seen_segments
         pushw   %es
-        cmpw    $0x2222, %ss:-2(%bp)
+        cmpw    $PATTERN_SEG2, %ss:-2(%bp)
         popw    %es
         jne     seen_segments
         pushw   %fs
-        cmpw    $0x3333, %ss:-2(%bp)
+        cmpw    $PATTERN_SEG3, %ss:-2(%bp)
         popw    %fs
         jne     seen_segments
         pushw   %gs
-        cmpw    $0x4444, %ss:-2(%bp)
+        cmpw    $PATTERN_SEG4, %ss:-2(%bp)
         popw    %gs
         jne     seen_segments
         incl    %cs:soak_rounds
@@ -140,22 +131,22 @@ query:
         cmpb    $0xFF, %al
         jne     seen_query
         shrl    $16, %eax
-        cmpw    $0xA1A2, %ax
+        cmpw    $PATTERN_EAX >> 16, %ax
         jne     seen_query
         shrl    $16, %ecx
-        cmpw    $0xC1C2, %cx
+        cmpw    $PATTERN_ECX >> 16, %cx
         jne     seen_query
         shrl    $16, %edx
-        cmpw    $0xD1D2, %dx
+        cmpw    $PATTERN_EDX >> 16, %dx
         jne     seen_query
         shrl    $16, %edi
-        cmpw    $0xD5D6, %di
+        cmpw    $PATTERN_EDI >> 16, %di
         jne     seen_query
         incw    %cs:soak_queries
-        movl    $0xA1A2A3A4, %eax
-        movl    $0xC1C2C3C4, %ecx
-        movl    $0xD1D2D3D4, %edx
-        movl    $0xD5D6D7D8, %edi
+        movl    $PATTERN_EAX, %eax
+        movl    $PATTERN_ECX, %ecx
+        movl    $PATTERN_EDX, %edx
+        movl    $PATTERN_EDI, %edi
         pushw   $FLAGS
         popfw
         jmp     soak_loop
