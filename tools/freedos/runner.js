@@ -32,7 +32,11 @@ The machine:
                          which a busy host bends (ticks come late or not at
                          all)
 
-Drive B: (a 2.88 MB floppy of its own)
+Drive B: (a 2.88 MB floppy of its own, or a copy of --floppy-b IMAGE)
+  --floppy-b IMAGE       B: is a copy of IMAGE, a FAT floppy image (1.44 MB,
+                         2.88 MB, ...), in place of the runner's own, with
+                         the files of --drive and --file added; IMAGE
+                         itself is never written
   --drive DIR            start from the files of DIR (with its folders)
   --file PATH[=NAME]     put PATH on B: (as NAME, which may name a folder:
                          SUB/X.COM); repeatable; names are DOS 8.3 names
@@ -100,8 +104,8 @@ Run:
 
 Exit status:
   0    every command ran and returned
-  2    bad arguments, or a file (the floppy, a file for B:) missing or not
-       usable, reported before the machine starts
+  2    bad arguments, or a file (the floppy, the image for B:, a file for
+       B:) missing or not usable, reported before the machine starts
   3    the machine did not start: QEMU or mtools missing, QEMU failed, or
        FreeDOS did not come to the first command within 30 s
   4    the machine stopped during the run (QEMU ended, the machine reset)
@@ -128,7 +132,7 @@ const qcodes = (name) => keyStroke(name).map((k) => QCODE[k] || k);
 
 // --- arguments -------------------------------------------------------------
 function parseArgs(argv) {
-    const o = { image: process.env.FREEDOS_IMAGE || null, files: [], drive: null, out: null, console: null,
+    const o = { image: process.env.FREEDOS_IMAGE || null, floppyB: null, files: [], drive: null, out: null, console: null,
         screen: null, codes: null, tones: null, wav: null, log: null, memory: [], keys: [], promptKeys: [], until: null,
         settle: 500, keyGap: 40, timeout: 60, date: "2024-03-15", icount: 8, commands: [], help: false };
     for (let i = 0; i < argv.length; ++i) {
@@ -140,6 +144,7 @@ function parseArgs(argv) {
         if (a === "--") { o.commands.push(...argv.slice(i + 1)); break; }
         else if (a === "--help" || a === "-h") o.help = true;
         else if (a === "--image") o.image = value();
+        else if (a === "--floppy-b") o.floppyB = value();
         else if (a === "--file") o.files.push(value());
         else if (a === "--drive") o.drive = value();
         else if (a === "--out") o.out = value();
@@ -183,9 +188,11 @@ function parseArgs(argv) {
     }
     for (const g of [...o.keys, ...(o.until !== null ? [{ after: o.until }] : [])])
         if (g.after === "") throw new UsageError("an empty TEXT would show everywhere");
+    if (o.floppyB !== null && (!fs.existsSync(o.floppyB) || !fs.statSync(o.floppyB).isFile()))
+        throw new UsageError(`no such file: ${o.floppyB}`);
     if (!o.image) throw new UsageError("no FreeDOS boot floppy: set FREEDOS_IMAGE=path to one, or give --image PATH");
     if (!fs.existsSync(o.image) || !fs.statSync(o.image).isFile()) throw new UsageError(`no such file: ${o.image}`);
-    for (const k of ["image", "drive", "out", "console", "screen", "codes", "tones", "wav", "log"])
+    for (const k of ["image", "floppyB", "drive", "out", "console", "screen", "codes", "tones", "wav", "log"])
         if (o[k]) o[k] = path.resolve(o[k]);
     return o;
 }
@@ -281,13 +288,25 @@ function mtool(tool, args) {
 // with every read traced, kept from running for longer than any timeout now
 // and then (the kernel's first disk reset then hung in 4 boots of 16 with
 // every core busy); the floppy controller works in the machine's own thread.
+// With --floppy-b, B: is a copy of that image instead, the files added to it.
 const FLOPPY_BYTES = 2949120, CLUSTER = 512;
-function makeDriveB(file, files) {
+function makeDriveB(file, files, image) {
     let bytes = 0;
     for (const [name, from] of files) bytes += Math.ceil(Math.max(1, fs.statSync(from).size) / CLUSTER) * CLUSTER + 32 * name.split("/").length;
-    mtool("mformat", ["-C", "-i", file, "-f", "2880", "::"]);
-    const free = Number((/([0-9 ,.]+) bytes free/.exec(mtool("mdir", ["-i", file, "::/"])) || [0, "0"])[1].replace(/[ ,.]/g, ""));
-    if (bytes > free) throw new UsageError(`the files for B: (${bytes} bytes with their clusters) do not fit its 2.88 MB floppy (${free} bytes free)`);
+    let listing;
+    if (image) {
+        fs.copyFileSync(image, file);
+        fs.chmodSync(file, 0o644);
+        try { listing = mtool("mdir", ["-i", file, "::/"]); } catch (e) {
+            if (e instanceof UsageError) throw new UsageError(`${image} is not a DOS floppy (${e.message})`);
+            throw e;
+        }
+    } else {
+        mtool("mformat", ["-C", "-i", file, "-f", "2880", "::"]);
+        listing = mtool("mdir", ["-i", file, "::/"]);
+    }
+    const free = Number((/([0-9 ,.]+) bytes free/.exec(listing) || [0, "0"])[1].replace(/[ ,.]/g, ""));
+    if (bytes > free) throw new UsageError(`the files for B: (${bytes} bytes with their clusters) do not fit its ${image ? image : "2.88 MB floppy"} (${free} bytes free)`);
     const folders = new Set();
     for (const [name, from] of files) {
         const parts = name.split("/");
@@ -654,7 +673,7 @@ async function runMachine(o, tmp, files, abortSignal) {
     const result = { status: EXIT.ok, messages: [], notes, codes: [], texts: [], console: "", screen: null, tones: [] };
     const A = path.join(tmp, "a.img"), B = path.join(tmp, "b.img");
     makeDriveA(A, o, tmp);
-    makeDriveB(B, files);
+    makeDriveB(B, files, o.floppyB);
 
     // The machine's time counts instructions unless --icount off.
     const icount = !!process.env.FREEDOS_RUN_ICOUNT || o.icount !== null;
