@@ -181,6 +181,11 @@ TEST(BreakInDosboxX, BrkbellLeavesTheBreakToTheProgramsAsWithNothingInstalled) {
 TEST(BreakInDosboxX, BrkwatchsLineGoesIntoTheFileAndDosboxXKeepsItsOwnPendingBreak) {
     dosbox_x::run r("brkwatch_into_a_file");
     r.program("BRKWATCH.COM").program("WAITSEC.COM").program("HELLO.COM").program("SETDATE.COM");
+    // W.TXT is there before the run: DOSBox-X's own DOS dies closing a file
+    // that the run created when a write from the keyboard interrupt reached
+    // it ("null function" in DOS_CloseFile, each time; never with the file
+    // there before, which the redirection empties all the same).
+    r.write("W.TXT", "");
     r.command("SETDATE.COM 01-01-2000").command("BRKWATCH.COM");
     r.command("WAITSEC.COM 3 > W.TXT").keys_after("Installed successfully", 1000, "Ctrl-Break");
     r.command("HELLO.COM").command("HELLO.COM");
