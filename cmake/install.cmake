@@ -4,7 +4,8 @@
 #   include/kit/            the kit's headers ("kit/....h") and assembly includes
 #   lib/libdoskit.a         the kit
 #   lib/cmake/doskit/       the package (find_package(doskit)): dos_program()
-#                           (dos.cmake) and the linker scripts
+#                           (dos.cmake), the linker scripts and the check of a
+#                           resident program (resident_check.cmake)
 #   bin/                    dosrun (the PC bench), tonecap, dosbox-run,
 #                           dosbox-x-run and freedos-run
 #   share/doskit/dosbox-x/  what dosbox-x-run runs: the runner, its npm
@@ -22,6 +23,8 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/kit/ DESTINATION include/kit
 configure_file(${CMAKE_CURRENT_LIST_DIR}/doskit-config.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/doskit-config.cmake @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/doskit-config.cmake DESTINATION ${package_dir})
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/resident_check.cmake ${CMAKE_CURRENT_LIST_DIR}/check_resident_part.cmake
+  DESTINATION ${package_dir})
 install(FILES ${DOS_TOOLCHAIN_DIR}/dos.cmake ${DOS_TOOLCHAIN_DIR}/com.ld ${DOS_TOOLCHAIN_DIR}/exe.ld
   ${DOS_TOOLCHAIN_DIR}/segment.ld ${DOS_TOOLCHAIN_DIR}/resident.ld.in ${DOS_TOOLCHAIN_DIR}/resident_roots.ld
   ${DOS_TOOLCHAIN_DIR}/resident_sections.cmake DESTINATION ${package_dir})

@@ -16,6 +16,10 @@ export CXX=$5 ASM=$6
 source "$(dirname "$0")/checks.sh" package_test
 guide=$src/doc/resident-guide.md
 user_home=$HOME
+# Installs this test tries inside the tree, each under a name of its own,
+# removed at the end even when an install went through.
+strays=("$src/.package_test.$$" "$(cd "$build" && pwd)/.package_test.$$" "$src/examples/.package_test.$$")
+trap 'rm -rf "$work" "${strays[@]}"' EXIT
 
 # -- the guide's blocks: each fenced block right after a marker line ----------
 # <!-- examples/... --> a piece of that file; <!-- commands --> commands;
@@ -135,7 +139,7 @@ named=$(grep -rIl -e "$src" -e "$(cd "$build" && pwd)" "$work/home/tickcnt" "$wo
 [ -z "$named" ] || fail "the out-of-tree builds name the source tree or its build: $named"
 
 # -- the installed tools ---------------------------------------------------
-prefix=$work/home/doskit
+prefix=$work/home/.local/doskit
 for tool in dosrun tonecap dosbox-run dosbox-x-run; do
   [ -x "$prefix/bin/$tool" ] || { fail "bin/$tool is not installed"; continue; }
   "$prefix/bin/$tool" --help > "$work/$tool.help" 2>&1 || fail "installed $tool --help: $(head -3 "$work/$tool.help")"
@@ -143,6 +147,61 @@ done
 # The installed runner finds its npm package where the tree's does.
 [ "$(HOME=$user_home "$prefix/share/doskit/dosbox-x/install" --dir)" = "$(HOME=$user_home "$src/tools/dosbox-x/install" --dir)" ] ||
   fail "the installed dosbox-x runner looks for its npm package elsewhere than the tree's"
+
+# -- an install into the tree is refused, with one line and nothing installed:
+# inside the sources, inside the build, and inside the sources through a
+# symbolic link (the tree's examples/ in $work/tree) -----------------------
+real_src=$(cd "$src" && pwd -P) real_build=$(cd "$build" && pwd -P)
+while IFS='|' read -r given real kind folder; do
+  out=$(cmake --install "$build" --prefix "$given" 2>&1)
+  status=$?
+  line="Not installed: the prefix $real lies inside this tree's $kind folder $folder; give one outside it"
+  [ "$status" != 0 ] && grep -qF "$line" <<<"$out" ||
+    fail "install into the tree's $kind folder ($given): not refused with \"$line\" (exit status $status): $(tail -3 <<<"$out")"
+  [ ! -e "$real" ] || fail "install into the tree's $kind folder ($given): $(ls "$real" | tr '\n' ' ')installed all the same"
+done <<EOF_CASES
+${strays[0]}|$real_src/.package_test.$$|source|$real_src
+${strays[1]}|$real_build/.package_test.$$|build|$real_build
+$work/tree/examples/.package_test.$$|$real_src/examples/.package_test.$$|source|$real_src
+EOF_CASES
+
+# -- what a resident program must not do, refused at its build ---------------
+# Copies of examples/tickcnt, each with one change (bash, run in the copy),
+# built against the installed kit.  A fault is one line that names the
+# function and the guide's section, and leaves no TICKCNT.COM; the others
+# must build cleanly.  name|what the build must say ("" to build)|the change
+# add_int60h: a handler of its own that program_on_install puts on INT 60h.
+add_int60h() {
+  sed 's/int1Ch/int60h/g' int1Ch.S > int60h.S && sed -i 's/int1Ch\.S/int1Ch.S int60h.S/' CMakeLists.txt &&
+    printf '%s\n' '#include "kit/transient/start/dos.h"' 'extern "C" {' 'res_hdr int60h_hdr = RES_HDR_INIT;' \
+      'void int60h();' 'void int60h_work() { ++ticks; }' '}' \
+      'void program_on_install() { setvect(0x60, code_address(int60h)); }' >> tickcnt.cpp
+}
+section_ref="see \"What may run resident\" in $prefix/share/doskit/resident-guide.md"
+variant=0
+while IFS='|' read -r name expected change; do
+  variant=$((variant + 1))
+  dir=$work/variant$variant
+  cp -r "$src/examples/tickcnt" "$dir"
+  (cd "$dir" && eval "$change") || { fail "$name: the change did not apply"; continue; }
+  { cmake -S "$dir" -B "$dir/build" -DCMAKE_PREFIX_PATH="$prefix" && cmake --build "$dir/build"; } > "$dir/log" 2>&1
+  status=$?
+  if [ -z "$expected" ]; then
+    [ "$status" = 0 ] && [ -f "$dir/build/dos/TICKCNT.COM" ] && ! grep -qi warning "$dir/log" ||
+      fail "$name: did not build cleanly: $(tail -5 "$dir/log")"
+  else
+    [ "$status" != 0 ] && grep -F "$expected" "$dir/log" | grep -qF "$section_ref" ||
+      fail "$name: not refused with \"$expected ... ($section_ref)\": $(tail -8 "$dir/log")"
+    [ ! -e "$dir/build/dos/TICKCNT.COM" ] || fail "$name: refused, but TICKCNT.COM is left to run"
+  fi
+done <<'EOF'
+printf in on_unload|TICKCNT.COM: (anonymous namespace)::say_how_many() reaches printf, main-line code of the kit (kit/transient/io/print.cpp), from the resident part|sed -i 's/handler_printf(/printf(/' tickcnt.cpp && sed -i '1i #include "kit/transient/io/print.h"' tickcnt.cpp
+a handler that program_on_install hooks, left out of RESIDENT|TICKCNT.COM: int60h is an interrupt handler (it enters the private stack or passes on to the handler before it) and lies past the resident part|add_int60h
+the same handler among RESIDENT||add_int60h && sed -i 's/RESIDENT int1Ch/RESIDENT int1Ch int60h/' CMakeLists.txt
+a root that the program does not define|TICKCNT.COM: RESIDENT names int1C, which the program does not define|sed -i 's/RESIDENT int1Ch/RESIDENT int1C int1Ch/' CMakeLists.txt
+the kit's spine left out|TICKCNT.COM: int2dh, the kit's multiplex handler, lies past the resident part|sed -i 's/ ${KIT_RESIDENT_SPINE}//' CMakeLists.txt
+the table's handler left out of RESIDENT (the table reaches it)||sed -i 's/RESIDENT int1Ch /RESIDENT /' CMakeLists.txt
+EOF
 
 # -- dos_program refuses what would build wrong -----------------------------
 # name|LANGUAGES|SOURCE FILE|its text|what the build must say ("" to build).
