@@ -197,7 +197,6 @@ private:
 
     uint64_t clock_ = 0;
     uint64_t slice_clock_ = 0, slice_instructions_ = 0;
-    uint64_t next_tick_ = 0;
     bool halted_ = false;
     bool waiting_for_key_ = false;
     bool program_ended_ = false;
