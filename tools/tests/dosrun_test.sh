@@ -97,5 +97,57 @@ run svg_dir --file "$dos/HELLO.COM" --svg "$work/no/such/folder/x.svg" HELLO.COM
 run svg_full --file "$dos/HELLO.COM" --svg /dev/full HELLO.COM
 [ "$status" = 1 ] && grep -q "cannot write /dev/full" <<<"$err" || fail "svg onto a full device: status $status, $err"
 
+# Stopped early by a signal: Ctrl-C (SIGINT to the whole process group,
+# which perl puts on its own and gives back the default action for SIGINT
+# that a test runner may have left ignored) ends the run at once with 130, a
+# kill with 143; either way nothing is left in TMPDIR.  The program would
+# run for minutes.
+while read -r signal expected; do
+  name=stopped_by_$signal
+  mkdir -p "$work/$name/tmp"
+  TMPDIR="$work/$name/tmp" perl -e '$SIG{INT} = "DEFAULT"; setpgrp(0, 0); exec @ARGV' \
+    "$dosrun" --ticks 100000 --file "$dos/WAITSEC.COM" "WAITSEC.COM 3000" >/dev/null 2>&1 &
+  runner=$!
+  # Its drive made, it runs.
+  for _ in $(seq 100); do [ -n "$(ls -A "$work/$name/tmp")" ] && break; sleep 0.05; done
+  kill -"$signal" -- "-$runner"
+  for _ in $(seq 100); do kill -0 "$runner" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$runner" 2>/dev/null; then
+    fail "SIG$signal: dosrun still runs 10 s after it"
+    kill -KILL -- "-$runner"
+  fi
+  wait "$runner"
+  status=$?
+  [ "$status" = "$expected" ] || fail "SIG$signal: exit status $status, not $expected"
+  [ -z "$(ls -A "$work/$name/tmp")" ] || fail "SIG$signal: left in TMPDIR: $(ls -A "$work/$name/tmp")"
+done <<EOF
+INT 130
+TERM 143
+EOF
+
+# A reader that stops early (`| head -3`) closes the pipe long before the
+# report's end (600 KB of trace): with SIGPIPE's default action that ends
+# dosrun (the shell's 141), with SIGPIPE ignored the write's EPIPE is said
+# and gives exit 1; either way nothing is left in TMPDIR.
+while read -r action expected; do
+  name=pipe_$action
+  mkdir -p "$work/$name/tmp"
+  TMPDIR="$work/$name/tmp" perl -e "\$SIG{PIPE} = '$action'; exec @ARGV" \
+    "$dosrun" --trace --file "$dos/WAITSEC.COM" "WAITSEC.COM 3" 2>"$work/$name/err" | head -3 >"$work/$name/out"
+  status=${PIPESTATUS[0]}
+  err=$(cat "$work/$name/err")
+  [ "$status" = "$expected" ] || fail "SIGPIPE $action: exit status $status, not $expected: $err"
+  [ "$(head -n1 "$work/$name/out")" = "--- transcript" ] || fail "SIGPIPE $action: not the report's start: $(cat "$work/$name/out")"
+  [ -z "$(ls -A "$work/$name/tmp")" ] || fail "SIGPIPE $action: left in TMPDIR: $(ls -A "$work/$name/tmp")"
+  if [ "$action" = IGNORE ]; then
+    [ "$err" = "dosrun: cannot write the report: Broken pipe" ] || fail "SIGPIPE ignored: not said: $err"
+  else
+    [ -z "$err" ] || fail "SIGPIPE: said: $err"
+  fi
+done <<EOF
+DEFAULT 141
+IGNORE 1
+EOF
+
 [ "$failed" = 0 ] && echo "dosrun: all checks passed"
 exit "$failed"
