@@ -65,7 +65,10 @@ Options:
                       reaches its own handler
   --map               after the run, print the memory blocks (segment, size,
                       owner, kind) and every vector that leads into a
-                      program, with its chain through the hook headers
+                      program, with its chain through the hook headers; past
+                      a handler with no header the chain goes on with what
+                      the vector held when its program wrote it there,
+                      marked (from the write) in the chain
   --map-at TICK       the same at a given timer tick (repeatable)
   --guard             report stray memory writes (and, apart, the hook links
                       an unload writes into the hook header of a program

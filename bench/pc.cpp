@@ -57,6 +57,7 @@ pc::pc(const pc_config &config)
     pit_.out(0x40, 0x00, 0);
     bios_.power_on(ticks_of_clock(config.time));
     dos_.boot();
+    vectors_.start(cpu_);
 }
 
 // ------------------------------------------------------------------- ports
@@ -215,6 +216,7 @@ void pc::trace_header(uint32_t address) {
 // ---------------------------------------------------------------- running
 
 void pc::fire_due_events() {
+    vectors_.look(cpu_, dos_.current_psp());
     pit_.advance_to(clock_);
     while (!injections_.empty() && injections_.begin()->first <= clock_) {
         const injection in = injections_.begin()->second;
@@ -264,6 +266,12 @@ void pc::handle_trap(trap t) {
 }
 
 stop pc::run(const goal &g) {
+    const stop s = run_slices(g);
+    vectors_.look(cpu_, dos_.current_psp());  // what the last slice wrote
+    return s;
+}
+
+stop pc::run_slices(const goal &g) {
     // An interrupt entry lands on the handler's first instruction before a
     // slice runs it, which the slice's own address check never sees: true
     // when that is the goal.

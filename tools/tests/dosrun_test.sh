@@ -80,12 +80,16 @@ run guard_stray --guard --file "$dos/STRAY.COM" STRAY.COM
 [ "$status" = 1 ] && grep -q "^guard: stray write of 1 bytes" <<<"$out" || fail "guard, a stray write: status $status, $out"
 
 # --map and --map-at: the blocks and the chains, after the run and at a
-# tick on the way; a tick the run never reached is said so.
+# tick on the way; past a bare far jump (no header) the chain goes on from
+# what the vector held when HOOKER wrote it; a tick the run never reached
+# is said so.
 run map --file "$dos/TICKHORN.COM" --file "$dos/HOOKER.COM" --idle 5 --map --map-at 99999 --map-at 3 \
-  TICKHORN.COM "HOOKER.COM HDR 2D 08"
+  TICKHORN.COM "HOOKER.COM HDR 2D 08" "HOOKER.COM RAW 1C"
 [ "$status" = 0 ] || fail "map: exit status $status: $err"
 [ "$(grep -c "^INT 08h  HOOKER [0-9A-F:]* -> TICKHORN [0-9A-F:]* -> BIOS F000:[0-9A-F]*$" <<<"$out")" = 2 ] ||
   fail "map: not the INT 08h chain at tick 3 and after the run: $out"
+[ "$(grep -c "^INT 1Ch  HOOKER [0-9A-F:]* -> (from the write) BIOS F000:[0-9A-F]*$" <<<"$out")" = 2 ] ||
+  fail "map: not the INT 1Ch chain on from HOOKER's write at tick 3 and after the run: $out"
 grep -q "^  [0-9A-F]\{4\} .* TICKHORN  program$" <<<"$out" || fail "map: no block line of TICKHORN: $out"
 [ "$(grep "^--- map" <<<"$out")" = "--- map at tick 3
 --- map at tick 99999: not reached (the run ended at tick 5)
