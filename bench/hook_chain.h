@@ -5,11 +5,16 @@
 // handler (`prev`, at offset 2), the signature "KB" (424Bh at offset 6), a
 // flag byte, a reset routine and a far jump to the handler.  A vector that
 // holds a header's address leads, through `prev`, to every handler hooked
-// before it, down to the BIOS or DOS.
+// before it, down to the BIOS or DOS.  A handler without a header names no
+// next handler the bench can read; what the vector held when its program
+// wrote the handler there (vector_watch) is the chain's way on.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bench/dos_memory.h"
@@ -37,6 +42,29 @@ bool is_hook_header(const cpu &c, uint32_t far);
 // A chain as a vector (or a `prev`) leads along it: the far address it
 // holds, then each header's `prev` while the address is a header's.
 std::vector<uint32_t> hook_chain(const cpu &c, uint32_t far);
+
+// The vector table as the bench saw it change between slices of execution:
+// for each slot and each value written into it, what the slot held before,
+// and the program (its PSP) that was running when the change was first
+// seen.  A change is taken where interrupts are enabled: a program that
+// writes a vector with interrupts off has written it whole there (a look
+// with them off only notes who was running).  Of the same value written
+// into the same slot by the same program, the last write is kept.
+class vector_watch {
+public:
+    // The table as it is now is the one to see changes against.
+    void start(const cpu &c);
+    // A look between two slices, `current_psp` running.
+    void look(const cpu &c, uint16_t current_psp);
+    // What slot n held when the program `psp` last wrote `handler` into it.
+    std::optional<uint32_t> held_before(uint8_t n, uint32_t handler, uint16_t psp) const;
+
+private:
+    std::array<uint32_t, 256> seen_{};
+    std::array<int32_t, 256> first_seen_by_{};  // PSP running when a change not taken yet was first seen, or -1
+    bool pending_ = false;
+    std::map<std::tuple<uint8_t, uint32_t, uint16_t>, uint32_t> before_;  // (slot, value, PSP): the value before
+};
 
 // The chain's own write: a 32-bit store into the `prev` of a genuine hook
 // header in memory a live program owns.  An unload that takes its header

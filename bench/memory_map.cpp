@@ -27,6 +27,34 @@ std::string kind_of(const pc &m, const mcb_info &b) {
     return "data";
 }
 
+// A vector's chain: through the hook headers, and on from a handler without
+// one with what the vector held when its program wrote the handler there
+// (`from_the_write` marks each such link); it ends in the ROM, at a handler
+// of which the bench saw no write, or at the walk's limit (a loop).
+struct chain_link {
+    uint32_t far;
+    bool from_the_write;
+};
+
+std::vector<chain_link> chain_of(const pc &m, const std::vector<mcb_info> &blocks, uint8_t n) {
+    std::vector<chain_link> chain;
+    bool from_the_write = false;
+    for (uint32_t next = m.vector(n); chain.size() <= hook_walk_limit;) {
+        for (uint32_t far : hook_chain(m.cpu(), next)) {
+            chain.push_back({far, from_the_write});
+            from_the_write = false;
+        }
+        const uint32_t last = chain.back().far;
+        if (last >> 16 == rom_segment) break;
+        const auto block = block_at(blocks, linear(uint16_t(last >> 16), uint16_t(last)));
+        const auto before = block ? m.vector_writes().held_before(n, last, block->owner) : std::nullopt;
+        if (!before) break;
+        next = *before;
+        from_the_write = true;
+    }
+    return chain;
+}
+
 }  // namespace
 
 std::string owner_of(const pc &m, uint32_t far) {
@@ -50,18 +78,19 @@ std::string memory_map(const pc &m) {
     out += "vectors that lead into a program:\n";
     bool any = false;
     for (int n = 0; n < 256; ++n) {
-        const std::vector<uint32_t> links = hook_chain(m.cpu(), m.vector(uint8_t(n)));
+        const std::vector<chain_link> links = chain_of(m, chain, uint8_t(n));
         bool into_program = false;
-        for (uint32_t p : links) {
-            const auto block = block_at(chain, linear(uint16_t(p >> 16), uint16_t(p)));
+        for (const chain_link &l : links) {
+            const auto block = block_at(chain, linear(uint16_t(l.far >> 16), uint16_t(l.far)));
             into_program = into_program || (block && block->owner != dos::dos_owner);
         }
         if (!into_program) continue;
         any = true;
         std::string line = "INT " + hex(unsigned(n), 2) + "h ";
         for (size_t k = 0; k < links.size(); ++k)
-            line += (k ? " -> " : " ") + owner_of(m, links[k]) + " " + far_text(links[k]);
-        const uint32_t last = links.back();
+            line += (k ? " -> " : " ") + std::string(links[k].from_the_write ? "(from the write) " : "") +
+                    owner_of(m, links[k].far) + " " + far_text(links[k].far);
+        const uint32_t last = links.back().far;
         if (links.size() > hook_walk_limit) line += " ... (the chain goes on: a loop?)";
         else if (last >> 16 != rom_segment) line += " (no hook header here: the chain is not followed further)";
         out += line + "\n";

@@ -36,6 +36,7 @@ pc::pc(const pc_config &config)
       cpi_(config.clocks_per_instruction ? config.clocks_per_instruction : 1),
       cpu_(config.guard),
       rom_(cpu_),
+      pit_(irq_line(pic_, 0)),
       screen_(cpu_),
       calendar_(config.date),
       bios_(*this, calendar_, bios_options{config.eoi_before_break, config.rtc_fails}),
@@ -54,9 +55,9 @@ pc::pc(const pc_config &config)
     pit_.out(0x43, 0x36, 0);
     pit_.out(0x40, 0x00, 0);
     pit_.out(0x40, 0x00, 0);
-    next_tick_ = pit_.next_tick_after(0);
     bios_.power_on(ticks_of_clock(config.time));
     dos_.boot();
+    vectors_.start(cpu_);
 }
 
 // ------------------------------------------------------------------- ports
@@ -73,25 +74,15 @@ uint8_t pc::on_in(uint16_t port) {
 void pc::on_out(uint16_t port, uint8_t v) {
     if (pic_.owns_port(port)) {
         pic_.out(port, v);
-        // An EOI or a new mask may let a waiting request through.
-        if (pic_.pending_vector() >= 0) cpu_.watch_interrupt_window();
     } else if (pit_.owns_port(port)) {
-        // A slice may run a few clocks past the tick it was planned to: a
-        // tick that fell due before this write is raised now, so that the
-        // next one computed below does not skip it.
-        for (; next_tick_ <= now(); next_tick_ = pit_.next_tick_after(next_tick_)) {
-            pic_.raise(0);
-            cpu_.watch_interrupt_window();
-        }
-        pit_.out(port, v, now());
+        // The slice was planned up to the next tick: a reload of channel 0 moves it.
+        if (pit_.out(port, v, now())) cpu_.end_slice();
         while (speaker_sources_.size() < pit_.speaker().size()) speaker_sources_.push_back(owner_of_code(cpu_.last_instruction()));
-        const uint64_t next = pit_.next_tick_after(now());
-        if (next != next_tick_) {
-            next_tick_ = next;
-            cpu_.end_slice();  // channel 0 was reprogrammed: the slice was planned to the old tick
-        }
+    } else {
+        return;  // other ports (DMA, serial, the CRT controller...) are not modelled
     }
-    // Other ports (DMA, serial, the CRT controller...) are not modelled.
+    // An EOI, a new mask or a tick the timer raised before its write may let a request through.
+    if (pic_.pending_vector() >= 0) cpu_.watch_interrupt_window();
 }
 
 // ---------------------------------------------------------------- input
@@ -225,10 +216,8 @@ void pc::trace_header(uint32_t address) {
 // ---------------------------------------------------------------- running
 
 void pc::fire_due_events() {
-    while (next_tick_ <= clock_) {
-        pic_.raise(0);
-        next_tick_ = pit_.next_tick_after(next_tick_);
-    }
+    vectors_.look(cpu_, dos_.current_psp());
+    pit_.advance_to(clock_);
     while (!injections_.empty() && injections_.begin()->first <= clock_) {
         const injection in = injections_.begin()->second;
         injections_.erase(injections_.begin());
@@ -243,7 +232,7 @@ void pc::fire_due_events() {
 }
 
 uint64_t pc::next_event() const {
-    uint64_t next = next_tick_;
+    uint64_t next = pit_.next_irq();
     if (!injections_.empty()) next = std::min(next, injections_.begin()->first);
     return std::min(next, std::max(keyboard_.next_delivery(), clock_));
 }
@@ -277,6 +266,12 @@ void pc::handle_trap(trap t) {
 }
 
 stop pc::run(const goal &g) {
+    const stop s = run_slices(g);
+    vectors_.look(cpu_, dos_.current_psp());  // what the last slice wrote
+    return s;
+}
+
+stop pc::run_slices(const goal &g) {
     // An interrupt entry lands on the handler's first instruction before a
     // slice runs it, which the slice's own address check never sees: true
     // when that is the goal.
@@ -365,10 +360,8 @@ stop pc::run_instructions(uint64_t n) {
 
 stop pc::run_ticks(uint64_t n) {
     // Up to just before the tick after the n-th: n ticks are raised and handled.
-    uint64_t t = clock_;
-    for (uint64_t i = 0; i <= n; ++i) t = pit_.next_tick_after(t);
     goal g;
-    g.deadline = t - 1;
+    g.deadline = pit_.tick_after(clock_, n < UINT64_MAX ? n + 1 : n) - 1;
     return run(g);
 }
 

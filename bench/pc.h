@@ -20,6 +20,7 @@
 #include "bench/cpu.h"
 #include "bench/dos.h"
 #include "bench/guard.h"
+#include "bench/hook_chain.h"
 #include "bench/keyboard.h"
 #include "bench/machine.h"
 #include "bench/pic.h"
@@ -133,6 +134,8 @@ public:
     const class dos &dos() const { return dos_; }
     const class pic &pic() const { return pic_; }
     const class pit &pit() const { return pit_; }
+    // The vector table's changes as seen between slices (hook_chain.h).
+    const vector_watch &vector_writes() const { return vectors_; }
     const write_guard *guard() const { return guard_.get(); }
     write_guard *guard() { return guard_.get(); }
     const std::vector<std::string> &failures() const { return failures_; }
@@ -159,6 +162,7 @@ private:
         int64_t address = -1;
     };
     stop run(const goal &g);
+    stop run_slices(const goal &g);
     bool start_command(const std::string &command_line, int batch_depth);
     // Tracing: an interrupt entered through vector n; a watched hook header reached.
     void trace_entry(uint8_t n);
@@ -194,10 +198,10 @@ private:
     class bios bios_;
     class dos dos_;
     std::unique_ptr<write_guard> guard_;
+    vector_watch vectors_;
 
     uint64_t clock_ = 0;
     uint64_t slice_clock_ = 0, slice_instructions_ = 0;
-    uint64_t next_tick_ = 0;
     bool halted_ = false;
     bool waiting_for_key_ = false;
     bool program_ended_ = false;

@@ -61,4 +61,16 @@ private:
     pic_chip master_, slave_;
 };
 
+// One request line into the pair, as a device is wired to it (the timer's
+// channel 0 to IRQ 0): each raise() is a rising edge on that line.
+class irq_line {
+public:
+    irq_line(pic &controllers, int irq) : pic_(&controllers), irq_(irq) {}
+    void raise() const { pic_->raise(irq_); }
+
+private:
+    pic *pic_;
+    int irq_;
+};
+
 }  // namespace bench

@@ -1,5 +1,7 @@
 #include "bench/pit.h"
 
+#include <algorithm>
+
 namespace bench {
 
 namespace {
@@ -38,6 +40,18 @@ uint64_t pit::next_tick_after(uint64_t now) const {
     const channel &c = ch_[0];
     const uint64_t passes = (now - c.loaded_at) / c.reload + 1;
     return c.loaded_at + passes * c.reload;
+}
+
+uint64_t pit::tick_after(uint64_t now, uint64_t n) const {
+    const uint64_t first = next_tick_after(now);
+    if (n == 0) return now;
+    const uint64_t reload = ch_[0].reload;
+    return n - 1 > (UINT64_MAX - first) / reload ? UINT64_MAX : first + (n - 1) * reload;
+}
+
+void pit::advance_to(uint64_t now) {
+    for (uint64_t edge = next_irq(); edge <= now; edge = next_tick_after(edge)) irq0_.raise();
+    advanced_to_ = std::max(advanced_to_, now);
 }
 
 uint64_t pit::ticks_before(uint64_t clock) const {
@@ -120,7 +134,10 @@ uint8_t pit::in(uint16_t port, uint64_t now) {
     return read_count(port - 0x40, now);
 }
 
-void pit::out(uint16_t port, uint8_t v, uint64_t now) {
+bool pit::out(uint16_t port, uint8_t v, uint64_t now) {
+    // The edges before the write come from the channel as it was.
+    advance_to(now);
+    const uint64_t planned = next_irq();
     if (port == 0x61) {
         port61_ = v;
         note_speaker(now);
@@ -129,6 +146,7 @@ void pit::out(uint16_t port, uint8_t v, uint64_t now) {
     } else if (port != 0x41) {
         write_count(port - 0x40, v, now);
     }
+    return next_irq() != planned;
 }
 
 void pit::note_speaker(uint64_t now) {

@@ -17,16 +17,30 @@ uint16_t latch_and_read(pit &p, uint64_t now) {
     return uint16_t(high << 8 | low);
 }
 
-pit with_channel0(uint8_t mode, uint16_t reload) {
-    pit p;
-    p.out(0x43, uint8_t(0x30 | mode << 1), 0);  // channel 0, low then high byte
-    p.out(0x40, uint8_t(reload), 0);
-    p.out(0x40, uint8_t(reload >> 8), 0);
-    return p;
-}
+// A timer with channel 0 wired to IRQ 0 of a pair of controllers of its
+// own, the channel programmed at clock 0.
+struct timer_on_irq0 {
+    pic controllers;
+    pit p{irq_line(controllers, 0)};
+    timer_on_irq0(uint8_t mode, uint16_t reload) {
+        p.out(0x43, uint8_t(0x30 | mode << 1), 0);  // channel 0, low then high byte
+        p.out(0x40, uint8_t(reload), 0);
+        p.out(0x40, uint8_t(reload >> 8), 0);
+    }
+    timer_on_irq0(const timer_on_irq0 &) = delete;
+    // Was IRQ 0 raised since the last look?  It is taken and ended, so that
+    // the next edge shows on its own.
+    bool raised() {
+        if (!(controllers.master().irr() & 1)) return false;
+        controllers.acknowledge();
+        controllers.out(0x20, 0x20);
+        return true;
+    }
+};
 
 TEST(pit_channel0, square_wave_counts_down_by_two_and_wraps_twice_per_tick) {
-    pit p = with_channel0(3, 0);  // reload 0 = 65536, as the BIOS sets it
+    timer_on_irq0 t(3, 0);  // reload 0 = 65536, as the BIOS sets it
+    pit &p = t.p;
     EXPECT_EQ(latch_and_read(p, 0), 0x0000);
     EXPECT_EQ(latch_and_read(p, 1), 0xFFFE);
     EXPECT_EQ(latch_and_read(p, 1000), 65536 - 2000);
@@ -40,16 +54,57 @@ TEST(pit_channel0, square_wave_counts_down_by_two_and_wraps_twice_per_tick) {
 }
 
 TEST(pit_channel0, rate_generator_counts_down_by_one_and_wraps_per_period) {
-    pit p = with_channel0(2, 1000);
+    timer_on_irq0 t(2, 1000);
+    pit &p = t.p;
     EXPECT_EQ(latch_and_read(p, 0), 1000);
     EXPECT_EQ(latch_and_read(p, 999), 1);
     EXPECT_EQ(latch_and_read(p, 1000), 1000);
     EXPECT_EQ(latch_and_read(p, 1500), 500);
     EXPECT_EQ(p.next_tick_after(1500), 2000u);
+    EXPECT_EQ(p.tick_after(1500, 3), 4000u);
+    EXPECT_EQ(p.tick_after(2000, 1), 3000u) << "after a tick: the next one";
+}
+
+// IRQ 0 comes from the timer itself: one edge for each pass of the count,
+// raised when time is advanced past it, never twice.
+TEST(pit_channel0, advancing_raises_irq0_once_at_each_pass_of_the_count) {
+    timer_on_irq0 t(2, 1000);
+    EXPECT_EQ(t.p.next_irq(), 1000u);
+    t.p.advance_to(999);
+    EXPECT_FALSE(t.raised());
+    t.p.advance_to(1000);
+    EXPECT_TRUE(t.raised()) << "the edge at the end of the first pass";
+    EXPECT_EQ(t.p.next_irq(), 2000u);
+    t.p.advance_to(1000);
+    t.p.advance_to(500);
+    EXPECT_FALSE(t.raised()) << "the same moment again, or an earlier one, raises nothing";
+    t.p.advance_to(2500);
+    EXPECT_TRUE(t.raised());
+    EXPECT_EQ(t.p.next_irq(), 3000u);
+}
+
+// A reload: the edges before the write come at the old rate (the write
+// raises those still due), the next one a whole new count after the write.
+TEST(pit_channel0, a_reload_raises_the_edges_due_before_it_and_moves_the_next) {
+    timer_on_irq0 t(2, 1000);
+    t.p.advance_to(1999);
+    ASSERT_TRUE(t.raised());
+    EXPECT_FALSE(t.p.out(0x40, uint8_t(300), 2500)) << "the low byte alone changes nothing yet";
+    EXPECT_TRUE(t.raised()) << "the edge at 2000, due before the write";
+    EXPECT_TRUE(t.p.out(0x40, uint8_t(300 >> 8), 2500)) << "the high byte moves the next edge from 3000";
+    EXPECT_EQ(t.p.next_irq(), 2800u);
+    EXPECT_EQ(t.p.ticks_before(2800), 3u);
+    t.p.advance_to(2799);
+    EXPECT_FALSE(t.raised());
+    t.p.advance_to(2800);
+    EXPECT_TRUE(t.raised());
+    EXPECT_FALSE(t.p.out(0x42, 0x10, 2900)) << "a write to another channel leaves IRQ 0 where it was";
+    EXPECT_EQ(t.p.next_irq(), 3100u);
 }
 
 TEST(pit_channel0, a_latched_count_holds_until_both_bytes_are_read) {
-    pit p = with_channel0(2, 50000);
+    timer_on_irq0 t(2, 50000);
+    pit &p = t.p;
     p.out(0x43, 0x00, 100);                 // latched: 49900
     EXPECT_EQ(p.in(0x40, 5000), uint8_t(49900));
     p.out(0x43, 0x00, 6000);                // ignored: the first latch is not read out yet
@@ -59,7 +114,8 @@ TEST(pit_channel0, a_latched_count_holds_until_both_bytes_are_read) {
 
 TEST(pit_channel0, read_back_reports_mode_and_access) {
     for (uint8_t mode : {2, 3}) {
-        pit p = with_channel0(mode, 0);
+        timer_on_irq0 t(mode, 0);
+        pit &p = t.p;
         p.out(0x43, 0xE2, 10);  // read-back: status only, channel 0
         const uint8_t status = p.in(0x40, 10);
         EXPECT_EQ((status >> 1) & 7, mode);
@@ -69,7 +125,8 @@ TEST(pit_channel0, read_back_reports_mode_and_access) {
 }
 
 TEST(pit_speaker, timeline_records_tones_switched_by_port_61h) {
-    pit p;
+    pic controllers;
+    pit p{irq_line(controllers, 0)};
     p.out(0x61, 0x03, 1000);                // gate on, but channel 2 not programmed yet
     p.out(0x43, 0xB6, 1001);
     p.out(0x42, 0xA9, 1002);                // 1193 = 1000 Hz

@@ -27,6 +27,26 @@ TEST_F(interrupts, timer_handlers_chained_with_pushf_and_far_call_reach_the_bios
     EXPECT_EQ(m.vector(0x08), bios_tick);
 }
 
+// A program that reloads channel 0 gets its ticks at the new rate from the
+// write on, in the middle of a run planned up to the next tick at the old
+// rate: the first a whole new count after it, and not one lost on the way
+// (the BIOS counts each one).  Nothing is looked at on the way: a look at a
+// clock would end the run there.
+TEST_F(interrupts, a_reload_of_channel0_brings_the_next_tick_at_the_new_rate) {
+    pc &m = boot({"FASTTICK.COM"});
+    ASSERT_TRUE(m.start("FASTTICK.COM"));
+    constexpr uint64_t fast = 4096;
+    // The reload's last write is the program's sixth instruction.
+    const uint64_t reloaded = m.clock() + 6 * m.config().clocks_per_instruction;
+    ASSERT_GT(m.pit().next_tick_after(reloaded) - reloaded, 2 * fast) << "the old rate's tick is not just ahead";
+    const uint64_t ticks_then = m.ticks();
+    const uint32_t counted_then = m.cpu().read32(bda::tick_count);
+    ASSERT_EQ(m.run_until_exit(20), stop::program_ended);
+    EXPECT_EQ(m.cpu().read32(bda::tick_count) - counted_then, m.ticks() - ticks_then) << "every tick was served";
+    EXPECT_GE(m.ticks() - ticks_then, 8u);
+    EXPECT_LT(m.clock() - reloaded, 9 * fast) << "the eight ticks came at the fast rate";
+}
+
 TEST_F(interrupts, ctrl_c_raises_int23h_and_an_iret_resumes_the_call) {
     pc &m = boot({"CTRLC.COM"});
     const uint8_t at_prompt = m.dos().indos();

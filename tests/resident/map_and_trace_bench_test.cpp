@@ -50,8 +50,8 @@ TEST_F(map_and_trace, blocks_and_chains_by_program_down_to_the_bios) {
                                      " -> " + bios_tick)) << before;
     EXPECT_TRUE(has_line(before, "INT 2Dh  HOOKER " + far_text(m.vector(0x2D)) + " -> TICKHORN " + far_text(tick2d) +
                                      " -> " + bios_iret)) << before;
-    EXPECT_TRUE(has_line(before, "INT 1Ch  HOOKER " + far_text(m.vector(0x1C)) +
-                                     " (no hook header here: the chain is not followed further)")) << before;
+    EXPECT_TRUE(has_line(before, "INT 1Ch  HOOKER " + far_text(m.vector(0x1C)) + " -> (from the write) " + bios_iret))
+        << before;
     EXPECT_EQ(lines_of(before).size(), 1 + 1 + m.dos().memory().chain().size() + 1 + 3) << before;
     const struct {
         uint16_t segment;

@@ -80,12 +80,16 @@ run guard_stray --guard --file "$dos/STRAY.COM" STRAY.COM
 [ "$status" = 1 ] && grep -q "^guard: stray write of 1 bytes" <<<"$out" || fail "guard, a stray write: status $status, $out"
 
 # --map and --map-at: the blocks and the chains, after the run and at a
-# tick on the way; a tick the run never reached is said so.
+# tick on the way; past a bare far jump (no header) the chain goes on from
+# what the vector held when HOOKER wrote it; a tick the run never reached
+# is said so.
 run map --file "$dos/TICKHORN.COM" --file "$dos/HOOKER.COM" --idle 5 --map --map-at 99999 --map-at 3 \
-  TICKHORN.COM "HOOKER.COM HDR 2D 08"
+  TICKHORN.COM "HOOKER.COM HDR 2D 08" "HOOKER.COM RAW 1C"
 [ "$status" = 0 ] || fail "map: exit status $status: $err"
 [ "$(grep -c "^INT 08h  HOOKER [0-9A-F:]* -> TICKHORN [0-9A-F:]* -> BIOS F000:[0-9A-F]*$" <<<"$out")" = 2 ] ||
   fail "map: not the INT 08h chain at tick 3 and after the run: $out"
+[ "$(grep -c "^INT 1Ch  HOOKER [0-9A-F:]* -> (from the write) BIOS F000:[0-9A-F]*$" <<<"$out")" = 2 ] ||
+  fail "map: not the INT 1Ch chain on from HOOKER's write at tick 3 and after the run: $out"
 grep -q "^  [0-9A-F]\{4\} .* TICKHORN  program$" <<<"$out" || fail "map: no block line of TICKHORN: $out"
 [ "$(grep "^--- map" <<<"$out")" = "--- map at tick 3
 --- map at tick 99999: not reached (the run ended at tick 5)
@@ -96,6 +100,58 @@ run svg_dir --file "$dos/HELLO.COM" --svg "$work/no/such/folder/x.svg" HELLO.COM
 [ "$status" = 2 ] && grep -q "cannot write $work/no/such/folder/x.svg" <<<"$err" || fail "svg into a missing folder: status $status, $err"
 run svg_full --file "$dos/HELLO.COM" --svg /dev/full HELLO.COM
 [ "$status" = 1 ] && grep -q "cannot write /dev/full" <<<"$err" || fail "svg onto a full device: status $status, $err"
+
+# Stopped early by a signal: Ctrl-C (SIGINT to the whole process group,
+# which perl puts on its own and gives back the default action for SIGINT
+# that a test runner may have left ignored) ends the run at once with 130, a
+# kill with 143; either way nothing is left in TMPDIR.  The program would
+# run for minutes.
+while read -r signal expected; do
+  name=stopped_by_$signal
+  mkdir -p "$work/$name/tmp"
+  TMPDIR="$work/$name/tmp" perl -e '$SIG{INT} = "DEFAULT"; setpgrp(0, 0); exec @ARGV' \
+    "$dosrun" --ticks 100000 --file "$dos/WAITSEC.COM" "WAITSEC.COM 3000" >/dev/null 2>&1 &
+  runner=$!
+  # Its drive made, it runs.
+  for _ in $(seq 100); do [ -n "$(ls -A "$work/$name/tmp")" ] && break; sleep 0.05; done
+  kill -"$signal" -- "-$runner"
+  for _ in $(seq 100); do kill -0 "$runner" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$runner" 2>/dev/null; then
+    fail "SIG$signal: dosrun still runs 10 s after it"
+    kill -KILL -- "-$runner"
+  fi
+  wait "$runner"
+  status=$?
+  [ "$status" = "$expected" ] || fail "SIG$signal: exit status $status, not $expected"
+  [ -z "$(ls -A "$work/$name/tmp")" ] || fail "SIG$signal: left in TMPDIR: $(ls -A "$work/$name/tmp")"
+done <<EOF
+INT 130
+TERM 143
+EOF
+
+# A reader that stops early (`| head -3`) closes the pipe long before the
+# report's end (600 KB of trace): with SIGPIPE's default action that ends
+# dosrun (the shell's 141), with SIGPIPE ignored the write's EPIPE is said
+# and gives exit 1; either way nothing is left in TMPDIR.
+while read -r action expected; do
+  name=pipe_$action
+  mkdir -p "$work/$name/tmp"
+  TMPDIR="$work/$name/tmp" perl -e "\$SIG{PIPE} = '$action'; exec @ARGV" \
+    "$dosrun" --trace --file "$dos/WAITSEC.COM" "WAITSEC.COM 3" 2>"$work/$name/err" | head -3 >"$work/$name/out"
+  status=${PIPESTATUS[0]}
+  err=$(cat "$work/$name/err")
+  [ "$status" = "$expected" ] || fail "SIGPIPE $action: exit status $status, not $expected: $err"
+  [ "$(head -n1 "$work/$name/out")" = "--- transcript" ] || fail "SIGPIPE $action: not the report's start: $(cat "$work/$name/out")"
+  [ -z "$(ls -A "$work/$name/tmp")" ] || fail "SIGPIPE $action: left in TMPDIR: $(ls -A "$work/$name/tmp")"
+  if [ "$action" = IGNORE ]; then
+    [ "$err" = "dosrun: cannot write the report: Broken pipe" ] || fail "SIGPIPE ignored: not said: $err"
+  else
+    [ -z "$err" ] || fail "SIGPIPE: said: $err"
+  fi
+done <<EOF
+DEFAULT 141
+IGNORE 1
+EOF
 
 [ "$failed" = 0 ] && echo "dosrun: all checks passed"
 exit "$failed"
