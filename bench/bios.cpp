@@ -30,7 +30,12 @@ void bios::power_on(uint32_t ticks) {
     for (uint8_t n : {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x1C, 0x1D, 0x1E, 0x1F})
         m_.set_vector(n, rom_segment, r.iret_only);
     m_.set_vector(0x08, rom_segment, r.timer_tick);
-    m_.set_vector(0x09, rom_segment, options_.eoi_before_break ? r.keyboard_eoi_first : r.keyboard);
+    if (options_.key_intercept)
+        m_.set_vector(0x09, rom_segment, options_.eoi_before_break ? r.keyboard_intercept_eoi_first : r.keyboard_intercept);
+    else
+        m_.set_vector(0x09, rom_segment, options_.eoi_before_break ? r.keyboard_eoi_first : r.keyboard);
+    m_.set_vector(0x13, rom_segment, r.disk);
+    m_.set_vector(0x15, rom_segment, r.system_services);
     m_.set_vector(0x10, rom_segment, r.video);
     m_.set_vector(0x12, rom_segment, r.memory_size);
     m_.set_vector(0x16, rom_segment, r.keyboard_service);
@@ -219,6 +224,63 @@ void bios::time_of_day_service() {
     const uint32_t flags_at = linear(r.ss, uint16_t(r.sp() + 4));
     const uint16_t flags = c.read16(flags_at);
     c.write16(flags_at, carry ? uint16_t(flags | flag_carry) : uint16_t(flags & ~flag_carry));
+    c.set_regs(r);
+}
+
+namespace {
+
+// The carry in the FLAGS image that the service's IRET pops.
+void set_frame_carry(cpu &c, const registers &r, bool carry) {
+    const uint32_t flags_at = linear(r.ss, uint16_t(r.sp() + 4));
+    const uint16_t flags = c.read16(flags_at);
+    c.write16(flags_at, carry ? uint16_t(flags | flag_carry) : uint16_t(flags & ~flag_carry));
+}
+
+}  // namespace
+
+void bios::system_services() {
+    cpu &c = m_.cpu();
+    registers r = c.regs();
+    switch (r.ah()) {
+    case 0x4F:  // the key intercept's end of the chain: the key stays, the carry as it came
+        return;
+    case 0xC0: {  // ES:BX the configuration table, AH 0, carry clear
+        r.es = rom_segment;
+        r.set_bx(m_.rom().configuration);
+        r.set_ax(uint16_t(r.al()));
+        if (!options_.key_intercept) c.write8(linear(rom_segment, uint16_t(m_.rom().configuration + 5)), 0x60);
+        set_frame_carry(c, r, false);
+        break;
+    }
+    default:  // not supported: AH 86h, carry set
+        r.set_ax(uint16_t(0x8600 | r.al()));
+        set_frame_carry(c, r, true);
+        break;
+    }
+    c.set_regs(r);
+}
+
+void bios::disk_service() {
+    cpu &c = m_.cpu();
+    registers r = c.regs();
+    const uint32_t ticks = c.read32(bda::tick_count);
+    bool carry = false;
+    switch (r.ah()) {
+    case 0x00:  // reset: waits with interrupts enabled until the heads are home
+        if (!reset_until_) reset_until_ = ticks + reset_ticks;
+        if (ticks < *reset_until_) { m_.wait_here(false); return; }
+        reset_until_.reset();
+        r.set_ax(uint16_t(r.al()));
+        break;
+    case 0x01:  // the last status: none
+        r.set_ax(uint16_t(r.al()));
+        break;
+    default:
+        r.set_ax(uint16_t(0x0100 | r.al()));  // invalid function
+        carry = true;
+        break;
+    }
+    set_frame_carry(c, r, carry);
     c.set_regs(r);
 }
 

@@ -1,7 +1,8 @@
 // The bench's BIOS: power-on state of the vector table and the BIOS data
 // area, and the services behind the ROM traps: the timer tick (INT 08h),
-// the keyboard interrupt (INT 09h) and INT 10h, 12h, 16h and 1Ah (the tick
-// count and the real-time clock).
+// the keyboard interrupt (INT 09h) and INT 10h, 12h, 13h (a disk reset),
+// 15h (the key intercept and the configuration table), 16h and 1Ah (the
+// tick count and the real-time clock).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,7 @@ struct bios_options {
     // (bench/rom.cpp).
     bool eoi_before_break = false;
     bool rtc_fails = false;  // the real-time clock does not answer (INT 1Ah 02h and 04h set CF)
+    bool key_intercept = true;  // INT 09h calls INT 15h AH = 4Fh for each scan code (bench/rom.cpp)
 };
 
 class bios {
@@ -37,6 +39,11 @@ public:
     void memory_size_service();
     void keyboard_service();
     void time_of_day_service();
+    void system_services();  // INT 15h: 4Fh (the key intercept), C0h (the configuration table)
+    // INT 13h: 00h (reset: the heads seek home, reset_ticks with
+    // interrupts enabled) and 01h (status); other functions fail with AH = 01h.
+    void disk_service();
+    static constexpr uint32_t reset_ticks = 3;
 
     // The keyboard buffer at 0040:001E, a ring of scan code / ASCII words.
     key_buffer &keys() { return keys_; }
@@ -55,6 +62,7 @@ private:
     bios_options options_;
     key_buffer keys_;
     uint64_t video_calls_[256] = {};
+    std::optional<uint32_t> reset_until_;  // the tick count at which the disk reset in progress ends
 };
 
 }  // namespace bench

@@ -13,7 +13,7 @@ dos::dos(machine &m, const std::filesystem::path &drive, calendar &date, key_buf
       console_(m, core_, files_, handles_, processes_, keys, options.breaks),
       file_calls_(m, core_, files_, handles_, processes_, console_, on_store),
       memory_calls_(core_, memory_, processes_),
-      system_(m, date) {
+      system_(m, core_, date) {
     install(console_);
     install(file_calls_);
     install(memory_calls_);

@@ -292,6 +292,16 @@ void dos_console::take_ascii(uint16_t key, uint8_t &byte) {
 
 void dos_console::wait_for_key(dos_call &c) {
     m_.type_next_key();
+    // Once after each interrupt that woke the call, DOS raises the idle
+    // interrupt INT 28h before it waits again, as a real one does while it
+    // polls the console (bench/rom.cpp: dos_idle, then back to the trap).
+    idle_due_ = !idle_due_;
+    if (idle_due_) {
+        m_.cpu().set_ip(m_.rom().dos_idle);
+        c.done = false;
+        c.waiting = true;
+        return;
+    }
     m_.wait_here(true);
     c.done = false;
     c.waiting = true;

@@ -96,6 +96,7 @@ private:
     uint16_t ctrl_c_sp_ = 0;         // SP before INT 23h was raised
     bool last_read_extended_ = false;  // the next console read gives pending_scan_
     uint8_t pending_scan_ = 0;
+    bool idle_due_ = false;  // the next pass of a call that waits for a key raises INT 28h
 };
 
 }  // namespace bench

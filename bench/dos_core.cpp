@@ -82,6 +82,16 @@ void dos_core::fail_with(dos_call &c, dos_error error) {
     cpu &cp = m_.cpu();
     cp.write16(c.flags_at, uint16_t(cp.read16(c.flags_at) | flag_carry));
     c.r.set_ax(uint8_t(error));
+    // Class, suggested action and locus as DOS 5 gives them for these.
+    uint8_t error_class = 0x07, action = 0x04, locus = 0x01;  // application error, abort, unknown
+    switch (error) {
+    case dos_error::file_not_found:
+    case dos_error::path_not_found: error_class = 0x08, action = 0x03, locus = 0x02; break;  // not found, user, block device
+    case dos_error::access_denied: error_class = 0x03, action = 0x03, locus = 0x02; break;
+    case dos_error::fail_on_int24: error_class = 0x0D, action = 0x04, locus = 0x01; break;
+    default: break;
+    }
+    last_error_ = {uint8_t(error), uint16_t(error_class << 8 | action), uint16_t(locus << 8), 0, 0};
 }
 
 void dos_core::raise_critical_error(dos_call &c, uint8_t ah, uint8_t drive, uint8_t error_code) {

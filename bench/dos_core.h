@@ -66,6 +66,15 @@ public:
     // stands still there, and the run fails with that said.  False then.
     bool disk_transfer(dos_call &c);
 
+    // The extended error of the last call that failed (function 59h), and
+    // its setting from a parameter list (function 5D0Ah): AX the error, BH
+    // its class, BL the action, CH the locus, ES:DI a pointer.
+    struct extended_error {
+        uint16_t ax = 0, bx = 0, cx = 0, di = 0, es = 0;
+    };
+    const extended_error &last_error() const { return last_error_; }
+    void set_last_error(const extended_error &e) { last_error_ = e; }
+
     uint8_t indos() const;
     void set_indos(uint8_t v);
     uint8_t critical_error_flag() const;
@@ -92,6 +101,7 @@ private:
         uint8_t function;  // AH
     };
     std::vector<waiting_call> waiting_;  // calls that wait, innermost last
+    extended_error last_error_;
 };
 
 }  // namespace bench

@@ -35,6 +35,8 @@ const std::vector<dos_function<dos_processes>> dos_processes::functions = {
     {0x50, &dos_processes::set_psp},      // set the current PSP to BX
     {0x51, &dos_processes::get_psp},      // get the current PSP into BX
     {0x62, &dos_processes::get_psp},
+    {0x1A, &dos_processes::set_dta},      // set the disk transfer address to DS:DX
+    {0x2F, &dos_processes::get_dta},      // get the disk transfer address into ES:BX
 };
 
 // ---------------------------------------------------------------- the PSP
@@ -234,6 +236,7 @@ bool dos_processes::exec(const std::string &program, const std::string &stdin_fi
     hand_over(b, name, handles);
     start(b, *loader);
     current_psp_ = b.psp;
+    dta_ = uint32_t(b.psp) << 16 | 0x80;  // a program starts with its PSP's tail as its DTA
     at_prompt_ = false;
     if (shell_in_dos_) core_.set_indos(0);
     names_[b.psp] = name;
@@ -269,6 +272,7 @@ void dos_processes::terminate(uint8_t code, exit_type type, uint16_t keep_paragr
     // Back to the parent: its stack as saved at EXEC, and the terminate address.
     const uint16_t parent = c.read16(linear(psp, psp_parent));
     current_psp_ = parent;
+    dta_ = uint32_t(parent) << 16 | 0x80;  // and the parent gets its own back
     core_.forget_calls();
     registers r = c.regs();
     const uint32_t target = c.read32(4u * 0x22);
@@ -330,6 +334,13 @@ void dos_processes::exit(dos_call &c) {
 void dos_processes::exit_code(dos_call &c) { c.r.set_ax(uint16_t(uint8_t(last_type_) << 8 | last_code_)); }
 
 void dos_processes::set_psp(dos_call &c) { current_psp_ = c.r.bx(); }
+
+void dos_processes::set_dta(dos_call &c) { dta_ = uint32_t(c.r.ds) << 16 | c.r.dx(); }
+
+void dos_processes::get_dta(dos_call &c) {
+    c.r.es = uint16_t(dta_ >> 16);
+    c.r.set_bx(uint16_t(dta_));
+}
 
 void dos_processes::get_psp(dos_call &c) { c.r.set_bx(current_psp_); }
 

@@ -68,6 +68,8 @@ private:
     void exit_code(dos_call &c);      // 4Dh
     void set_psp(dos_call &c);        // 50h
     void get_psp(dos_call &c);        // 51h, 62h
+    void set_dta(dos_call &c);        // 1Ah
+    void get_dta(dos_call &c);        // 2Fh
 
     void at_shell_prompt(registers &r) const;
 
@@ -93,6 +95,7 @@ private:
     dos_handles &handles_;
     const std::function<void()> &ended_;
     uint16_t shell_psp_ = 0, current_psp_ = 0;
+    uint32_t dta_ = 0;  // the disk transfer address, segment in the high word
     uint16_t shell_stack_top_ = 0;
     bool at_prompt_ = true;
     bool shell_in_dos_ = false;

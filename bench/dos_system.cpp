@@ -13,6 +13,8 @@ const std::vector<dos_function<dos_system>> dos_system::functions = {
     {0x30, &dos_system::version},        // version 5.0
     {0x34, &dos_system::indos_address},  // ES:BX = the InDOS flag
     {0x35, &dos_system::get_vector},     // get vector AL into ES:BX
+    {0x59, &dos_system::extended_error}, // the last failed call's error: AX, BH class, BL action, CH locus, ES:DI
+    {0x5D, &dos_system::server_call},    // only 0Ah: set the extended error from the list at DS:DX
 };
 
 void dos_system::current_drive(dos_call &c) { c.r.set_al(2); }
@@ -66,6 +68,23 @@ void dos_system::get_vector(dos_call &c) {
     const uint32_t v = m_.vector(c.r.al());
     c.r.set_bx(uint16_t(v));
     c.r.es = uint16_t(v >> 16);
+}
+
+void dos_system::extended_error(dos_call &c) {
+    const dos_core::extended_error &e = core_.last_error();
+    c.r.set_ax(e.ax);
+    c.r.set_bx(e.bx);
+    c.r.set_cx(e.cx);
+    c.r.edi = (c.r.edi & 0xFFFF0000u) | e.di;
+    c.r.es = e.es;
+}
+
+void dos_system::server_call(dos_call &c) {
+    if (c.r.al() != 0x0A) return core_.refuse(c);
+    // The parameter list: AX, BX, CX, DX, SI, DI, DS, ES, reserved, computer, PSP.
+    const cpu &cp = m_.cpu();
+    const auto word = [&](int k) { return cp.read16(linear(c.r.ds, uint16_t(c.r.dx() + 2 * k))); };
+    core_.set_last_error({word(0), word(1), word(2), word(5), word(7)});
 }
 
 }  // namespace bench

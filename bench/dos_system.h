@@ -1,6 +1,7 @@
 // The bench's DOS: the system functions.  Interrupt vectors, the date and
 // the time of day, the version, the current drive and the InDOS flag;
-// functions 19h, 25h, 2Ah, 2Bh, 2Ch, 30h, 34h and 35h.
+// the extended error; functions 19h, 25h, 2Ah, 2Bh, 2Ch, 30h, 34h, 35h, 59h
+// and 5D0Ah.
 #pragma once
 #include <vector>
 
@@ -13,7 +14,7 @@ namespace bench {
 class dos_system : public dos_layout {
 public:
     // DOS takes in the machine's calendar and sets it.
-    dos_system(machine &m, calendar &date) : m_(m), date_(date) {}
+    dos_system(machine &m, dos_core &core, calendar &date) : m_(m), core_(core), date_(date) {}
     static const std::vector<dos_function<dos_system>> functions;
 
 private:
@@ -25,8 +26,11 @@ private:
     void version(dos_call &c);        // 30h
     void indos_address(dos_call &c);  // 34h
     void get_vector(dos_call &c);     // 35h
+    void extended_error(dos_call &c); // 59h
+    void server_call(dos_call &c);    // 5Dh: 0Ah
 
     machine &m_;
+    dos_core &core_;
     calendar &date_;
 };
 

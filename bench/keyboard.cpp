@@ -52,6 +52,10 @@ std::optional<std::vector<uint8_t>> scan_codes_of(const std::string &key) {
         if (n >= 1 && n <= 10) return stroke(uint8_t(0x3B + n - 1));
         return std::nullopt;
     }
+    if (key.size() == 10 && key.compare(0, 9, "Ctrl-Alt-") == 0 && key[9] >= 'A' && key[9] <= 'Z') {
+        bool shift;
+        return with(scan_ctrl, with(scan_alt, stroke(*scan_of_char(char(key[9] - 'A' + 'a'), shift))));
+    }
     if (key.size() == 6 && key.compare(0, 5, "Ctrl-") == 0 && key[5] >= 'A' && key[5] <= 'Z') {
         bool shift;
         return with(scan_ctrl, stroke(*scan_of_char(char(key[5] - 'A' + 'a'), shift)));

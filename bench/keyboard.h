@@ -14,6 +14,7 @@ namespace bench {
 // around it when the key needs them.  Keys are named as typed: a printable
 // character ("a", "U", "?"), or "Enter", "Esc", "Space", "Tab", "Backspace",
 // "F1" to "F10", "Up", "Down", "Left", "Right", "Ctrl-A" to "Ctrl-Z",
+// "Ctrl-Alt-A" to "Ctrl-Alt-Z",
 // "Ctrl-Break".  Unknown names give
 // nothing (std::nullopt).
 std::optional<std::vector<uint8_t>> scan_codes_of(const std::string &key);

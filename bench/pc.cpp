@@ -39,7 +39,7 @@ pc::pc(const pc_config &config)
       pit_(irq_line(pic_, 0)),
       screen_(cpu_),
       calendar_(config.date),
-      bios_(*this, calendar_, bios_options{config.eoi_before_break, config.rtc_fails}),
+      bios_(*this, calendar_, bios_options{config.eoi_before_break, config.rtc_fails, config.key_intercept}),
       dos_(*this, config.drive, calendar_, bios_.keys(), dos_options{breaks_of(config)}) {
     bios_.on_ctrl_break = [this] { dos_.ctrl_break(); };
     dos_.on_program_end = [this] { program_ended_ = true; };
@@ -252,8 +252,14 @@ void pc::handle_trap(trap t) {
     case trap::after_ctrl_c: dos_.after_ctrl_c(); break;
     case trap::after_critical_error: dos_.after_critical_error(); break;
     case trap::program_return: dos_.program_returned(); break;
+    case trap::system_services: bios_.system_services(); break;
+    case trap::disk: bios_.disk_service(); break;
     case trap::prompt:
         dos_.at_prompt_woken();
+        // Once after each interrupt that woke it, the shell raises the idle
+        // interrupt (past the hlt) before it waits again.
+        prompt_idle_due_ = !prompt_idle_due_;
+        if (!prompt_idle_due_) break;
         wait_here(false);
         break;
     default: {

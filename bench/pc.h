@@ -38,6 +38,10 @@ struct pc_config {
     bool guard = false;                   // report stray writes (costs speed)
     bool trace = false;                   // keep a trace of interrupts and DOS calls
     bool rtc_fails = false;               // the real-time clock does not answer (INT 1Ah 02h and 04h set CF)
+    // The keyboard interrupt passes each scan code through INT 15h AH = 4Fh
+    // first, as an AT BIOS does, and the configuration table says so; false
+    // for a BIOS without that intercept.
+    bool key_intercept = true;
     // A BIOS that sends the EOI first: its keyboard interrupt acknowledges
     // IRQ 1 before it raises INT 1Bh, so that keys and further breaks typed
     // while a break handler runs with interrupts enabled enter at once,
@@ -203,6 +207,7 @@ private:
     uint64_t clock_ = 0;
     uint64_t slice_clock_ = 0, slice_instructions_ = 0;
     bool halted_ = false;
+    bool prompt_idle_due_ = false;  // the shell's next pass at its prompt raises INT 28h
     bool waiting_for_key_ = false;
     bool program_ended_ = false;
     std::multimap<uint64_t, injection> injections_;

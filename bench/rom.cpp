@@ -48,6 +48,33 @@ rom::rom(cpu &c) : cpu_(c) {
     // a key or a break typed while INT 1Bh runs with interrupts enabled
     // enters at once, nested in it.
     keyboard_eoi_first = place(take_key + eoi + raise_break + leave, {trap::keyboard});
+    // The same, each scan code first through INT 15h AH = 4Fh with the carry
+    // set (an AT BIOS's key intercept): a handler there may change it in AL,
+    // or clear the carry to take it out of the stream, and then the key
+    // goes nowhere, and the routine ends with the EOI.
+    const code intercept = {0x50,                    // push ax
+                            0xE4, 0x60,              // in al,60h
+                            0xB4, 0x4F,              // mov ah,4Fh
+                            0xF9,                    // stc
+                            0xCD, 0x15};             // int 15h
+    const code host_key = code{HLT} + raise_break;   // trap: key into the buffer
+    const code skip = {0x73, uint8_t(host_key.size())};  // jnc: past it
+    keyboard_intercept = place(intercept + skip + host_key + eoi + leave, {trap::keyboard});
+    const code host_key_eoi_first = code{HLT} + eoi + raise_break + leave;
+    keyboard_intercept_eoi_first = place(intercept + code{0x73, uint8_t(host_key_eoi_first.size())} +
+                                             host_key_eoi_first + eoi + leave,
+                                         {trap::keyboard});
+    // INT 15h: the host answers in the registers and the FLAGS image; for
+    // AH = 4Fh it leaves the carry as it came (the key stays).
+    system_services = place({HLT, IRET}, {trap::system_services});
+    // Its configuration table (AH = C0h): 8 bytes after the length word,
+    // model FCh (an AT), and in the first feature byte the second interrupt
+    // controller (40h), the real-time clock (20h) and the key intercept
+    // (10h).
+    configuration = place({0x08, 0x00, 0xFC, 0x01, 0x00, 0x70, 0x00, 0x00, 0x00, 0x00});
+    // INT 13h: a service that may wait with interrupts enabled, as a real
+    // disk's seek does, back at its `hlt` after each interrupt.
+    disk = place({STI, HLT, IRET}, {trap::disk});
     video = place({HLT, IRET}, {trap::video});
     memory_size = place({HLT, IRET}, {trap::memory_size});
     // Keyboard and DOS services may wait for a key: they run with interrupts
@@ -56,6 +83,9 @@ rom::rom(cpu &c) : cpu_(c) {
     keyboard_service = place({STI, HLT, IRET}, {trap::keyboard_service});
     time_of_day = place({HLT, IRET}, {trap::time_of_day});
     dos = place({STI, HLT, IRET}, {trap::dos});
+    // A call that waits for a key goes through here between two waits: the
+    // idle interrupt, then back onto the hlt of the DOS routine.
+    dos_idle = place({0xCD, 0x28, 0xEB, uint8_t(-(int(next_) + 4 - (dos + 1)))});  // int 28h; jmp dos+1
     terminate = place({HLT, IRET}, {trap::terminate});
     dos_break = place({HLT, IRET}, {trap::dos_break});
     // DOS's own Ctrl-C handler asks to end the program: a far return that
@@ -71,7 +101,9 @@ rom::rom(cpu &c) : cpu_(c) {
     critical_raise = place({0xCD, 0x24, HLT}, {trap::after_critical_error});
     program_return = place({HLT}, {trap::program_return});
     // The shell at its prompt: interrupts on, the processor halted between them.
-    prompt = place({STI, HLT, 0xEB, 0xFD}, {trap::prompt});  // sti; hlt; jmp back to hlt
+    // Between two waits, the idle interrupt INT 28h (pc.cpp: once after each
+    // interrupt that woke it).
+    prompt = place({STI, HLT, 0xCD, 0x28, 0xEB, 0xFA}, {trap::prompt});  // sti; hlt; int 28h; jmp back to sti
     // Default handlers of the hardware interrupts nobody claimed: EOI and return.
     master_irq_default = place(code{0x50} + eoi + leave);
     slave_irq_default = place({0x50, 0xB0, 0x20, 0xE6, 0xA0, 0xE6, 0x20, 0x58, IRET});

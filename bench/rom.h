@@ -31,6 +31,8 @@ enum class trap : uint16_t {
     after_critical_error,  // back from INT 24h, raised by DOS on a critical error
     program_return,    // the shell's terminate address: a program ended
     prompt,            // the shell waits at its prompt
+    system_services,   // INT 15h
+    disk,              // INT 13h
     unassigned_first = 0x100,
 };
 
@@ -42,6 +44,11 @@ public:
     uint16_t iret_only, timer_tick, keyboard, keyboard_eoi_first, video, memory_size, keyboard_service, time_of_day;
     uint16_t dos, terminate, dos_break, ctrl_c_default, critical_error, divide_error;
     uint16_t ctrl_c_raise, critical_raise, program_return, prompt, master_irq_default, slave_irq_default;
+    // The keyboard routines that let INT 15h AH = 4Fh see each scan code
+    // first; the system services (INT 15h), its configuration table, the
+    // disk (INT 13h), and where a DOS call that waits for a key raises the
+    // idle interrupt INT 28h before it waits again.
+    uint16_t keyboard_intercept, keyboard_intercept_eoi_first, system_services, configuration, disk, dos_idle;
     uint16_t unassigned(uint8_t n) const { return uint16_t(unassigned_base_ + 2 * n); }
 
     // The trap whose `hlt` sits at this linear address, if any.

@@ -36,7 +36,8 @@ each program starts):
   Key groups are typed in the order given.  KEYS is a comma-separated list
   of key names: a character (a, U, 7, ?, ...), Enter, Esc, Space, Tab,
   Backspace, Comma, F1..F12, Up, Down, Left, Right, Home, End, PgUp, PgDn,
-  Ins, Del, Pause, Ctrl-A..Ctrl-Z, Alt-A..Alt-Z, and Ctrl-Break
+  Ins, Del, Pause, Ctrl-A..Ctrl-Z, Alt-A..Alt-Z,
+  Ctrl-Alt-A..Ctrl-Alt-Z, and Ctrl-Break
   (Ctrl+Pause: the BIOS raises INT 1Bh).
 
 What comes out:

@@ -69,7 +69,7 @@ Keys (into the machine's keyboard: each key down, --key-gap ms, up,
   character (a, U, 7, ?, ...: a capital letter is Shift with its key),
   Enter, Esc, Space, Tab, Backspace, Comma, F1..F12, Up, Down, Left, Right,
   Home, End, PgUp, PgDn, Ins, Del, Pause, Ctrl-A..Ctrl-Z (Ctrl-C among
-  them), Alt-A..Alt-Z, and Ctrl-Break (Ctrl+Pause: the BIOS raises INT 1Bh).
+  them), Alt-A..Alt-Z, Ctrl-Alt-A..Ctrl-Alt-Z, and Ctrl-Break (Ctrl+Pause: the BIOS raises INT 1Bh).
 
 What comes out:
   --console FILE         each command's text, one after another: the screen's

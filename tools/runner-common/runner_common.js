@@ -30,6 +30,8 @@ function keyStroke(name) {
     if (NAMED[name]) return [NAMED[name]];
     let m = /^F([1-9]|1[0-2])$/.exec(name);
     if (m) return [`f${m[1]}`];
+    m = /^Ctrl-Alt-([A-Z])$/.exec(name);
+    if (m) return ["ctrl", "alt", m[1].toLowerCase()];
     m = /^(Ctrl|Alt)-([A-Z])$/.exec(name);
     if (m) return [m[1] === "Ctrl" ? "ctrl" : "alt", m[2].toLowerCase()];
     if (name.length !== 1) return null;

@@ -135,6 +135,15 @@ fi
 for f in tickcnt/build/dos/TICKCNT.COM meminfo/build/dos/MEMINFO.COM; do
   cmp -s "$work/home/$f" "$dos/$(basename "$f")" || fail "$f built out of the tree is not the tree's $(basename "$f")"
 done
+# HOTLOG, the pop-up example, by the guide's own commands from the installed
+# copy of the examples: the same program as the tree's.
+cp -r "$work/home/doskit/share/doskit/examples/hotlog" "$work/home/"
+if cmake -S "$work/home/hotlog" -B "$work/home/hotlog/build" -DCMAKE_PREFIX_PATH="$work/home/doskit" >"$work/hotlog.log" 2>&1 &&
+   cmake --build "$work/home/hotlog/build" >>"$work/hotlog.log" 2>&1; then
+  cmp -s "$work/home/hotlog/build/dos/HOTLOG.COM" "$dos/HOTLOG.COM" || fail "HOTLOG.COM built out of the tree is not the tree's"
+else
+  fail "hotlog did not build against the installed kit: $(cat "$work/hotlog.log")"
+fi
 named=$(grep -rIl -e "$src" -e "$(cd "$build" && pwd)" "$work/home/tickcnt" "$work/home/meminfo" 2>/dev/null)
 [ -z "$named" ] || fail "the out-of-tree builds name the source tree or its build: $named"
 

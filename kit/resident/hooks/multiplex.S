@@ -73,6 +73,20 @@ uninstall:
         movb    this_program + PROGRAM_THIRD_VECTOR, %al
         callw   vector_link_kept
         jc      uninstall_refused
+        // The hooks beyond the third, each as the third.
+1:      movw    this_program + PROGRAM_MORE_HOOKS, %si
+        movzbw  this_program + PROGRAM_MORE_COUNT, %cx
+        jcxz    1f
+2:      pushw   %cx
+        pushw   %si
+        movw    MORE_HOOK_HDR(%si), %bx
+        movb    (%si), %al
+        callw   more_link_kept
+        popw    %si
+        popw    %cx
+        jc      uninstall_refused
+        addw    $MORE_HOOK_SIZE, %si
+        loop    2b
         // Each cell that led to one of our headers leads past it: one 32-bit
         // store each, the previous handler's far address from our header.
 1:      popw    %bx
@@ -118,6 +132,27 @@ uninstall_busy:
         movb    $0x01, %al
         iret
         .size int2dh, .-int2dh
+
+// more_link_kept: vector_link_kept called with two words of the caller's
+// (CX, SI) on the stack above its return address: the kept cell goes under
+// them, so that the caller pops its words and the cell stays.
+        .type more_link_kept, @function
+more_link_kept:
+        movzbw  %al, %di
+        shlw    $2, %di
+        callw   hook_link
+        jc      1f
+        popw    %ax                     // the return address
+        popw    %si                     // the caller's SI and CX
+        popw    %cx
+        pushw   %es                     // the cell and header, kept
+        pushw   %di
+        pushw   %bx
+        pushw   %cx
+        pushw   %si
+        jmpw    *%ax
+1:      retw
+        .size more_link_kept, .-more_link_kept
 
 // vector_link_kept: hook_link_kept for the header at DS:BX on vector AL.
 // hook_link_kept: hook_link for the header at DS:BX on the slot 0000:DI;

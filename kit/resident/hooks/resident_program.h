@@ -13,6 +13,10 @@
 #define PROGRAM_ON_UNLOAD 27
 #define PROGRAM_THIRD_VECTOR 31
 #define PROGRAM_THIRD_HDR 32
+#define PROGRAM_MORE_HOOKS 40
+#define PROGRAM_MORE_COUNT 44
+#define MORE_HOOK_SIZE 9    /* one more_hook: vector, header, entry */
+#define MORE_HOOK_HDR 1
 
 #ifndef __ASSEMBLER__
 #include <stdint.h>
@@ -23,6 +27,15 @@ enum class timer_hook : uint8_t {
     none,       // INT 08h is not touched
     capture,    // prev8 := the INT 08h vector (and prev8_witness, kit/resident/hooks/live_vector.h)
     direct,     // as capture, and the vector points straight at timer_entry
+};
+
+// A hooked vector beyond the table's second and third, through its own
+// header: for a program with more hooks than those (the pop-up part's,
+// kit/resident/popup/popup.h).
+struct __attribute__((packed)) more_hook {
+    uint8_t vector;
+    res_hdr *hdr;
+    void (*entry)();
 };
 
 struct __attribute__((packed)) resident_program {
@@ -46,6 +59,11 @@ struct __attribute__((packed)) resident_program {
     uint8_t third_vector = 0;
     res_hdr *third_hdr = nullptr;
     void (*third_entry)() = nullptr;
+
+    // Hooks beyond those, `more_count` of them at `more_hooks`, each
+    // installed and unloaded as the third is.
+    const more_hook *more_hooks = nullptr;
+    uint8_t more_count = 0;
 };
 
 static_assert(__builtin_offsetof(resident_program, second_vector) == PROGRAM_SECOND_VECTOR, "program table layout");
@@ -53,6 +71,10 @@ static_assert(__builtin_offsetof(resident_program, second_hdr) == PROGRAM_SECOND
 static_assert(__builtin_offsetof(resident_program, on_unload) == PROGRAM_ON_UNLOAD, "program table layout");
 static_assert(__builtin_offsetof(resident_program, third_vector) == PROGRAM_THIRD_VECTOR, "program table layout");
 static_assert(__builtin_offsetof(resident_program, third_hdr) == PROGRAM_THIRD_HDR, "program table layout");
+static_assert(__builtin_offsetof(resident_program, more_hooks) == PROGRAM_MORE_HOOKS, "program table layout");
+static_assert(__builtin_offsetof(resident_program, more_count) == PROGRAM_MORE_COUNT, "program table layout");
+static_assert(sizeof(more_hook) == MORE_HOOK_SIZE && __builtin_offsetof(more_hook, hdr) == MORE_HOOK_HDR,
+              "more_hook layout");
 
 // Each resident program defines its table.
 extern const resident_program this_program;

@@ -68,6 +68,11 @@ asm(".pushsection .text.installer_ignore_break,\"ax\"\n"
         p.third_hdr->far_addr = code_address(p.third_entry);
         p.third_hdr->prev = (int32_t)read_vector(p.third_vector);
     }
+    for (uint8_t k = 0; k < p.more_count; ++k) {
+        const more_hook &h = p.more_hooks[k];
+        h.hdr->far_addr = code_address(h.entry);
+        h.hdr->prev = (int32_t)read_vector(h.vector);
+    }
     if (p.timer != timer_hook::none) {
         *p.prev8 = read_vector(timer_vector);
         prev8_witness = witness_of(*p.prev8);
@@ -84,6 +89,7 @@ asm(".pushsection .text.installer_ignore_break,\"ax\"\n"
     write_vector(multiplex_vector, myaddr2d);
     write_vector(p.second_vector, *p.second_addr);
     if (p.third_hdr) write_vector(p.third_vector, far_of(p.third_hdr));
+    for (uint8_t k = 0; k < p.more_count; ++k) write_vector(p.more_hooks[k].vector, far_of(p.more_hooks[k].hdr));
     if (p.timer == timer_hook::direct) write_vector(timer_vector, code_address(p.timer_entry));
     sti();
 
