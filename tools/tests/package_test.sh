@@ -137,8 +137,8 @@ for f in tickcnt/build/dos/TICKCNT.COM meminfo/build/dos/MEMINFO.COM; do
 done
 # HOTLOG, the pop-up example, by the guide's own commands from the installed
 # copy of the examples: the same program as the tree's.
-cp -r "$work/home/doskit/share/doskit/examples/hotlog" "$work/home/"
-if cmake -S "$work/home/hotlog" -B "$work/home/hotlog/build" -DCMAKE_PREFIX_PATH="$work/home/doskit" >"$work/hotlog.log" 2>&1 &&
+cp -r "$work/home/.local/doskit/share/doskit/examples/hotlog" "$work/home/"
+if cmake -S "$work/home/hotlog" -B "$work/home/hotlog/build" -DCMAKE_PREFIX_PATH="$work/home/.local/doskit" >"$work/hotlog.log" 2>&1 &&
    cmake --build "$work/home/hotlog/build" >>"$work/hotlog.log" 2>&1; then
   cmp -s "$work/home/hotlog/build/dos/HOTLOG.COM" "$dos/HOTLOG.COM" || fail "HOTLOG.COM built out of the tree is not the tree's"
 else
