@@ -22,7 +22,7 @@
 namespace dosbox_x {
 
 // The runner's exit statuses (dosbox-x-run --help).
-enum status : int { ok = 0, bad_arguments = 2, did_not_start = 3, died = 4, keys_left = 5, timed_out = 124 };
+enum status : int { ok = 0, bad_arguments = 2, did_not_start = 3, died = 4, keys_left = 5, not_found = 6, timed_out = 124 };
 
 struct result {
     int status = -1;               // the runner's exit status

@@ -75,11 +75,13 @@ Exit status:
        still there 10 s after the timeout is killed and counts as died)
   5    the commands ended before every key group was typed (a --keys-after
        text never appeared)
+  6    a command named a program that is not there ("Bad command or
+       filename"); standard error says which
   124  the commands did not end within the timeout (what was there by then
        is still written, except the screen)
 `;
 
-const EXIT = { ok: 0, usage: 2, no_start: 3, died: 4, keys_left: 5, timeout: 124 };
+const EXIT = { ok: 0, usage: 2, no_start: 3, died: 4, keys_left: 5, not_found: 6, timeout: 124 };
 
 // The processor types this build of DOSBox-X takes for [cpu] cputype.  A
 // value it does not know runs without a word as a processor with CPUID, so
@@ -287,6 +289,30 @@ const sleepOnClock = (ms) => new Promise((resolve) => {
 // shows the date).
 const dosDate = (iso) => { const [y, m, d] = iso.split("-"); return `${m}/${d}/${y}`; };
 
+// The shell's line for a command whose program is not there names the
+// program as the command gave it: Bad command or filename - "NOPE.COM".
+const NOT_FOUND_LINE = /^Bad command or filename - "(.*)"$/;
+// The program of a command line: its first word, up to a blank, a switch or
+// a redirection.
+const programOf = (command) => command.trim().split(/[\s/<>|]/)[0].toUpperCase();
+
+// The commands whose programs the shell did not find, from the console
+// text: {index, line}, the shell's lines matched in order with the commands
+// whose programs they name.
+function missingPrograms(commands, text) {
+    const missing = [];
+    let next = 0;
+    for (const line of text.split("\n").map((l) => l.replace(/\r$/, ""))) {
+        const m = NOT_FOUND_LINE.exec(line);
+        if (!m) continue;
+        const k = commands.findIndex((c, i) => i >= next && programOf(c) === m[1].toUpperCase());
+        if (k < 0) continue;
+        missing.push({ index: k, line });
+        next = k + 1;
+    }
+    return missing;
+}
+
 function config(o, markers, commands) {
     return [
         "[dosbox]", "machine=svga_s3", "memsize=16", "startbanner=false", "fastbioslogo=true",
@@ -457,10 +483,17 @@ async function runOnce(o, modules) {
     await Promise.race([typing, sleep(50)]);
 
     const result = { status: EXIT.ok, message: "" };
+    // What comes out, as far as there is any.
+    let consoleText = begin >= 0 ? raw.slice(begin, end >= 0 ? end : raw.length) : "";
+    if (consoleText.startsWith("\x1b[2J")) consoleText = consoleText.slice(4);   // the cls after the marker
+    result.console = consoleText;
+    const missing = missingPrograms(o.commands, consoleText);
     if (died) Object.assign(result, { status: EXIT.died,
         message: `the emulator died during the run, in ${diedIn || "?"}: ${died.split("\n")[0]}` });
     else if (!finished) Object.assign(result, { status: EXIT.timeout,
         message: `the commands did not end within ${o.timeout} s` });
+    else if (missing.length) Object.assign(result, { status: EXIT.not_found,
+        message: missing.map((m) => `command ${m.index + 1}, "${o.commands[m.index]}": ${m.line}`).join("\ndosbox-x-run: ") });
     else if (typedGroups < o.keys.length) {
         const g = o.keys[typedGroups];
         Object.assign(result, { status: EXIT.keys_left, message: g.after !== null
@@ -468,10 +501,6 @@ async function runOnce(o, modules) {
             : `the commands ended before ${g.ms} ms (keys ${g.names.join(",")} not typed)` });
     }
 
-    // What comes out, as far as there is any.
-    let consoleText = begin >= 0 ? raw.slice(begin, end >= 0 ? end : raw.length) : "";
-    if (consoleText.startsWith("\x1b[2J")) consoleText = consoleText.slice(4);   // the cls after the marker
-    result.console = consoleText;
     trace("reading C:");
     if (!died) {
         try {
