@@ -336,173 +336,239 @@ function config(o, markers, commands) {
 // times in milliseconds.
 const T0 = Date.now();
 const trace = (what) => { if (process.env.DOSBOX_X_TRACE) process.stderr.write(`trace ${Date.now() - T0} ${what}\n`); };
+
+// --- one try ---------------------------------------------------------------
+// One try of the run, in a process of its own (main() below): the emulator
+// booted with the commands in its [autoexec], the console watched as it
+// comes, the key groups typed, and then what came out collected.
 async function runOnce(o, modules) {
-    const files = driveFiles(o);
-    if (o.screen) files.set(SCREEN_DUMP, new Uint8Array(SCREEN_DUMP_COM));
-    const tag = `${process.pid}-${Date.now() % 100000}`;
-    const markers = { start: `[dosbox-x-run ${tag} start]`, end: `[dosbox-x-run ${tag} end]` };
+    const t = new Try(o, modules);
+    const failed = await t.boot() || await t.commandsBegin();
+    if (failed) return failed;
+    const typing = t.typeKeys();
+    await t.commandsEnd(typing);
+    const result = t.verdict();
+    await t.readDrive(result);
+    return t.close(result);
+}
 
-    holdUpsWaitTheClock();
-    // For the runner's own tests: DOSBOX_X_RUN_HOLDUPS=N holds the process
-    // back N ms in every 100, as a machine too busy to run it would.
-    const holdup = Number(process.env.DOSBOX_X_RUN_HOLDUPS || 0);
-    if (holdup > 0) setInterval(() => { const until = Date.now() + holdup; while (Date.now() < until) {} }, 100).unref();
-    require(path.join(modules, "node_modules", "emulators"));
-    const emulators = global.emulators;
-    emulators.pathPrefix = path.join(modules, "node_modules", "emulators", "dist") + "/";
+class Try {
+    constructor(o, modules) {
+        this.o = o;
+        this.modules = modules;
+        const tag = `${process.pid}-${Date.now() % 100000}`;
+        this.markers = { start: `[dosbox-x-run ${tag} start]`, end: `[dosbox-x-run ${tag} end]` };
+        this.log = [];
+        this.raw = "";              // everything the console got
+        this.arrivals = [];         // [raw.length after a piece of console text, clock() as it came]
+        this.begin = -1;            // where the commands' text starts in `raw`
+        this.end = -1;              // and where it ends
+        this.startedAt = 0;         // clock() as the commands' text began
+        this.printed = 0;           // how far standard output has the commands' text
+        this.sound = [];
+        this.died = null;           // the emulator's death, as its stack
+        this.diedIn = null;         // and the emulator function it died in
+        this.typedGroups = 0;
+        this.wakers = new Set();
+    }
 
-    const log = [];
-    let raw = "";             // everything the console got
-    const arrivals = [];      // [raw.length after a piece of console text, clock() as it came]
-    let begin = -1, end = -1; // where the commands' text starts and ends in `raw`
-    let startedAt = 0;
-    const sound = [];
-    let rate = 44100;
-    let died = null, diedIn = null;
-    const wakers = new Set();
-    const wake = () => { for (const w of [...wakers]) w(); };
+    wake() { for (const w of [...this.wakers]) w(); }
+
     // Resolves with pred() once it holds, the emulator died or `until` (a
     // time of `now`: the host's Date.now() or the emulator's clock) has come.
     // A timer may fire a little before its time: then it is set again.
-    const waitFor = (pred, until, now = Date.now) => new Promise((resolve) => {
-        let timer = null;
-        const check = () => {
-            if (pred() || died || now() >= until) {
-                wakers.delete(check);
-                clearTimeout(timer);
-                resolve(pred());
-                return true;
-            }
-            return false;
-        };
-        const arm = () => { timer = setTimeout(() => { if (!check()) arm(); }, Math.max(1, until - now())); };
-        wakers.add(check);
-        if (!check()) arm();
-    });
-
-    const onDeath = (e) => {
-        if (!died) diedIn = topFrame(e, modules);
-        died = died || String(e && e.stack || e);
-        log.push(`runner: the emulator died ${end >= 0 ? "after the commands ended" : begin >= 0 ? "while the commands ran" : "at start"}: ${e && e.stack || e}`);
-        wake();
-    };
-    process.on("uncaughtException", onDeath);
-    process.on("unhandledRejection", onDeath);
-
-    const deadline = Date.now() + o.timeout * 1000;
-    // Up to 20 s (or the timeout) for the emulator to come up and show its
-    // first console output.
-    const startTime = Date.now(), startLimit = Math.min(deadline, startTime + 20000);
-    let ci;
-    try {
-        ci = await Promise.race([
-            emulators.dosboxXNode([config(o, markers, o.commands),
-                ...[...files].map(([p, contents]) => ({ path: p, contents }))]),
-            sleep(Math.max(0, startLimit - Date.now())).then(() => null)]);
-    } catch (e) {
-        return { status: EXIT.no_start, message: `the emulator did not start: ${e.message || e}` };
+    waitFor(pred, until, now = Date.now) {
+        return new Promise((resolve) => {
+            let timer = null;
+            const check = () => {
+                if (pred() || this.died || now() >= until) {
+                    this.wakers.delete(check);
+                    clearTimeout(timer);
+                    resolve(pred());
+                    return true;
+                }
+                return false;
+            };
+            const arm = () => { timer = setTimeout(() => { if (!check()) arm(); }, Math.max(1, until - now())); };
+            this.wakers.add(check);
+            if (!check()) arm();
+        });
     }
-    trace("emulator up");
-    if (!ci) return { status: EXIT.no_start, message: `the emulator did not come up within ${Math.round((startLimit - startTime) / 1000)} s` };
-    let printed = 0;
-    ci.events().onStdout((text) => {
-        raw += text;
-        arrivals.push([raw.length, clock()]);
-        if (begin < 0) {
-            const at = raw.indexOf(markers.start + "\r\n");
-            if (at >= 0) { begin = at + markers.start.length + 2; startedAt = clock(); }
-        }
-        if (begin >= 0 && end < 0) {
-            const at = raw.indexOf(markers.end + "\r\n", begin);
-            if (at >= 0) end = at;
-        }
-        if (!o.console && begin >= 0) {
-            const upto = end >= 0 ? end : raw.length;
-            const from = Math.max(printed, begin + (raw.startsWith("\x1b[2J", begin) ? 4 : 0));
-            if (upto > from) process.stdout.write(Buffer.from(raw.slice(from, upto), "latin1"));
-            printed = Math.max(printed, upto);
-        }
-        wake();
-    });
-    ci.events().onMessage((type, ...args) => log.push(`${type}: ${args.join(" ")}`));
-    ci.events().onSoundPush((samples) => { if (o.wav) sound.push(Float32Array.from(samples)); });
 
-    await waitFor(() => raw.length > 0, startLimit);
-    if (raw.length === 0) {
-        if (died) return { status: EXIT.no_start, message: `the emulator died at start: ${died.split("\n")[0]}` };
-        return { status: EXIT.no_start, message: "no console output at all" };
+    get ended() { return this.end >= 0; }
+
+    onDeath(e) {
+        if (!this.died) this.diedIn = topFrame(e, this.modules);
+        this.died = this.died || String(e && e.stack || e);
+        this.log.push(`runner: the emulator died ${this.ended ? "after the commands ended" : this.begin >= 0 ? "while the commands ran" : "at start"}: ${e && e.stack || e}`);
+        this.wake();
     }
-    await waitFor(() => begin >= 0, deadline);
-    // For the runner's own tests: DOSBOX_X_RUN_FAULT=die:N makes tries 1 to
-    // N die as the commands start, silent:N makes them show no output.
-    const fault = /^(die|silent):([0-9]+)$/.exec(process.env.DOSBOX_X_RUN_FAULT || "");
-    if (fault && Number(process.env.DOSBOX_X_RUN_ATTEMPT) <= Number(fault[2])) {
-        if (fault[1] === "silent") return { status: EXIT.no_start, message: "no console output at all (a test's fault)" };
-        onDeath(new Error("a test's fault"));
+
+    // The emulator started with drive C: and the configuration, its events
+    // hooked; a failure to start as {status, message}.
+    async boot() {
+        const o = this.o;
+        const files = driveFiles(o);
+        if (o.screen) files.set(SCREEN_DUMP, new Uint8Array(SCREEN_DUMP_COM));
+        holdUpsWaitTheClock();
+        // For the runner's own tests: DOSBOX_X_RUN_HOLDUPS=N holds the process
+        // back N ms in every 100, as a machine too busy to run it would.
+        const holdup = Number(process.env.DOSBOX_X_RUN_HOLDUPS || 0);
+        if (holdup > 0) setInterval(() => { const until = Date.now() + holdup; while (Date.now() < until) {} }, 100).unref();
+        require(path.join(this.modules, "node_modules", "emulators"));
+        const emulators = global.emulators;
+        emulators.pathPrefix = path.join(this.modules, "node_modules", "emulators", "dist") + "/";
+
+        const onDeath = (e) => this.onDeath(e);
+        process.on("uncaughtException", onDeath);
+        process.on("unhandledRejection", onDeath);
+
+        this.deadline = Date.now() + o.timeout * 1000;
+        // Up to 20 s (or the timeout) for the emulator to come up and show its
+        // first console output.
+        const startTime = Date.now();
+        this.startLimit = Math.min(this.deadline, startTime + 20000);
+        try {
+            this.ci = await Promise.race([
+                emulators.dosboxXNode([config(o, this.markers, o.commands),
+                    ...[...files].map(([p, contents]) => ({ path: p, contents }))]),
+                sleep(Math.max(0, this.startLimit - Date.now())).then(() => null)]);
+        } catch (e) {
+            return failure(EXIT.no_start, `the emulator did not start: ${e.message || e}`);
+        }
+        trace("emulator up");
+        if (!this.ci) return failure(EXIT.no_start, `the emulator did not come up within ${Math.round((this.startLimit - startTime) / 1000)} s`);
+        this.ci.events().onStdout((text) => this.consoleCame(text));
+        this.ci.events().onMessage((type, ...args) => this.log.push(`${type}: ${args.join(" ")}`));
+        this.ci.events().onSoundPush((samples) => { if (o.wav) this.sound.push(Float32Array.from(samples)); });
+        return null;
+    }
+
+    // A piece of console text: the markers found in it, and the commands'
+    // text printed on standard output as it comes (without --console).
+    consoleCame(text) {
+        const { markers } = this;
+        this.raw += text;
+        this.arrivals.push([this.raw.length, clock()]);
+        if (this.begin < 0) {
+            const at = this.raw.indexOf(markers.start + "\r\n");
+            if (at >= 0) { this.begin = at + markers.start.length + 2; this.startedAt = clock(); }
+        }
+        if (this.begin >= 0 && !this.ended) {
+            const at = this.raw.indexOf(markers.end + "\r\n", this.begin);
+            if (at >= 0) this.end = at;
+        }
+        if (!this.o.console && this.begin >= 0) {
+            const upto = this.ended ? this.end : this.raw.length;
+            const from = Math.max(this.printed, this.begin + (this.raw.startsWith("\x1b[2J", this.begin) ? 4 : 0));
+            if (upto > from) process.stdout.write(Buffer.from(this.raw.slice(from, upto), "latin1"));
+            this.printed = Math.max(this.printed, upto);
+        }
+        this.wake();
+    }
+
+    // Until the first command starts (its marker on the console); a start
+    // that showed nothing at all as {status, message}.
+    async commandsBegin() {
+        await this.waitFor(() => this.raw.length > 0, this.startLimit);
+        if (this.raw.length === 0) {
+            if (this.died) return failure(EXIT.no_start, `the emulator died at start: ${this.died.split("\n")[0]}`);
+            return failure(EXIT.no_start, "no console output at all");
+        }
+        await this.waitFor(() => this.begin >= 0, this.deadline);
+        // For the runner's own tests: DOSBOX_X_RUN_FAULT=die:N makes tries 1 to
+        // N die as the commands start, silent:N makes them show no output.
+        const fault = /^(die|silent):([0-9]+)$/.exec(process.env.DOSBOX_X_RUN_FAULT || "");
+        if (fault && Number(process.env.DOSBOX_X_RUN_ATTEMPT) <= Number(fault[2])) {
+            if (fault[1] === "silent") return failure(EXIT.no_start, "no console output at all (a test's fault)");
+            this.onDeath(new Error("a test's fault"));
+        }
+        return null;
     }
 
     // When the console had the text up to `upto`.
-    const shownAt = (upto) => {
-        for (const [length, at] of arrivals) if (length >= upto) return at;
+    shownAt(upto) {
+        for (const [length, at] of this.arrivals) if (length >= upto) return at;
         return clock();
-    };
+    }
 
     // The keys, group after group.  A group's time counts from when its text
     // came, which may be while the group before was still being typed.
-    let typedGroups = 0, searchFrom = -1;
-    const typing = (async () => {
-        for (const g of o.keys) {
+    async typeKeys() {
+        let searchFrom = -1;
+        for (const g of this.o.keys) {
             if (g.after !== null) {
                 let found = -1;
-                const seen = await waitFor(() => {
-                    found = raw.indexOf(g.after, Math.max(begin, searchFrom));
-                    return found >= 0 || end >= 0;
-                }, deadline);
+                const seen = await this.waitFor(() => {
+                    found = this.raw.indexOf(g.after, Math.max(this.begin, searchFrom));
+                    return found >= 0 || this.ended;
+                }, this.deadline);
                 if (!seen || found < 0) return;
                 searchFrom = found + g.after.length;
-                await sleepOnClock(shownAt(searchFrom) + g.ms - clock());
+                await sleepOnClock(this.shownAt(searchFrom) + g.ms - clock());
             } else {
-                await waitFor(() => end >= 0, startedAt + g.ms, clock);
+                await this.waitFor(() => this.ended, this.startedAt + g.ms, clock);
             }
-            if (end >= 0 || died || Date.now() >= deadline) return;
+            if (this.ended || this.died || Date.now() >= this.deadline) return;
             // Typed from its first key on: a program may well end on a key
             // before the group's last one has come up.
-            ++typedGroups;
-            for (const name of g.names) {
-                const codes = keyCodes(name);
-                for (const c of codes) { ci.sendKeyEvent(c, true); await sleepOnClock(o.keyGap); }
-                for (const c of [...codes].reverse()) { ci.sendKeyEvent(c, false); await sleepOnClock(o.keyGap); }
-            }
+            ++this.typedGroups;
+            await this.typeGroup(g.names);
         }
-    })();
-
-    await waitFor(() => end >= 0, deadline);
-    trace("end or deadline");
-    const finished = end >= 0 && !died;
-    if (finished && o.wav) await sleepOnClock(o.tail);
-    await Promise.race([typing, sleep(50)]);
-
-    const result = { status: EXIT.ok, message: "" };
-    // What comes out, as far as there is any.
-    let consoleText = begin >= 0 ? raw.slice(begin, end >= 0 ? end : raw.length) : "";
-    if (consoleText.startsWith("\x1b[2J")) consoleText = consoleText.slice(4);   // the cls after the marker
-    result.console = consoleText;
-    const missing = missingPrograms(o.commands, consoleText);
-    if (died) Object.assign(result, { status: EXIT.died,
-        message: `the emulator died during the run, in ${diedIn || "?"}: ${died.split("\n")[0]}` });
-    else if (!finished) Object.assign(result, { status: EXIT.timeout,
-        message: `the commands did not end within ${o.timeout} s` });
-    else if (missing.length) Object.assign(result, { status: EXIT.not_found,
-        message: missing.map((m) => `command ${m.index + 1}, "${o.commands[m.index]}": ${m.line}`).join("\ndosbox-x-run: ") });
-    else if (typedGroups < o.keys.length) {
-        const g = o.keys[typedGroups];
-        Object.assign(result, { status: EXIT.keys_left, message: g.after !== null
-            ? `the commands ended before "${g.after}" appeared on the console (keys ${g.names.join(",")} not typed)`
-            : `the commands ended before ${g.ms} ms (keys ${g.names.join(",")} not typed)` });
     }
 
-    trace("reading C:");
-    if (!died) {
+    // Each key down, --key-gap ms, up, --key-gap ms; modifiers first down,
+    // last up.
+    async typeGroup(names) {
+        for (const name of names) {
+            const codes = keyCodes(name);
+            for (const c of codes) { this.ci.sendKeyEvent(c, true); await sleepOnClock(this.o.keyGap); }
+            for (const c of [...codes].reverse()) { this.ci.sendKeyEvent(c, false); await sleepOnClock(this.o.keyGap); }
+        }
+    }
+
+    // Until the last command has returned (its marker), or the deadline;
+    // with a recording, --tail ms more.
+    async commandsEnd(typing) {
+        await this.waitFor(() => this.ended, this.deadline);
+        trace("end or deadline");
+        if (this.finished && this.o.wav) await sleepOnClock(this.o.tail);
+        await Promise.race([typing, sleep(50)]);
+    }
+
+    get finished() { return this.ended && !this.died; }
+
+    // How the run went, and the commands' console text.
+    verdict() {
+        const o = this.o;
+        const result = { status: EXIT.ok, messages: [], console: this.commandsText() };
+        const missing = missingPrograms(o.commands, result.console);
+        const fail = (status, ...messages) => Object.assign(result, { status, messages });
+        if (this.died) fail(EXIT.died, `the emulator died during the run, in ${this.diedIn || "?"}: ${this.died.split("\n")[0]}`);
+        else if (!this.finished) fail(EXIT.timeout, `the commands did not end within ${o.timeout} s`);
+        else if (missing.length) fail(EXIT.not_found, ...missing.map((m) => `command ${m.index + 1}, "${o.commands[m.index]}": ${m.line}`));
+        else if (this.typedGroups < o.keys.length) {
+            const g = o.keys[this.typedGroups];
+            fail(EXIT.keys_left, g.after !== null
+                ? `the commands ended before "${g.after}" appeared on the console (keys ${g.names.join(",")} not typed)`
+                : `the commands ended before ${g.ms} ms (keys ${g.names.join(",")} not typed)`);
+        }
+        return result;
+    }
+
+    // The text between the markers, without the cls after the first.
+    commandsText() {
+        if (this.begin < 0) return "";
+        const text = this.raw.slice(this.begin, this.ended ? this.end : this.raw.length);
+        return text.startsWith("\x1b[2J") ? text.slice(4) : text;
+    }
+
+    // The files of drive C: into result.files, as far as the emulator gives
+    // them (a failure is logged); none after the emulator died.
+    async readDrive(result) {
+        trace("reading C:");
+        if (this.died) return;
+        const ci = this.ci;
         try {
             const tree = await Promise.race([ci.fsTree(), sleep(5000).then(() => null)]);
             const list = [];
@@ -522,16 +588,22 @@ async function runOnce(o, modules) {
                 result.files.set(name, Buffer.from(data));
             }
         } catch (e) {
-            log.push(`runner: reading drive C: failed: ${e.message || e}`);
+            this.log.push(`runner: reading drive C: failed: ${e.message || e}`);
         }
+        trace("read C:");
     }
-    trace("read C:");
-    if (o.wav) { rate = ci.soundFrequency() || rate; result.wav = wavFile(sound, rate); }
-    result.log = log;
-    try { await Promise.race([ci.exit(), sleep(2000)]); } catch (e) { /* ending anyway */ }
-    trace("exited");
-    return result;
+
+    // The recording and the log into the result; the emulator ended.
+    async close(result) {
+        if (this.o.wav) result.wav = wavFile(this.sound, this.ci.soundFrequency() || 44100);
+        result.log = this.log;
+        try { await Promise.race([this.ci.exit(), sleep(2000)]); } catch (e) { /* ending anyway */ }
+        trace("exited");
+        return result;
+    }
 }
+
+const failure = (status, message) => ({ status, messages: [message] });
 
 function writeOutputs(o, r) {
     if (o.console && r.console !== undefined) fs.writeFileSync(o.console, Buffer.from(r.console, "latin1"));
@@ -553,7 +625,7 @@ function writeOutputs(o, r) {
 async function child(o) {
     const r = await runOnce(o, process.env.DOSBOX_X_MODULES_DIR);
     writeOutputs(o, r);
-    if (r.message) process.stderr.write(`dosbox-x-run: ${r.message}\n`);
+    for (const m of r.messages) process.stderr.write(`dosbox-x-run: ${m}\n`);
     process.exit(r.status);
 }
 
