@@ -28,7 +28,11 @@ each program starts):
   --keys-after TEXT MS:KEYS
                          type KEYS MS milliseconds after TEXT appears on the
                          console, looking on from where the previous
-                         --keys-after text was found
+                         --keys-after text was found; the line a program is
+                         still writing (a prompt that waits for its key with
+                         no line end after it), which the console gets only
+                         at its end, is looked at on the screen, where the
+                         cursor is (text modes of 80 by 25)
   --key-gap MS           time between key events (default 40: down, 40 ms,
                          up, 40 ms; a burst jams the key queue)
   Times are on the emulator's clock: the host's, which waits while the host
@@ -74,7 +78,7 @@ Exit status:
   4    the emulator died during the run, also after one more try (a try
        still there 10 s after the timeout is killed and counts as died)
   5    the commands ended before every key group was typed (a --keys-after
-       text never appeared)
+       text never appeared, or its keys were not due yet)
   6    a command named a program that is not there ("Bad command or
        filename"); standard error says which
   124  the commands did not end within the timeout (what was there by then
@@ -221,6 +225,157 @@ const SCREEN_DUMP_COM = Buffer.from(
 const SCREEN_DUMP = "SCRDUMP$.COM";
 const SCREEN_FILE = "SCREEN.$$$";
 
+// The font dump: a .COM that writes the BIOS's 8x16 font (INT 10h function
+// 1130h, BH = 6: ES:BP) to C:\FONT.$$$, 256 characters of 16 bytes.
+//   B8 30 11        mov ax, 1130h        ; the font's address
+//   B7 06           mov bh, 6
+//   CD 10           int 10h
+//   06              push es
+//   B4 3C           mov ah, 3Ch          ; create the file
+//   31 C9           xor cx, cx
+//   BA 2A 01        mov dx, name
+//   CD 21           int 21h
+//   72 12           jc done
+//   89 C3           mov bx, ax
+//   1F              pop ds
+//   89 EA           mov dx, bp
+//   B9 00 10        mov cx, 1000h        ; write 4096 bytes from ES:BP
+//   B4 40           mov ah, 40h
+//   CD 21           int 21h
+//   0E 1F           push cs; pop ds
+//   B4 3E           mov ah, 3Eh          ; close
+//   CD 21           int 21h
+//   B8 00 4C done:  mov ax, 4C00h
+//   CD 21           int 21h
+//   name: "FONT.$$$", 0
+const FONT_DUMP_COM = Buffer.from(
+    "b83011b706cd1006b43c31c9ba2a01cd21721289c31f89eab90010b440cd210e1fb43ecd21b8004ccd21" +
+    Buffer.from("FONT.$$$\0", "latin1").toString("hex"), "hex");
+const FONT_DUMP = "FONTDMP$.COM";
+const FONT_FILE = "FONT.$$$";
+// The runner's own files on C:, kept off the copied-back drive.
+const RUNNER_FILES = [SCREEN_DUMP, SCREEN_FILE, FONT_DUMP, FONT_FILE];
+
+// --- the screen, from the emulator's frames ------------------------------------
+// The console gets a program's text a line at a time: the emulator holds a
+// line back until its line end comes, so a prompt that waits for its key
+// with no line end after it reaches the console only after the key.  The
+// screen has it at once.  It is read from the frames the emulator draws,
+// cell by cell, by the glyphs of the machine's own 8x16 font (FONT.$$$) in
+// the cell's two colours; in text modes of 80 columns and 25 rows of 16
+// lines only (frames of 720 or 640 by 400), on any other frame the screen is
+// unknown.  The cursor, a bar across some of its cell's lines, blinks: every
+// other frame shows it.
+const COLUMNS = 80, ROWS = 25, CELL_LINES = 16;
+// Glyphs that look alike (the blanks 00h, 20h, FFh) are read as the first
+// of this order: the printable ASCII characters, then the rest.
+const GLYPH_ORDER = [...Array(95).keys()].map((k) => k + 32).concat([...Array(128).keys()].map((k) => k + 128),
+    [...Array(32).keys()], [127]);
+
+class Screen {
+    constructor(font) {
+        this.font = [];                 // the 16 line bytes of each character
+        this.glyphs = new Map();        // the 16 line bytes, as a string, to the character
+        for (const code of GLYPH_ORDER) {
+            const lines = font.subarray(code * CELL_LINES, (code + 1) * CELL_LINES);
+            this.font[code] = lines;
+            const key = Buffer.from(lines).toString("latin1");
+            if (!this.glyphs.has(key)) this.glyphs.set(key, code);
+        }
+        this.rows = [];                 // each row's text, a character a column ("\0": a cell not read)
+        this.history = [];              // each row's latest texts: {text, at}, the oldest first
+        this.cursor = null;             // where a frame last showed the cursor: {row, col, at}
+        this.previous = null;           // the last frame read, to read only the rows it changed
+    }
+
+    // A frame (RGB or RGBA bytes) drawn at `at` on the emulator's clock.
+    frame(pixels, width, height, at) {
+        const bpp = pixels.length / (width * height);
+        const cellWidth = width / COLUMNS;
+        if (height !== ROWS * CELL_LINES || (cellWidth !== 8 && cellWidth !== 9) || (bpp !== 3 && bpp !== 4)) {
+            this.rows = [];
+            this.previous = null;
+            return;
+        }
+        const rowBytes = width * CELL_LINES * bpp;
+        const same = this.previous && this.previous.length === pixels.length;
+        for (let r = 0; r < ROWS; ++r) {
+            const from = r * rowBytes;
+            if (same && this.rows[r] !== undefined &&
+                Buffer.compare(pixels.subarray(from, from + rowBytes), this.previous.subarray(from, from + rowBytes)) === 0) continue;
+            const { text, cursor } = this.readRow(pixels, bpp, width, cellWidth, r);
+            if (cursor >= 0) this.cursor = { row: r, col: cursor, at };
+            if (text === this.rows[r]) continue;
+            this.rows[r] = text;
+            const h = this.history[r] || (this.history[r] = []);
+            h.push({ text, at });
+            if (h.length > 16) h.shift();
+        }
+        this.previous = Buffer.from(pixels);
+    }
+
+    // The text of row r, and the column of the cursor in it (-1: none).
+    readRow(pixels, bpp, width, cellWidth, r) {
+        let text = "", cursor = -1;
+        const lines = Buffer.alloc(CELL_LINES), inverse = Buffer.alloc(CELL_LINES);
+        for (let c = 0; c < COLUMNS; ++c) {
+            // Lines of the cell's first 8 pixels, a bit set where a pixel is
+            // not of the colour of its top left one.
+            const x0 = c * cellWidth, y0 = r * CELL_LINES;
+            const ref = (y0 * width + x0) * bpp;
+            for (let y = 0; y < CELL_LINES; ++y) {
+                let bits = 0;
+                for (let x = 0, p = ((y0 + y) * width + x0) * bpp; x < 8; ++x, p += bpp)
+                    if (pixels[p] !== pixels[ref] || pixels[p + 1] !== pixels[ref + 1] || pixels[p + 2] !== pixels[ref + 2]) bits |= 0x80 >> x;
+                lines[y] = bits;
+                inverse[y] = ~bits & 0xff;
+            }
+            let code = this.glyphs.get(lines.toString("latin1"));
+            if (code === undefined) code = this.glyphs.get(inverse.toString("latin1"));
+            if (code === undefined) {
+                code = this.underCursor(lines);
+                if (code === undefined) code = this.underCursor(inverse);
+                if (code !== undefined) cursor = c;
+            }
+            text += code === undefined ? "\0" : String.fromCharCode(code);
+        }
+        return { text, cursor };
+    }
+
+    // The character whose glyph the cell has, but for the lines the cursor
+    // covers (lines all set); undefined if none, or no line is all set.
+    underCursor(lines) {
+        const covered = [];
+        for (let y = 0; y < CELL_LINES; ++y) if (lines[y] === 0xff) covered.push(y);
+        if (covered.length === 0 || covered.length === CELL_LINES) return undefined;
+        for (const code of GLYPH_ORDER) {
+            const g = this.font[code];
+            let y = 0;
+            while (y < CELL_LINES && (lines[y] === 0xff || g[y] === lines[y])) ++y;
+            if (y === CELL_LINES) return code;
+        }
+        return undefined;
+    }
+
+    // The line the cursor is on, as a frame showed it after `after` (on the
+    // emulator's clock; before that the cursor may have moved on); null if
+    // none has since.  since(col, length): when the row came to have its
+    // text from col for length characters, as it has now.
+    cursorLine(after) {
+        const c = this.cursor;
+        if (!c || c.at < after || this.rows[c.row] === undefined) return null;
+        const history = this.history[c.row];
+        const text = this.rows[c.row];
+        const since = (col, length) => {
+            const part = text.substr(col, length);
+            let at = history[history.length - 1].at;
+            for (let k = history.length - 1; k >= 0 && history[k].text.substr(col, length) === part; --k) at = history[k].at;
+            return at;
+        };
+        return { row: c.row, text, since };
+    }
+}
+
 // --- WAV -------------------------------------------------------------------
 function wavFile(chunks, rate) {
     const count = chunks.reduce((n, c) => n + c.length, 0);
@@ -313,6 +468,9 @@ function missingPrograms(commands, text) {
     return missing;
 }
 
+// A --keys-after group waits for a text: the screen is watched for it too.
+const watchesText = (o) => o.keys.some((g) => g.after !== null);
+
 function config(o, markers, commands) {
     return [
         "[dosbox]", "machine=svga_s3", "memsize=16", "startbanner=false", "fastbioslogo=true",
@@ -324,6 +482,7 @@ function config(o, markers, commands) {
         "[autoexec]",
         "@echo off", "mount c .", "c:",
         `date ${dosDate(o.date)}`,
+        ...(watchesText(o) ? [FONT_DUMP] : []),
         `echo ${markers.start}`, "cls",
         ...commands,
         ...(o.screen ? [SCREEN_DUMP] : []),
@@ -369,6 +528,10 @@ class Try {
         this.died = null;           // the emulator's death, as its stack
         this.diedIn = null;         // and the emulator function it died in
         this.typedGroups = 0;
+        this.seenGroups = 0;        // the groups whose text came
+        this.seenOn = null;         // where the latest of them came: "console" or "screen"
+        this.screen = null;         // the screen, once the font is there (watchScreen())
+        this.watching = false;      // frames are read while a group waits for a text
         this.wakers = new Set();
     }
 
@@ -410,6 +573,7 @@ class Try {
         const o = this.o;
         const files = driveFiles(o);
         if (o.screen) files.set(SCREEN_DUMP, new Uint8Array(SCREEN_DUMP_COM));
+        if (watchesText(o)) files.set(FONT_DUMP, new Uint8Array(FONT_DUMP_COM));
         holdUpsWaitTheClock();
         // For the runner's own tests: DOSBOX_X_RUN_HOLDUPS=N holds the process
         // back N ms in every 100, as a machine too busy to run it would.
@@ -442,6 +606,28 @@ class Try {
         this.ci.events().onMessage((type, ...args) => this.log.push(`${type}: ${args.join(" ")}`));
         this.ci.events().onSoundPush((samples) => { if (o.wav) this.sound.push(Float32Array.from(samples)); });
         return null;
+    }
+
+    // The screen read from the frames from the commands' start on, while a
+    // group is left that waits for a text: the font first, from the file the
+    // font dump wrote before the commands.
+    async watchScreen() {
+        if (!watchesText(this.o)) return;
+        let font;
+        try {
+            font = await Promise.race([this.ci.fsReadFile(FONT_FILE), sleep(5000).then(() => null)]);
+        } catch (e) { font = null; }
+        if (!font || font.length < 256 * CELL_LINES) {
+            this.log.push(`runner: no font in ${FONT_FILE}: --keys-after texts are looked for on the console only`);
+            return;
+        }
+        this.screen = new Screen(Buffer.from(font));
+        this.watching = true;
+        this.ci.events().onFrame((rgb, rgba) => {
+            if (!this.watching || !(rgb || rgba)) return;
+            this.screen.frame(rgb || rgba, this.ci.width(), this.ci.height(), clock());
+            this.wake();
+        });
     }
 
     // A piece of console text: the markers found in it, and the commands'
@@ -483,6 +669,7 @@ class Try {
             if (fault[1] === "silent") return failure(EXIT.no_start, "no console output at all (a test's fault)");
             this.onDeath(new Error("a test's fault"));
         }
+        this.watchScreen();
         return null;
     }
 
@@ -495,17 +682,21 @@ class Try {
     // The keys, group after group.  A group's time counts from when its text
     // came, which may be while the group before was still being typed.
     async typeKeys() {
-        let searchFrom = -1;
-        for (const g of this.o.keys) {
+        let from = { console: -1, open: null };
+        const groups = this.o.keys;
+        for (const [k, g] of groups.entries()) {
             if (g.after !== null) {
-                let found = -1;
+                let found = null;
                 const seen = await this.waitFor(() => {
-                    found = this.raw.indexOf(g.after, Math.max(this.begin, searchFrom));
-                    return found >= 0 || this.ended;
+                    found = this.findText(g.after, from);
+                    return found !== null || this.ended;
                 }, this.deadline);
-                if (!seen || found < 0) return;
-                searchFrom = found + g.after.length;
-                await sleepOnClock(this.shownAt(searchFrom) + g.ms - clock());
+                if (!seen || !found) return;
+                from = found.next;
+                ++this.seenGroups;
+                this.seenOn = found.where;
+                if (!groups.slice(k + 1).some((h) => h.after !== null)) this.watching = false;
+                await sleepOnClock(found.at + g.ms - clock());
             } else {
                 await this.waitFor(() => this.ended, this.startedAt + g.ms, clock);
             }
@@ -515,6 +706,35 @@ class Try {
             ++this.typedGroups;
             await this.typeGroup(g.names);
         }
+    }
+
+    // Where `text` came, looking on from `from` (where the group before found
+    // its own, moved on past this one): on the console, or else on the line
+    // the program is still writing, which the console does not have yet (on
+    // the screen: the cursor's line, as a frame showed it after the console's
+    // latest text).  {where, at: the emulator's clock as it came}, or null.
+    // A text found on the screen is looked past on the console once its line
+    // has come there, and until then on the screen's line.
+    // {where, at: the emulator's clock as it came, next: where the next group
+    // looks on from}, or null.
+    findText(text, from) {
+        let { console: after, open } = from;
+        if (open && this.raw.length > open.consoleLength) {
+            const at = this.raw.indexOf(open.text, open.consoleLength);
+            after = at >= 0 ? at + open.text.length : open.consoleLength;
+            open = null;
+        }
+        const at = this.raw.indexOf(text, Math.max(this.begin, after));
+        if (at >= 0) {
+            const end = at + text.length;
+            return { where: "console", at: this.shownAt(end), next: { console: end, open: null } };
+        }
+        const line = this.screen && this.arrivals.length ? this.screen.cursorLine(this.arrivals[this.arrivals.length - 1][1]) : null;
+        if (!line) return null;
+        const col = line.text.indexOf(text, open && open.row === line.row ? open.col : 0);
+        if (col < 0) return null;
+        return { where: "screen", at: line.since(col, text.length),
+                 next: { console: this.raw.length, open: { consoleLength: this.raw.length, text, row: line.row, col: col + text.length } } };
     }
 
     // Each key down, --key-gap ms, up, --key-gap ms; modifiers first down,
@@ -549,9 +769,11 @@ class Try {
         else if (missing.length) fail(EXIT.not_found, ...missing.map((m) => `command ${m.index + 1}, "${o.commands[m.index]}": ${m.line}`));
         else if (this.typedGroups < o.keys.length) {
             const g = o.keys[this.typedGroups];
-            fail(EXIT.keys_left, g.after !== null
-                ? `the commands ended before "${g.after}" appeared on the console (keys ${g.names.join(",")} not typed)`
-                : `the commands ended before ${g.ms} ms (keys ${g.names.join(",")} not typed)`);
+            const keys = `(keys ${g.names.join(",")} not typed)`;
+            fail(EXIT.keys_left, g.after === null ? `the commands ended before ${g.ms} ms ${keys}`
+                : this.seenGroups > this.typedGroups
+                    ? `the commands ended after "${g.after}" appeared on the ${this.seenOn}, before its keys were due ${g.ms} ms later ${keys}`
+                    : `the commands ended before "${g.after}" appeared on the console or the screen ${keys}`);
         }
         return result;
     }
@@ -574,7 +796,8 @@ class Try {
             const list = [];
             const walk = (node, prefix) => {
                 for (const n of node.nodes || []) {
-                    if (prefix === "" && n.name === ".jsdos") continue;
+                    // The font was read already, and a file is read once.
+                    if (prefix === "" && (n.name === ".jsdos" || n.name === FONT_FILE)) continue;
                     if (n.nodes) walk(n, prefix + n.name + "/");
                     else list.push(prefix + n.name);
                 }
@@ -614,7 +837,7 @@ function writeOutputs(o, r) {
     if (o.screen && dump && r.status !== EXIT.timeout) fs.writeFileSync(o.screen, Buffer.from(screenText(dump), "latin1"));
     if (o.out) {
         for (const [name, data] of r.files) {
-            if (name === SCREEN_FILE || name === SCREEN_DUMP) continue;
+            if (RUNNER_FILES.includes(name)) continue;
             const to = path.join(o.out, ...name.split("/"));
             fs.mkdirSync(path.dirname(to), { recursive: true });
             fs.writeFileSync(to, data);
