@@ -11,82 +11,59 @@
 //
 // A test built with the CMake function dosbox_x_test() (tools/CMakeLists.txt)
 // has DOSBOX_X_WORK_DIR (its folder in the build) and DOS_DIR (the built DOS
-// programs) defined; see tools/dosbox-x/README.md.
+// programs) defined; see tools/dosbox-x/README.md.  What the FreeDOS helper
+// shares with this one is in tools/runner-common/runner_process.h.
 #pragma once
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "runner-common/runner_process.h"
 #include "tonecap/tonecap.h"
 
 namespace dosbox_x {
 
 // The runner's exit statuses (dosbox-x-run --help).
-enum status : int { ok = 0, bad_arguments = 2, did_not_start = 3, died = 4, keys_left = 5, timed_out = 124 };
+enum status : int { ok = 0, bad_arguments = 2, did_not_start = 3, died = 4, keys_left = 5, not_found = 6, timed_out = 124 };
 
-struct result {
-    int status = -1;               // the runner's exit status
-    std::string command_line;      // the runner's command line, as run
-    std::string errors;            // what the runner wrote to standard error
-    std::string console;           // the console text of the commands
-    std::string screen;            // the final text screen, one line per row
-    std::filesystem::path folder;  // the run's folder; C: after the run is drive()
-    bool recorded = false;
-
+// status, command_line, errors; console (the console text of the commands),
+// screen (the final text screen, one line per row), folder (the run's; C:
+// after the run is drive()).
+struct result : runner_process::outcome {
     std::filesystem::path drive() const { return folder / "c"; }
     // A file of C: after the run (name with '/' between folders); empty if
     // there is none.
-    std::string file(const std::string &name) const;
+    std::string file(const std::string &name) const { return runner_process::read_all(drive() / name); }
     // The speaker recording (record() before go()) and its tones; a
     // recording that cannot be read throws.
-    tonecap::recording speaker() const;
+    tonecap::recording speaker() const { return runner_process::speaker(*this, "dosbox_x"); }
     std::vector<tonecap::tone> tones() const { return tonecap::find_tones(speaker()); }
     // The status, the command line and the runner's messages, for a failed
     // assertion.
-    std::string describe() const;
+    std::string describe() const { return runner_process::describe(*this, "dosbox-x-run"); }
 };
 
-class run {
+// program(), write(), command(), keys_at(), keys_after(), record(),
+// timeout() (40 s unless set) and date() as runner_process::setup has them,
+// on drive C:; keys_after() waits for its text on the console (or on the
+// screen, in the line a program is still writing).
+class run : public runner_process::setup<run> {
 public:
     // A run in the folder `name` under `work_dir`, emptied now; programs
     // by name come from `dos_dir`.
-    run(const std::string &name, const std::filesystem::path &work_dir, const std::filesystem::path &dos_dir);
+    run(const std::string &name, const std::filesystem::path &work_dir, const std::filesystem::path &dos_dir)
+        : setup(work_dir / name, dos_dir, "c", 40) {}
 #if defined(DOSBOX_X_WORK_DIR) && defined(DOS_DIR)
     // The same under the test's own work folder, with the built programs.
     explicit run(const std::string &name) : run(name, DOSBOX_X_WORK_DIR, DOS_DIR) {}
 #endif
 
-    // Puts a built DOS program (a name such as "TICKHORN.COM", found among
-    // the built programs) or any host file (a path with a '/') on C:, under
-    // its own name or `as`.
-    run &program(const std::string &name_or_path, const std::string &as = "");
-    // Writes a file of the given bytes onto C:.
-    run &write(const std::string &name, const std::string &bytes);
-    // One command line at the DOS prompt; the commands run in order.
-    run &command(const std::string &line);
-    // Keys (names as dosbox-x-run --help lists them, comma-separated),
-    // typed `ms` after the first command starts, or `ms` after `text`
-    // appears on the console.  Key groups are typed in the order given.
-    run &keys_at(unsigned ms, const std::string &keys);
-    run &keys_after(const std::string &text, unsigned ms, const std::string &keys);
-    // Records the speaker (result::tones()).
-    run &record();
-    run &timeout(unsigned seconds);  // 40 unless set
     // The processor (dosbox-x-run --cpu: "8086", "286", ...); the runner's
     // default unless set.
-    run &cpu(const std::string &type);
-    // The DOS date, YYYY-MM-DD (dosbox-x-run --date); 2024-03-15 unless set,
-    // as on the PC bench.
-    run &date(const std::string &iso);
+    run &cpu(const std::string &type) { return add({"--cpu", type}); }
 
     // Runs the emulator and waits for it.
     result go() const;
-
-private:
-    std::filesystem::path folder_, dos_dir_;
-    std::vector<std::string> args_, commands_;
-    bool record_ = false;
-    unsigned timeout_ = 40;
 };
 
 }  // namespace dosbox_x

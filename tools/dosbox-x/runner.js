@@ -28,7 +28,11 @@ each program starts):
   --keys-after TEXT MS:KEYS
                          type KEYS MS milliseconds after TEXT appears on the
                          console, looking on from where the previous
-                         --keys-after text was found
+                         --keys-after text was found; the line a program is
+                         still writing (a prompt that waits for its key with
+                         no line end after it), which the console gets only
+                         at its end, is looked at on the screen, where the
+                         cursor is (text modes of 80 by 25)
   --key-gap MS           time between key events (default 40: down, 40 ms,
                          up, 40 ms; a burst jams the key queue)
   Times are on the emulator's clock: the host's, which waits while the host
@@ -75,12 +79,14 @@ Exit status:
   4    the emulator died during the run, also after one more try (a try
        still there 10 s after the timeout is killed and counts as died)
   5    the commands ended before every key group was typed (a --keys-after
-       text never appeared)
+       text never appeared, or its keys were not due yet)
+  6    a command named a program that is not there ("Bad command or
+       filename"); standard error says which
   124  the commands did not end within the timeout (what was there by then
        is still written, except the screen)
 `;
 
-const EXIT = { ok: 0, usage: 2, no_start: 3, died: 4, keys_left: 5, timeout: 124 };
+const EXIT = { ok: 0, usage: 2, no_start: 3, died: 4, keys_left: 5, not_found: 6, timeout: 124 };
 
 // The processor types this build of DOSBox-X takes for [cpu] cputype.  A
 // value it does not know runs without a word as a processor with CPUID, so
@@ -220,6 +226,157 @@ const SCREEN_DUMP_COM = Buffer.from(
 const SCREEN_DUMP = "SCRDUMP$.COM";
 const SCREEN_FILE = "SCREEN.$$$";
 
+// The font dump: a .COM that writes the BIOS's 8x16 font (INT 10h function
+// 1130h, BH = 6: ES:BP) to C:\FONT.$$$, 256 characters of 16 bytes.
+//   B8 30 11        mov ax, 1130h        ; the font's address
+//   B7 06           mov bh, 6
+//   CD 10           int 10h
+//   06              push es
+//   B4 3C           mov ah, 3Ch          ; create the file
+//   31 C9           xor cx, cx
+//   BA 2A 01        mov dx, name
+//   CD 21           int 21h
+//   72 12           jc done
+//   89 C3           mov bx, ax
+//   1F              pop ds
+//   89 EA           mov dx, bp
+//   B9 00 10        mov cx, 1000h        ; write 4096 bytes from ES:BP
+//   B4 40           mov ah, 40h
+//   CD 21           int 21h
+//   0E 1F           push cs; pop ds
+//   B4 3E           mov ah, 3Eh          ; close
+//   CD 21           int 21h
+//   B8 00 4C done:  mov ax, 4C00h
+//   CD 21           int 21h
+//   name: "FONT.$$$", 0
+const FONT_DUMP_COM = Buffer.from(
+    "b83011b706cd1006b43c31c9ba2a01cd21721289c31f89eab90010b440cd210e1fb43ecd21b8004ccd21" +
+    Buffer.from("FONT.$$$\0", "latin1").toString("hex"), "hex");
+const FONT_DUMP = "FONTDMP$.COM";
+const FONT_FILE = "FONT.$$$";
+// The runner's own files on C:, kept off the copied-back drive.
+const RUNNER_FILES = [SCREEN_DUMP, SCREEN_FILE, FONT_DUMP, FONT_FILE];
+
+// --- the screen, from the emulator's frames ------------------------------------
+// The console gets a program's text a line at a time: the emulator holds a
+// line back until its line end comes, so a prompt that waits for its key
+// with no line end after it reaches the console only after the key.  The
+// screen has it at once.  It is read from the frames the emulator draws,
+// cell by cell, by the glyphs of the machine's own 8x16 font (FONT.$$$) in
+// the cell's two colours; in text modes of 80 columns and 25 rows of 16
+// lines only (frames of 720 or 640 by 400), on any other frame the screen is
+// unknown.  The cursor, a bar across some of its cell's lines, blinks: every
+// other frame shows it.
+const COLUMNS = 80, ROWS = 25, CELL_LINES = 16;
+// Glyphs that look alike (the blanks 00h, 20h, FFh) are read as the first
+// of this order: the printable ASCII characters, then the rest.
+const GLYPH_ORDER = [...Array(95).keys()].map((k) => k + 32).concat([...Array(128).keys()].map((k) => k + 128),
+    [...Array(32).keys()], [127]);
+
+class Screen {
+    constructor(font) {
+        this.font = [];                 // the 16 line bytes of each character
+        this.glyphs = new Map();        // the 16 line bytes, as a string, to the character
+        for (const code of GLYPH_ORDER) {
+            const lines = font.subarray(code * CELL_LINES, (code + 1) * CELL_LINES);
+            this.font[code] = lines;
+            const key = Buffer.from(lines).toString("latin1");
+            if (!this.glyphs.has(key)) this.glyphs.set(key, code);
+        }
+        this.rows = [];                 // each row's text, a character a column ("\0": a cell not read)
+        this.history = [];              // each row's latest texts: {text, at}, the oldest first
+        this.cursor = null;             // where a frame last showed the cursor: {row, col, at}
+        this.previous = null;           // the last frame read, to read only the rows it changed
+    }
+
+    // A frame (RGB or RGBA bytes) drawn at `at` on the emulator's clock.
+    frame(pixels, width, height, at) {
+        const bpp = pixels.length / (width * height);
+        const cellWidth = width / COLUMNS;
+        if (height !== ROWS * CELL_LINES || (cellWidth !== 8 && cellWidth !== 9) || (bpp !== 3 && bpp !== 4)) {
+            this.rows = [];
+            this.previous = null;
+            return;
+        }
+        const rowBytes = width * CELL_LINES * bpp;
+        const same = this.previous && this.previous.length === pixels.length;
+        for (let r = 0; r < ROWS; ++r) {
+            const from = r * rowBytes;
+            if (same && this.rows[r] !== undefined &&
+                Buffer.compare(pixels.subarray(from, from + rowBytes), this.previous.subarray(from, from + rowBytes)) === 0) continue;
+            const { text, cursor } = this.readRow(pixels, bpp, width, cellWidth, r);
+            if (cursor >= 0) this.cursor = { row: r, col: cursor, at };
+            if (text === this.rows[r]) continue;
+            this.rows[r] = text;
+            const h = this.history[r] || (this.history[r] = []);
+            h.push({ text, at });
+            if (h.length > 16) h.shift();
+        }
+        this.previous = Buffer.from(pixels);
+    }
+
+    // The text of row r, and the column of the cursor in it (-1: none).
+    readRow(pixels, bpp, width, cellWidth, r) {
+        let text = "", cursor = -1;
+        const lines = Buffer.alloc(CELL_LINES), inverse = Buffer.alloc(CELL_LINES);
+        for (let c = 0; c < COLUMNS; ++c) {
+            // Lines of the cell's first 8 pixels, a bit set where a pixel is
+            // not of the colour of its top left one.
+            const x0 = c * cellWidth, y0 = r * CELL_LINES;
+            const ref = (y0 * width + x0) * bpp;
+            for (let y = 0; y < CELL_LINES; ++y) {
+                let bits = 0;
+                for (let x = 0, p = ((y0 + y) * width + x0) * bpp; x < 8; ++x, p += bpp)
+                    if (pixels[p] !== pixels[ref] || pixels[p + 1] !== pixels[ref + 1] || pixels[p + 2] !== pixels[ref + 2]) bits |= 0x80 >> x;
+                lines[y] = bits;
+                inverse[y] = ~bits & 0xff;
+            }
+            let code = this.glyphs.get(lines.toString("latin1"));
+            if (code === undefined) code = this.glyphs.get(inverse.toString("latin1"));
+            if (code === undefined) {
+                code = this.underCursor(lines);
+                if (code === undefined) code = this.underCursor(inverse);
+                if (code !== undefined) cursor = c;
+            }
+            text += code === undefined ? "\0" : String.fromCharCode(code);
+        }
+        return { text, cursor };
+    }
+
+    // The character whose glyph the cell has, but for the lines the cursor
+    // covers (lines all set); undefined if none, or no line is all set.
+    underCursor(lines) {
+        const covered = [];
+        for (let y = 0; y < CELL_LINES; ++y) if (lines[y] === 0xff) covered.push(y);
+        if (covered.length === 0 || covered.length === CELL_LINES) return undefined;
+        for (const code of GLYPH_ORDER) {
+            const g = this.font[code];
+            let y = 0;
+            while (y < CELL_LINES && (lines[y] === 0xff || g[y] === lines[y])) ++y;
+            if (y === CELL_LINES) return code;
+        }
+        return undefined;
+    }
+
+    // The line the cursor is on, as a frame showed it after `after` (on the
+    // emulator's clock; before that the cursor may have moved on); null if
+    // none has since.  since(col, length): when the row came to have its
+    // text from col for length characters, as it has now.
+    cursorLine(after) {
+        const c = this.cursor;
+        if (!c || c.at < after || this.rows[c.row] === undefined) return null;
+        const history = this.history[c.row];
+        const text = this.rows[c.row];
+        const since = (col, length) => {
+            const part = text.substr(col, length);
+            let at = history[history.length - 1].at;
+            for (let k = history.length - 1; k >= 0 && history[k].text.substr(col, length) === part; --k) at = history[k].at;
+            return at;
+        };
+        return { row: c.row, text, since };
+    }
+}
+
 // --- WAV -------------------------------------------------------------------
 function wavFile(chunks, rate) {
     const count = chunks.reduce((n, c) => n + c.length, 0);
@@ -288,6 +445,33 @@ const sleepOnClock = (ms) => new Promise((resolve) => {
 // shows the date).
 const dosDate = (iso) => { const [y, m, d] = iso.split("-"); return `${m}/${d}/${y}`; };
 
+// The shell's line for a command whose program is not there names the
+// program as the command gave it: Bad command or filename - "NOPE.COM".
+const NOT_FOUND_LINE = /^Bad command or filename - "(.*)"$/;
+// The program of a command line: its first word, up to a blank, a switch or
+// a redirection.
+const programOf = (command) => command.trim().split(/[\s/<>|]/)[0].toUpperCase();
+
+// The commands whose programs the shell did not find, from the console
+// text: {index, line}, the shell's lines matched in order with the commands
+// whose programs they name.
+function missingPrograms(commands, text) {
+    const missing = [];
+    let next = 0;
+    for (const line of text.split("\n").map((l) => l.replace(/\r$/, ""))) {
+        const m = NOT_FOUND_LINE.exec(line);
+        if (!m) continue;
+        const k = commands.findIndex((c, i) => i >= next && programOf(c) === m[1].toUpperCase());
+        if (k < 0) continue;
+        missing.push({ index: k, line });
+        next = k + 1;
+    }
+    return missing;
+}
+
+// A --keys-after group waits for a text: the screen is watched for it too.
+const watchesText = (o) => o.keys.some((g) => g.after !== null);
+
 function config(o, markers, commands) {
     return [
         "[dosbox]", "machine=svga_s3", "memsize=16", "startbanner=false", "fastbioslogo=true",
@@ -299,6 +483,7 @@ function config(o, markers, commands) {
         "[autoexec]",
         "@echo off", "mount c .", "c:",
         `date ${dosDate(o.date)}`,
+        ...(watchesText(o) ? [FONT_DUMP] : []),
         `echo ${markers.start}`, "cls",
         ...commands,
         ...(o.screen ? [SCREEN_DUMP] : []),
@@ -311,176 +496,309 @@ function config(o, markers, commands) {
 // times in milliseconds.
 const T0 = Date.now();
 const trace = (what) => { if (process.env.DOSBOX_X_TRACE) process.stderr.write(`trace ${Date.now() - T0} ${what}\n`); };
+
+// --- one try ---------------------------------------------------------------
+// One try of the run, in a process of its own (main() below): the emulator
+// booted with the commands in its [autoexec], the console watched as it
+// comes, the key groups typed, and then what came out collected.
 async function runOnce(o, modules) {
-    const files = driveFiles(o);
-    if (o.screen) files.set(SCREEN_DUMP, new Uint8Array(SCREEN_DUMP_COM));
-    const tag = `${process.pid}-${Date.now() % 100000}`;
-    const markers = { start: `[dosbox-x-run ${tag} start]`, end: `[dosbox-x-run ${tag} end]` };
+    const t = new Try(o, modules);
+    const failed = await t.boot() || await t.commandsBegin();
+    if (failed) return failed;
+    const typing = t.typeKeys();
+    await t.commandsEnd(typing);
+    const result = t.verdict();
+    await t.readDrive(result);
+    return t.close(result);
+}
 
-    holdUpsWaitTheClock();
-    // For the runner's own tests: DOSBOX_X_RUN_HOLDUPS=N holds the process
-    // back N ms in every 100, as a machine too busy to run it would.
-    const holdup = Number(process.env.DOSBOX_X_RUN_HOLDUPS || 0);
-    if (holdup > 0) setInterval(() => { const until = Date.now() + holdup; while (Date.now() < until) {} }, 100).unref();
-    require(path.join(modules, "node_modules", "emulators"));
-    const emulators = global.emulators;
-    emulators.pathPrefix = path.join(modules, "node_modules", "emulators", "dist") + "/";
+class Try {
+    constructor(o, modules) {
+        this.o = o;
+        this.modules = modules;
+        const tag = `${process.pid}-${Date.now() % 100000}`;
+        this.markers = { start: `[dosbox-x-run ${tag} start]`, end: `[dosbox-x-run ${tag} end]` };
+        this.log = [];
+        this.raw = "";              // everything the console got
+        this.arrivals = [];         // [raw.length after a piece of console text, clock() as it came]
+        this.begin = -1;            // where the commands' text starts in `raw`
+        this.end = -1;              // and where it ends
+        this.startedAt = 0;         // clock() as the commands' text began
+        this.printed = 0;           // how far standard output has the commands' text
+        this.sound = [];
+        this.died = null;           // the emulator's death, as its stack
+        this.diedIn = null;         // and the emulator function it died in
+        this.typedGroups = 0;
+        this.seenGroups = 0;        // the groups whose text came
+        this.seenOn = null;         // where the latest of them came: "console" or "screen"
+        this.screen = null;         // the screen, once the font is there (watchScreen())
+        this.watching = false;      // frames are read while a group waits for a text
+        this.wakers = new Set();
+    }
 
-    const log = [];
-    let raw = "";             // everything the console got
-    const arrivals = [];      // [raw.length after a piece of console text, clock() as it came]
-    let begin = -1, end = -1; // where the commands' text starts and ends in `raw`
-    let startedAt = 0;
-    const sound = [];
-    let rate = 44100;
-    let died = null, diedIn = null;
-    const wakers = new Set();
-    const wake = () => { for (const w of [...wakers]) w(); };
+    wake() { for (const w of [...this.wakers]) w(); }
+
     // Resolves with pred() once it holds, the emulator died or `until` (a
     // time of `now`: the host's Date.now() or the emulator's clock) has come.
     // A timer may fire a little before its time: then it is set again.
-    const waitFor = (pred, until, now = Date.now) => new Promise((resolve) => {
-        let timer = null;
-        const check = () => {
-            if (pred() || died || now() >= until) {
-                wakers.delete(check);
-                clearTimeout(timer);
-                resolve(pred());
-                return true;
-            }
-            return false;
-        };
-        const arm = () => { timer = setTimeout(() => { if (!check()) arm(); }, Math.max(1, until - now())); };
-        wakers.add(check);
-        if (!check()) arm();
-    });
-
-    const onDeath = (e) => {
-        if (!died) diedIn = topFrame(e, modules);
-        died = died || String(e && e.stack || e);
-        log.push(`runner: the emulator died ${end >= 0 ? "after the commands ended" : begin >= 0 ? "while the commands ran" : "at start"}: ${e && e.stack || e}`);
-        wake();
-    };
-    process.on("uncaughtException", onDeath);
-    process.on("unhandledRejection", onDeath);
-
-    const deadline = Date.now() + o.timeout * 1000;
-    // Up to 20 s (or the timeout) for the emulator to come up and show its
-    // first console output.
-    const startTime = Date.now(), startLimit = Math.min(deadline, startTime + 20000);
-    let ci;
-    try {
-        ci = await Promise.race([
-            emulators.dosboxXNode([config(o, markers, o.commands),
-                ...[...files].map(([p, contents]) => ({ path: p, contents }))]),
-            sleep(Math.max(0, startLimit - Date.now())).then(() => null)]);
-    } catch (e) {
-        return { status: EXIT.no_start, message: `the emulator did not start: ${e.message || e}` };
+    waitFor(pred, until, now = Date.now) {
+        return new Promise((resolve) => {
+            let timer = null;
+            const check = () => {
+                if (pred() || this.died || now() >= until) {
+                    this.wakers.delete(check);
+                    clearTimeout(timer);
+                    resolve(pred());
+                    return true;
+                }
+                return false;
+            };
+            const arm = () => { timer = setTimeout(() => { if (!check()) arm(); }, Math.max(1, until - now())); };
+            this.wakers.add(check);
+            if (!check()) arm();
+        });
     }
-    trace("emulator up");
-    if (!ci) return { status: EXIT.no_start, message: `the emulator did not come up within ${Math.round((startLimit - startTime) / 1000)} s` };
-    let printed = 0;
-    ci.events().onStdout((text) => {
-        raw += text;
-        arrivals.push([raw.length, clock()]);
-        if (begin < 0) {
-            const at = raw.indexOf(markers.start + "\r\n");
-            if (at >= 0) { begin = at + markers.start.length + 2; startedAt = clock(); }
-        }
-        if (begin >= 0 && end < 0) {
-            const at = raw.indexOf(markers.end + "\r\n", begin);
-            if (at >= 0) end = at;
-        }
-        if (!o.console && begin >= 0) {
-            const upto = end >= 0 ? end : raw.length;
-            const from = Math.max(printed, begin + (raw.startsWith("\x1b[2J", begin) ? 4 : 0));
-            if (upto > from) process.stdout.write(Buffer.from(raw.slice(from, upto), "latin1"));
-            printed = Math.max(printed, upto);
-        }
-        wake();
-    });
-    ci.events().onMessage((type, ...args) => log.push(`${type}: ${args.join(" ")}`));
-    ci.events().onSoundPush((samples) => { if (o.wav) sound.push(Float32Array.from(samples)); });
 
-    await waitFor(() => raw.length > 0, startLimit);
-    if (raw.length === 0) {
-        if (died) return { status: EXIT.no_start, message: `the emulator died at start: ${died.split("\n")[0]}` };
-        return { status: EXIT.no_start, message: "no console output at all" };
+    get ended() { return this.end >= 0; }
+
+    onDeath(e) {
+        if (!this.died) this.diedIn = topFrame(e, this.modules);
+        this.died = this.died || String(e && e.stack || e);
+        this.log.push(`runner: the emulator died ${this.ended ? "after the commands ended" : this.begin >= 0 ? "while the commands ran" : "at start"}: ${e && e.stack || e}`);
+        this.wake();
     }
-    await waitFor(() => begin >= 0, deadline);
-    // For the runner's own tests: DOSBOX_X_RUN_FAULT=die:N makes tries 1 to
-    // N die as the commands start, silent:N makes them show no output.
-    const fault = /^(die|silent):([0-9]+)$/.exec(process.env.DOSBOX_X_RUN_FAULT || "");
-    if (fault && Number(process.env.DOSBOX_X_RUN_ATTEMPT) <= Number(fault[2])) {
-        if (fault[1] === "silent") return { status: EXIT.no_start, message: "no console output at all (a test's fault)" };
-        onDeath(new Error("a test's fault"));
+
+    // The emulator started with drive C: and the configuration, its events
+    // hooked; a failure to start as {status, message}.
+    async boot() {
+        const o = this.o;
+        const files = driveFiles(o);
+        if (o.screen) files.set(SCREEN_DUMP, new Uint8Array(SCREEN_DUMP_COM));
+        if (watchesText(o)) files.set(FONT_DUMP, new Uint8Array(FONT_DUMP_COM));
+        holdUpsWaitTheClock();
+        // For the runner's own tests: DOSBOX_X_RUN_HOLDUPS=N holds the process
+        // back N ms in every 100, as a machine too busy to run it would.
+        const holdup = Number(process.env.DOSBOX_X_RUN_HOLDUPS || 0);
+        if (holdup > 0) setInterval(() => { const until = Date.now() + holdup; while (Date.now() < until) {} }, 100).unref();
+        require(path.join(this.modules, "node_modules", "emulators"));
+        const emulators = global.emulators;
+        emulators.pathPrefix = path.join(this.modules, "node_modules", "emulators", "dist") + "/";
+
+        const onDeath = (e) => this.onDeath(e);
+        process.on("uncaughtException", onDeath);
+        process.on("unhandledRejection", onDeath);
+
+        this.deadline = Date.now() + o.timeout * 1000;
+        // Up to 20 s (or the timeout) for the emulator to come up and show its
+        // first console output.
+        const startTime = Date.now();
+        this.startLimit = Math.min(this.deadline, startTime + 20000);
+        try {
+            this.ci = await Promise.race([
+                emulators.dosboxXNode([config(o, this.markers, o.commands),
+                    ...[...files].map(([p, contents]) => ({ path: p, contents }))]),
+                sleep(Math.max(0, this.startLimit - Date.now())).then(() => null)]);
+        } catch (e) {
+            return failure(EXIT.no_start, `the emulator did not start: ${e.message || e}`);
+        }
+        trace("emulator up");
+        if (!this.ci) return failure(EXIT.no_start, `the emulator did not come up within ${Math.round((this.startLimit - startTime) / 1000)} s`);
+        this.ci.events().onStdout((text) => this.consoleCame(text));
+        this.ci.events().onMessage((type, ...args) => this.log.push(`${type}: ${args.join(" ")}`));
+        this.ci.events().onSoundPush((samples) => { if (o.wav) this.sound.push(Float32Array.from(samples)); });
+        return null;
+    }
+
+    // The screen read from the frames from the commands' start on, while a
+    // group is left that waits for a text: the font first, from the file the
+    // font dump wrote before the commands.
+    async watchScreen() {
+        if (!watchesText(this.o)) return;
+        let font;
+        try {
+            font = await Promise.race([this.ci.fsReadFile(FONT_FILE), sleep(5000).then(() => null)]);
+        } catch (e) { font = null; }
+        if (!font || font.length < 256 * CELL_LINES) {
+            this.log.push(`runner: no font in ${FONT_FILE}: --keys-after texts are looked for on the console only`);
+            return;
+        }
+        this.screen = new Screen(Buffer.from(font));
+        this.watching = true;
+        this.ci.events().onFrame((rgb, rgba) => {
+            if (!this.watching || !(rgb || rgba)) return;
+            this.screen.frame(rgb || rgba, this.ci.width(), this.ci.height(), clock());
+            this.wake();
+        });
+    }
+
+    // A piece of console text: the markers found in it, and the commands'
+    // text printed on standard output as it comes (without --console).
+    consoleCame(text) {
+        const { markers } = this;
+        this.raw += text;
+        this.arrivals.push([this.raw.length, clock()]);
+        if (this.begin < 0) {
+            const at = this.raw.indexOf(markers.start + "\r\n");
+            if (at >= 0) { this.begin = at + markers.start.length + 2; this.startedAt = clock(); }
+        }
+        if (this.begin >= 0 && !this.ended) {
+            const at = this.raw.indexOf(markers.end + "\r\n", this.begin);
+            if (at >= 0) this.end = at;
+        }
+        if (!this.o.console && this.begin >= 0) {
+            const upto = this.ended ? this.end : this.raw.length;
+            const from = Math.max(this.printed, this.begin + (this.raw.startsWith("\x1b[2J", this.begin) ? 4 : 0));
+            if (upto > from) process.stdout.write(Buffer.from(this.raw.slice(from, upto), "latin1"));
+            this.printed = Math.max(this.printed, upto);
+        }
+        this.wake();
+    }
+
+    // Until the first command starts (its marker on the console); a start
+    // that showed nothing at all as {status, message}.
+    async commandsBegin() {
+        await this.waitFor(() => this.raw.length > 0, this.startLimit);
+        if (this.raw.length === 0) {
+            if (this.died) return failure(EXIT.no_start, `the emulator died at start: ${this.died.split("\n")[0]}`);
+            return failure(EXIT.no_start, "no console output at all");
+        }
+        await this.waitFor(() => this.begin >= 0, this.deadline);
+        // For the runner's own tests: DOSBOX_X_RUN_FAULT=die:N makes tries 1 to
+        // N die as the commands start, silent:N makes them show no output.
+        const fault = /^(die|silent):([0-9]+)$/.exec(process.env.DOSBOX_X_RUN_FAULT || "");
+        if (fault && Number(process.env.DOSBOX_X_RUN_ATTEMPT) <= Number(fault[2])) {
+            if (fault[1] === "silent") return failure(EXIT.no_start, "no console output at all (a test's fault)");
+            this.onDeath(new Error("a test's fault"));
+        }
+        this.watchScreen();
+        return null;
     }
 
     // When the console had the text up to `upto`.
-    const shownAt = (upto) => {
-        for (const [length, at] of arrivals) if (length >= upto) return at;
+    shownAt(upto) {
+        for (const [length, at] of this.arrivals) if (length >= upto) return at;
         return clock();
-    };
+    }
 
     // The keys, group after group.  A group's time counts from when its text
     // came, which may be while the group before was still being typed.
-    let typedGroups = 0, searchFrom = -1;
-    const typing = (async () => {
-        for (const g of o.keys) {
+    async typeKeys() {
+        let from = { console: -1, open: null };
+        const groups = this.o.keys;
+        for (const [k, g] of groups.entries()) {
             if (g.after !== null) {
-                let found = -1;
-                const seen = await waitFor(() => {
-                    found = raw.indexOf(g.after, Math.max(begin, searchFrom));
-                    return found >= 0 || end >= 0;
-                }, deadline);
-                if (!seen || found < 0) return;
-                searchFrom = found + g.after.length;
-                await sleepOnClock(shownAt(searchFrom) + g.ms - clock());
+                let found = null;
+                const seen = await this.waitFor(() => {
+                    found = this.findText(g.after, from);
+                    return found !== null || this.ended;
+                }, this.deadline);
+                if (!seen || !found) return;
+                from = found.next;
+                ++this.seenGroups;
+                this.seenOn = found.where;
+                if (!groups.slice(k + 1).some((h) => h.after !== null)) this.watching = false;
+                await sleepOnClock(found.at + g.ms - clock());
             } else {
-                await waitFor(() => end >= 0, startedAt + g.ms, clock);
+                await this.waitFor(() => this.ended, this.startedAt + g.ms, clock);
             }
-            if (end >= 0 || died || Date.now() >= deadline) return;
+            if (this.ended || this.died || Date.now() >= this.deadline) return;
             // Typed from its first key on: a program may well end on a key
             // before the group's last one has come up.
-            ++typedGroups;
-            for (const name of g.names) {
-                const codes = keyCodes(name);
-                for (const c of codes) { ci.sendKeyEvent(c, true); await sleepOnClock(o.keyGap); }
-                for (const c of [...codes].reverse()) { ci.sendKeyEvent(c, false); await sleepOnClock(o.keyGap); }
-            }
+            ++this.typedGroups;
+            await this.typeGroup(g.names);
         }
-    })();
-
-    await waitFor(() => end >= 0, deadline);
-    trace("end or deadline");
-    const finished = end >= 0 && !died;
-    if (finished && o.wav) await sleepOnClock(o.tail);
-    await Promise.race([typing, sleep(50)]);
-
-    const result = { status: EXIT.ok, message: "" };
-    if (died) Object.assign(result, { status: EXIT.died,
-        message: `the emulator died during the run, in ${diedIn || "?"}: ${died.split("\n")[0]}` });
-    else if (!finished) Object.assign(result, { status: EXIT.timeout,
-        message: `the commands did not end within ${o.timeout} s` });
-    else if (typedGroups < o.keys.length) {
-        const g = o.keys[typedGroups];
-        Object.assign(result, { status: EXIT.keys_left, message: g.after !== null
-            ? `the commands ended before "${g.after}" appeared on the console (keys ${g.names.join(",")} not typed)`
-            : `the commands ended before ${g.ms} ms (keys ${g.names.join(",")} not typed)` });
     }
 
-    // What comes out, as far as there is any.
-    let consoleText = begin >= 0 ? raw.slice(begin, end >= 0 ? end : raw.length) : "";
-    if (consoleText.startsWith("\x1b[2J")) consoleText = consoleText.slice(4);   // the cls after the marker
-    result.console = consoleText;
-    trace("reading C:");
-    if (!died) {
+    // Where `text` came, looking on from `from` (where the group before found
+    // its own, moved on past this one): on the console, or else on the line
+    // the program is still writing, which the console does not have yet (on
+    // the screen: the cursor's line, as a frame showed it after the console's
+    // latest text).  {where, at: the emulator's clock as it came}, or null.
+    // A text found on the screen is looked past on the console once its line
+    // has come there, and until then on the screen's line.
+    // {where, at: the emulator's clock as it came, next: where the next group
+    // looks on from}, or null.
+    findText(text, from) {
+        let { console: after, open } = from;
+        if (open && this.raw.length > open.consoleLength) {
+            const at = this.raw.indexOf(open.text, open.consoleLength);
+            after = at >= 0 ? at + open.text.length : open.consoleLength;
+            open = null;
+        }
+        const at = this.raw.indexOf(text, Math.max(this.begin, after));
+        if (at >= 0) {
+            const end = at + text.length;
+            return { where: "console", at: this.shownAt(end), next: { console: end, open: null } };
+        }
+        const line = this.screen && this.arrivals.length ? this.screen.cursorLine(this.arrivals[this.arrivals.length - 1][1]) : null;
+        if (!line) return null;
+        const col = line.text.indexOf(text, open && open.row === line.row ? open.col : 0);
+        if (col < 0) return null;
+        return { where: "screen", at: line.since(col, text.length),
+                 next: { console: this.raw.length, open: { consoleLength: this.raw.length, text, row: line.row, col: col + text.length } } };
+    }
+
+    // Each key down, --key-gap ms, up, --key-gap ms; modifiers first down,
+    // last up.
+    async typeGroup(names) {
+        for (const name of names) {
+            const codes = keyCodes(name);
+            for (const c of codes) { this.ci.sendKeyEvent(c, true); await sleepOnClock(this.o.keyGap); }
+            for (const c of [...codes].reverse()) { this.ci.sendKeyEvent(c, false); await sleepOnClock(this.o.keyGap); }
+        }
+    }
+
+    // Until the last command has returned (its marker), or the deadline;
+    // with a recording, --tail ms more.
+    async commandsEnd(typing) {
+        await this.waitFor(() => this.ended, this.deadline);
+        trace("end or deadline");
+        if (this.finished && this.o.wav) await sleepOnClock(this.o.tail);
+        await Promise.race([typing, sleep(50)]);
+    }
+
+    get finished() { return this.ended && !this.died; }
+
+    // How the run went, and the commands' console text.
+    verdict() {
+        const o = this.o;
+        const result = { status: EXIT.ok, messages: [], console: this.commandsText() };
+        const missing = missingPrograms(o.commands, result.console);
+        const fail = (status, ...messages) => Object.assign(result, { status, messages });
+        if (this.died) fail(EXIT.died, `the emulator died during the run, in ${this.diedIn || "?"}: ${this.died.split("\n")[0]}`);
+        else if (!this.finished) fail(EXIT.timeout, `the commands did not end within ${o.timeout} s`);
+        else if (missing.length) fail(EXIT.not_found, ...missing.map((m) => `command ${m.index + 1}, "${o.commands[m.index]}": ${m.line}`));
+        else if (this.typedGroups < o.keys.length) {
+            const g = o.keys[this.typedGroups];
+            const keys = `(keys ${g.names.join(",")} not typed)`;
+            fail(EXIT.keys_left, g.after === null ? `the commands ended before ${g.ms} ms ${keys}`
+                : this.seenGroups > this.typedGroups
+                    ? `the commands ended after "${g.after}" appeared on the ${this.seenOn}, before its keys were due ${g.ms} ms later ${keys}`
+                    : `the commands ended before "${g.after}" appeared on the console or the screen ${keys}`);
+        }
+        return result;
+    }
+
+    // The text between the markers, without the cls after the first.
+    commandsText() {
+        if (this.begin < 0) return "";
+        const text = this.raw.slice(this.begin, this.ended ? this.end : this.raw.length);
+        return text.startsWith("\x1b[2J") ? text.slice(4) : text;
+    }
+
+    // The files of drive C: into result.files, as far as the emulator gives
+    // them (a failure is logged); none after the emulator died.
+    async readDrive(result) {
+        trace("reading C:");
+        if (this.died) return;
+        const ci = this.ci;
         try {
             const tree = await Promise.race([ci.fsTree(), sleep(5000).then(() => null)]);
             const list = [];
             const walk = (node, prefix) => {
                 for (const n of node.nodes || []) {
-                    if (prefix === "" && n.name === ".jsdos") continue;
+                    // The font was read already, and a file is read once.
+                    if (prefix === "" && (n.name === ".jsdos" || n.name === FONT_FILE)) continue;
                     if (n.nodes) walk(n, prefix + n.name + "/");
                     else list.push(prefix + n.name);
                 }
@@ -494,16 +812,22 @@ async function runOnce(o, modules) {
                 result.files.set(name, Buffer.from(data));
             }
         } catch (e) {
-            log.push(`runner: reading drive C: failed: ${e.message || e}`);
+            this.log.push(`runner: reading drive C: failed: ${e.message || e}`);
         }
+        trace("read C:");
     }
-    trace("read C:");
-    if (o.wav) { rate = ci.soundFrequency() || rate; result.wav = wavFile(sound, rate); }
-    result.log = log;
-    try { await Promise.race([ci.exit(), sleep(2000)]); } catch (e) { /* ending anyway */ }
-    trace("exited");
-    return result;
+
+    // The recording and the log into the result; the emulator ended.
+    async close(result) {
+        if (this.o.wav) result.wav = wavFile(this.sound, this.ci.soundFrequency() || 44100);
+        result.log = this.log;
+        try { await Promise.race([this.ci.exit(), sleep(2000)]); } catch (e) { /* ending anyway */ }
+        trace("exited");
+        return result;
+    }
 }
+
+const failure = (status, message) => ({ status, messages: [message] });
 
 function writeOutputs(o, r) {
     if (o.console && r.console !== undefined) fs.writeFileSync(o.console, Buffer.from(r.console, "latin1"));
@@ -514,7 +838,7 @@ function writeOutputs(o, r) {
     if (o.screen && dump && r.status !== EXIT.timeout) fs.writeFileSync(o.screen, Buffer.from(screenText(dump), "latin1"));
     if (o.out) {
         for (const [name, data] of r.files) {
-            if (name === SCREEN_FILE || name === SCREEN_DUMP) continue;
+            if (RUNNER_FILES.includes(name)) continue;
             const to = path.join(o.out, ...name.split("/"));
             fs.mkdirSync(path.dirname(to), { recursive: true });
             fs.writeFileSync(to, data);
@@ -525,7 +849,7 @@ function writeOutputs(o, r) {
 async function child(o) {
     const r = await runOnce(o, process.env.DOSBOX_X_MODULES_DIR);
     writeOutputs(o, r);
-    if (r.message) process.stderr.write(`dosbox-x-run: ${r.message}\n`);
+    for (const m of r.messages) process.stderr.write(`dosbox-x-run: ${m}\n`);
     process.exit(r.status);
 }
 

@@ -12,13 +12,15 @@
 // has FREEDOS_WORK_DIR (its folder in the build) and DOS_DIR (the built DOS
 // programs) defined; its tests are skipped, each with the line that says
 // how to get one, when there is no FreeDOS boot floppy (freedos_test.h).
-// See tools/freedos/README.md.
+// See tools/freedos/README.md.  What the DOSBox-X helper shares with this
+// one is in tools/runner-common/runner_process.h.
 #pragma once
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "runner-common/runner_process.h"
 #include "tonecap/tonecap.h"
 
 namespace freedos {
@@ -57,20 +59,16 @@ struct command_end {
     int exit_code = -1;    // its ERRORLEVEL, when it ended and was found
 };
 
-struct result {
-    int status = -1;               // the runner's exit status
-    std::string command_line;      // the runner's command line, as run
-    std::string errors;            // what the runner wrote to standard error
-    std::string console;           // each command's text, one after another
-    std::string screen;            // the final text screen, one line per row
+// status, command_line, errors; console (each command's text, one after
+// another), screen (the final text screen, one line per row), folder (the
+// run's; B: after the run is drive()).
+struct result : runner_process::outcome {
     std::vector<command_end> commands;
-    std::filesystem::path folder;  // the run's folder; B: after the run is drive()
-    bool recorded = false;
 
     std::filesystem::path drive() const { return folder / "b"; }
     // A file of B: after the run (name with '/' between folders); empty if
     // there is none.
-    std::string file(const std::string &name) const;
+    std::string file(const std::string &name) const { return runner_process::read_all(drive() / name); }
     // The speaker's tones from the trace (every run has them).
     std::vector<tone> tones() const;
     // The machine's memory as the run ended, from `address` on, as asked
@@ -78,35 +76,27 @@ struct result {
     std::string memory(uint32_t address) const;
     // The speaker as QEMU recorded it (record() before go()); a recording
     // that cannot be read throws.
-    tonecap::recording speaker() const;
+    tonecap::recording speaker() const { return runner_process::speaker(*this, "freedos"); }
     // The status, the command line and the runner's messages, for a failed
     // assertion.
-    std::string describe() const;
+    std::string describe() const { return runner_process::describe(*this, "freedos-run"); }
 };
 
-class run {
+// program(), write(), command(), keys_at(), keys_after(), record(),
+// timeout() (60 s unless set) and date() as runner_process::setup has them,
+// on drive B: (names are DOS 8.3 names); keys_after() waits for its text to
+// show on the screen.
+class run : public runner_process::setup<run> {
 public:
     // A run in the folder `name` under `work_dir`, emptied now; programs
     // by name come from `dos_dir`.
-    run(const std::string &name, const std::filesystem::path &work_dir, const std::filesystem::path &dos_dir);
+    run(const std::string &name, const std::filesystem::path &work_dir, const std::filesystem::path &dos_dir)
+        : setup(work_dir / name, dos_dir, "b", 60) {}
 #if defined(FREEDOS_WORK_DIR) && defined(DOS_DIR)
     // The same under the test's own work folder, with the built programs.
     explicit run(const std::string &name) : run(name, FREEDOS_WORK_DIR, DOS_DIR) {}
 #endif
 
-    // Puts a built DOS program (a name such as "TICKHORN.COM", found among
-    // the built programs) or any host file (a path with a '/') on B:, under
-    // its own name or `as` (a DOS 8.3 name, folders with '/').
-    run &program(const std::string &name_or_path, const std::string &as = "");
-    // Writes a file of the given bytes onto B:.
-    run &write(const std::string &name, const std::string &bytes);
-    // One command line at the DOS prompt; the commands run in order.
-    run &command(const std::string &line);
-    // Keys (names as freedos-run --help lists them, comma-separated),
-    // typed `ms` after the first command starts, or `ms` after `text`
-    // shows on the screen.  Key groups are typed in the order given.
-    run &keys_at(unsigned ms, const std::string &keys);
-    run &keys_after(const std::string &text, unsigned ms, const std::string &keys);
     // After the last command, at FreeCOM's prompt: keys `ms` after the
     // prompt shows or after the group before; the run then ends when the
     // screen has settled (settle(), 500 ms), after `text` showed (until())
@@ -117,23 +107,11 @@ public:
     // Reads `bytes` of the machine's memory from physical `address` as the
     // run ends (result::memory()).
     run &memory(uint32_t address, uint32_t bytes);
-    // Also records the speaker as a WAV file (result::speaker()).
-    run &record();
-    run &timeout(unsigned seconds);  // 60 unless set
-    // The machine's date, YYYY-MM-DD (freedos-run --date); 2024-03-15
-    // unless set, as on the PC bench.
-    run &date(const std::string &iso);
     // Any other option of the runner, with its values.
-    run &option(const std::vector<std::string> &args);
+    run &option(const std::vector<std::string> &args) { return add(args); }
 
     // Runs the machine and waits for it.
     result go() const;
-
-private:
-    std::filesystem::path folder_, dos_dir_;
-    std::vector<std::string> args_, commands_;
-    bool record_ = false;
-    unsigned timeout_ = 60;
 };
 
 }  // namespace freedos
