@@ -31,6 +31,7 @@ enum class trap : uint16_t {
     after_critical_error,  // back from INT 24h, raised by DOS on a critical error
     program_return,    // the shell's terminate address: a program ended
     prompt,            // the shell waits at its prompt
+    shell_break,       // INT 23h as the shell sets it: the shell says whether to go on
     unassigned_first = 0x100,
 };
 
@@ -42,6 +43,7 @@ public:
     uint16_t iret_only, timer_tick, keyboard, keyboard_eoi_first, video, memory_size, keyboard_service, time_of_day;
     uint16_t dos, terminate, dos_break, ctrl_c_default, critical_error, divide_error;
     uint16_t ctrl_c_raise, critical_raise, program_return, prompt, master_irq_default, slave_irq_default;
+    uint16_t shell_break;
     uint16_t unassigned(uint8_t n) const { return uint16_t(unassigned_base_ + 2 * n); }
 
     // The trap whose `hlt` sits at this linear address, if any.
