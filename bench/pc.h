@@ -133,7 +133,7 @@ public:
     std::vector<session_mark> marks() const;
     class dos &dos() { return dos_; }
     const class dos &dos() const { return dos_; }
-    const class shell &shell() const { return shell_; }
+    const class shell &shell() const { return shell_; }  // the command interpreter (bench/shell.h)
     const class pic &pic() const { return pic_; }
     const class pit &pit() const { return pit_; }
     const write_guard *guard() const { return guard_.get(); }

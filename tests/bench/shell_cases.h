@@ -25,7 +25,8 @@ const line_case refused[] = {
     {"NOPE", "Bad command or filename - \"NOPE\".", "Bad command or filename - \"NOPE\"."},
     {"HELLO.COM.COM", "Bad command or filename - \"HELLO.COM.COM\".", "Bad command or filename - \"HELLO.COM.COM\"."},
     // The kernel cuts a longer name to 8.3 and FreeCOM runs LONGNAME.COM
-    // (DOSBox-X too; dosbox 0.74 refuses it).  The bench refuses it: its
+    // (DOSBox-X and dosbox 0.74 do too, and refuse it when the drive holds
+    // a host file of that long name alone).  The bench refuses it: its
     // drive is a host folder, whose long names no DOS disk has.
     {"LONGNAMEXY.COM", nullptr, "Bad command or filename - \"LONGNAMEXY.COM\"."},
     // FreeCOM runs the first with its output into a file of its own and
