@@ -42,13 +42,14 @@ namespace bench {
 //   break above.
 // - INT 20h is function 00h and checks at its entry as 4Ch does: a program
 //   that waited outside DOS while a break came ends by it ("^C").
-// - The shell at its prompt waits inside a DOS read (InDOS 1): a break
-//   there, the flag or a Ctrl-C key, is taken as above and raises the
-//   shell's INT 23h, which counts it and lets the read go on (FreeCOM's
-//   notes it and starts its line anew).  One still pending when the shell
-//   starts its next line meets the entry of its first call (BREAK ON):
-//   "^C", taken, its INT 23h told.  Keys typed ahead are left for the next
-//   program.
+// - The shell at its prompt waits inside a DOS read (InDOS 1): the flag
+//   set there is taken as above and raises the shell's INT 23h, which
+//   counts it and lets the read go on (FreeCOM's notes it and starts its
+//   line anew).  A Ctrl-C key there is FreeCOM's own to read (it clears
+//   its line, no "^C"); the bench's shell leaves it, with every key typed
+//   at the prompt, for later.  A break still pending when the shell starts
+//   its next line, the flag or a Ctrl-C key, meets the entry of its first
+//   call (BREAK ON): "^C", taken, its INT 23h told.
 //
 // DOSBox-X's (pc_config::dosbox_x_break), as measured there with BRKSTEP
 // (tests/dosboxx/break_steps_test.cpp):
@@ -147,7 +148,7 @@ bool dos_console::break_at_prompt() {
         break_pending_ = false;
         return false;
     }
-    if (!kernel_sees_break()) return false;
+    if (!break_flag()) return false;
     dos_call c{};
     c.r = m_.cpu().regs();
     c.r.ip = m_.rom().prompt;  // where the shell's wait starts again

@@ -41,10 +41,10 @@ public:
     // kernel's check for a break; true when it raised INT 23h.
     bool check_at_entry(dos_call &c);
     // The shell woke at its prompt, where it waits in a console read of
-    // its own: the kernel's read takes a break there as any checking read
-    // does ("^C", the flag cleared, the key buffer emptied) and raises INT
-    // 23h, the shell's, with the prompt's registers; when it returns, the
-    // shell waits at its prompt again.  True when it raised INT 23h.  (The
+    // its own: the kernel takes the break flag there ("^C", the flag
+    // cleared, the key buffer emptied) and raises INT 23h, the shell's,
+    // with the prompt's registers; when it returns, the shell waits at its
+    // prompt again.  True when it raised INT 23h.  (The
     // other DOSes' shells are no DOS programs: a break DOS holds is dropped
     // there.)
     bool break_at_prompt();

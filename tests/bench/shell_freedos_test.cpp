@@ -78,18 +78,27 @@ TEST_F(ShellOnFreedos, KeysTypedWhileAProgramRunsReachTheNextOne) {
 // BRKWRITE's INT 1Bh handler writes "!" through DOS; a Ctrl-Break at the
 // prompt: the kernel meets it in that write ("^C"), raises FreeCOM's INT
 // 23h, which lets the write go on ("!"), and the prompt waits on; the
-// first key typed after is dropped, and the next line runs.
+// first key typed after is dropped, and the next line runs.  A Ctrl-C key
+// at the prompt FreeCOM reads itself: no "^C", and the next key counts.
 TEST_F(ShellOnFreedos, ABreakThatReachesTheShellsInt23hGivesANewPrompt) {
-    for (const bool type_after : {false, true}) {
-        SCOPED_TRACE(type_after ? "and a line after it" : "the break");
-        freedos::run r(type_after ? "prompt_break_then_line" : "prompt_break");
-        r.program("BRKWRITE.COM").program("HELLO.COM").command("BRKWRITE.COM").prompt_keys(500, "Ctrl-Break");
-        if (type_after) r.prompt_keys(1500, "x,H,E,L,L,O,Enter").until("world");
+    const struct {
+        const char *name, *key, *after, *until, *expected;
+    } cases[] = {
+        {"prompt_break", "Ctrl-Break", nullptr, nullptr, "installed\r\nB:\\>^C\r\n!"},
+        {"prompt_break_then_line", "Ctrl-Break", "x,H,E,L,L,O,Enter", "world", "B:\\>HELLO\r\nhello\r\nworld\r\n"},
+        {"prompt_ctrl_c_then_line", "Ctrl-C", "x,H,E,L,L,O,Enter", "XHELLO",
+         "B:\\>xHELLO\r\nBad command or filename - \"XHELLO\"."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        freedos::run r(c.name);
+        r.program("BRKWRITE.COM").program("HELLO.COM").command("BRKWRITE.COM").prompt_keys(500, c.key);
+        if (c.after) r.prompt_keys(1500, c.after).until(c.until);
         else r.settle(1500);
         const freedos::result out = r.go();
         ASSERT_EQ(out.status, freedos::ok) << out.describe();
-        if (type_after) EXPECT_EQ(count(out.console, "B:\\>HELLO\r\nhello\r\nworld\r\n"), 1u) << out.console;
-        else EXPECT_EQ(out.console, "installed\r\nB:\\>^C\r\n!") << out.console;
+        if (c.after) EXPECT_EQ(count(out.console, c.expected), 1u) << out.console;
+        else EXPECT_EQ(out.console, c.expected) << out.console;
     }
 }
 

@@ -122,31 +122,41 @@ TEST_F(shell_test, keys_typed_while_a_program_runs_reach_the_next_one) {
 // then "!", and the prompt goes on).  While a program runs, the same break
 // ends that program from inside the keyboard interrupt, whose EOI never
 // comes: IRQ 1 stays in service and no key arrives any more (on FreeDOS the
-// keys typed after it never showed), but the next program runs.  DOSBox-X's
-// shell is no DOS program: nothing reaches it.
+// keys typed after it never showed), but the next program runs.  A Ctrl-C
+// key at the prompt is no break there (FreeCOM reads it itself, no "^C"):
+// the shell's first call for its next line meets it.  DOSBox-X's shell is
+// no DOS program: nothing reaches it.
 TEST_F(shell_test, a_break_that_reaches_the_shell_gives_a_new_prompt) {
     const struct {
         const char *resident;  // installed first, or nullptr
         bool dosbox_x;
+        const char *key;
         const char *shown;     // the text after the resident's, at the prompt's break
         uint64_t breaks;       // the shell's INT 23h told
     } cases[] = {
-        {nullptr, false, "^C\r\n", 1},
-        {"BRKWRITE.COM", false, "^C\r\n!", 1},
-        {nullptr, true, "", 0},
+        {nullptr, false, "Ctrl-Break", "^C\r\n", 1},
+        {"BRKWRITE.COM", false, "Ctrl-Break", "^C\r\n!", 1},
+        {nullptr, true, "Ctrl-Break", "", 0},
+        {nullptr, false, "Ctrl-C", "", 0},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.resident ? c.resident : "nothing") + (c.dosbox_x ? ", DOSBox-X's DOS" : ", the kernel"));
+        SCOPED_TRACE(std::string(c.key) + " with " + (c.resident ? c.resident : "nothing") +
+                     (c.dosbox_x ? ", DOSBox-X's DOS" : ", the kernel"));
         pc &m = boot({"BRKWRITE.COM", "WAIT4C.COM", "HELLO.COM"}, [&](pc_config &cfg) { cfg.dosbox_x_break = c.dosbox_x; });
         if (c.resident) run(m, c.resident, exit_type::resident);
         const size_t before = m.shown().size();
-        ASSERT_TRUE(m.press_at(m.clock() + 2 * pc::clocks_per_tick, "Ctrl-Break"));
+        ASSERT_TRUE(m.press_at(m.clock() + 2 * pc::clocks_per_tick, c.key));
         ASSERT_EQ(m.run_ticks(10), stop::limit);
         EXPECT_TRUE(m.at_prompt());
         EXPECT_EQ(m.shown().substr(before), c.shown);
         EXPECT_EQ(m.shell().breaks(), c.breaks);
         EXPECT_EQ(m.cpu().read8(bda::break_flag) & 0x80, 0);
         EXPECT_EQ(m.dos().indos(), c.dosbox_x ? 0 : 1) << "the shell waits in its read again";
+        if (std::string(c.key) == "Ctrl-C") {
+            EXPECT_EQ(output_of(m, "HELLO.COM", exit_type::normal), "hello\r\nworld\r\n");
+            EXPECT_EQ(m.shown(), "^C\r\nhello\r\nworld\r\n") << "met by the shell as it started HELLO";
+            EXPECT_EQ(m.shell().breaks(), 1u);
+        }
         if (!c.resident) continue;
         ASSERT_TRUE(m.press_at(m.clock() + 10 * pc::clocks_per_tick, "Ctrl-Break"));
         ASSERT_EQ(m.run_program("WAIT4C.COM", 100), stop::program_ended);
