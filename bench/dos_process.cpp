@@ -10,7 +10,6 @@
 #include "bench/dos_memory.h"
 #include "bench/hex.h"
 #include "bench/psp.h"
-#include "bench/rom.h"
 
 namespace bench {
 
