@@ -7,7 +7,7 @@
 namespace bench {
 
 dos::dos(machine &m, const std::filesystem::path &drive, calendar &date, key_buffer &keys, dos_options options)
-    : m_(m), date_(date), keys_(keys), memory_(m.cpu()), files_(drive), core_(m),
+    : m_(m), date_(date), memory_(m.cpu()), files_(drive), core_(m),
       handles_(m.cpu(), files_, m.screen()),
       processes_(m, core_, memory_, files_, handles_, on_program_end),
       console_(m, core_, files_, handles_, processes_, keys, options.breaks),
@@ -22,7 +22,7 @@ dos::dos(machine &m, const std::filesystem::path &drive, calendar &date, key_buf
     one_console_stack_ = options.breaks == break_model::kernel;
     // The kernel's shell waits for its command line inside a DOS read, and
     // its console says it is not at the end of input (IOCTL 4400h: 80D3h).
-    processes_.shell_waits_in_dos(options.breaks == break_model::kernel);
+    shell_in_dos_ = options.breaks == break_model::kernel;
     if (options.breaks == break_model::kernel) files_.set_console_info(0x80D3);
 }
 
@@ -54,17 +54,24 @@ void dos::boot() {
     // (BP:SI): no next driver, attribute 0 (a block device), one unit.
     const uint8_t floppy[18] = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0, 0, 0, 0, 1};
     m_.cpu().write(linear(data_segment, floppy_header_offset), floppy, sizeof floppy);
-    processes_.start_shell();
 }
 
-bool dos::exec(const std::string &program, const std::string &stdin_file, const std::string &stdout_file) {
-    // The shell read its command line: keys typed at the prompt, a Ctrl-C
-    // or Ctrl-Break among them, were its own, and so is a break DOS still
-    // held (the shell's prompt acted on it).
-    console_.shell_meets_break();
-    if (!processes_.exec(program, stdin_file, stdout_file)) return false;
-    keys_.clear();
-    return true;
+void dos::shell_reads(bool waiting) {
+    shell_reading_ = waiting;
+    if (shell_in_dos_) core_.set_indos(waiting ? 1 : 0);
+}
+
+// The kernel's INT 20h is function 00h of INT 21h: its check for a break
+// comes first, as at any call's entry (measured: a Ctrl-Break while a
+// program waited outside DOS and then ended by INT 20h ended it with "^C").
+void dos::int20() {
+    dos_call c = core_.begin();
+    c.r.eax &= ~0xFF00u;  // AH = 00h
+    if (!console_.check_at_entry(c)) {
+        processes_.int20();
+        c.done = false;
+    }
+    core_.end(c);
 }
 
 void dos::log(const dos_call &c) {
@@ -95,7 +102,7 @@ bool dos::reenters_console(dos_call &c) {
     if (!is_console(c.r.ah()) || core_.critical_error_flag()) return false;
     std::string waiting;
     if (const auto f = core_.waiting_function(); f && is_console(*f)) waiting = "function " + hex(*f, 2) + "h waits";
-    else if (processes_.at_prompt()) waiting = "the shell waits for its command line";
+    else if (shell_reading_) waiting = "the shell waits for its command line";
     else return false;
     core_.fail_run(c, "function " + hex(c.r.ah(), 2) + "h called while " + waiting +
                           " in DOS: the kernel's functions 01h-0Ch share one stack, and a real PC crashed here");

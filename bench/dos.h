@@ -47,22 +47,44 @@ public:
     dos(machine &m, const std::filesystem::path &drive, calendar &date, key_buffer &keys, dos_options options);
     dos(const dos &) = delete;
     dos &operator=(const dos &) = delete;
-    // A program has ended and the shell is back at its prompt.
+    // A program has ended and control is back at the return point its
+    // EXEC was given (the shell's).
     std::function<void()> on_program_end;
     // DOS stores into a buffer a program gave it (function 3Fh), for the
     // program that called it at caller_cs:caller_ip.
     dos_file_calls::store_hook on_store;
 
-    // Installs the DOS vectors and the shell (the parent of every program).
+    // Installs the DOS vectors and formats the memory.
     void boot();
 
-    // Starts a program from the prompt, with optional redirections.
-    bool exec(const std::string &program, const std::string &stdin_file, const std::string &stdout_file);
-    bool at_prompt() const { return processes_.at_prompt(); }
+    // --- What the shell asks of DOS (bench/shell.h) ------------------------
+    // Its own process, the first one (dos_processes::create_first).
+    uint16_t create_first_process(const std::string &name, const std::string &variables,
+                                  uint16_t environment_paragraphs, uint16_t paragraphs) {
+        return processes_.create_first(name, variables, environment_paragraphs, paragraphs);
+    }
+    // Loads and starts a program as a child of the current process
+    // (dos_processes::exec).
+    exec_refusal exec(const std::string &program, const std::string &tail, const redirections &io,
+                      uint32_t return_to) {
+        return processes_.exec(program, tail, io, return_to);
+    }
+    // The shell waits in a console read of its own at its prompt, or has
+    // left it to start a program.  The kernel's shell waits inside DOS:
+    // InDOS is 1 there, and its console stack is taken.
+    void shell_reads(bool waiting);
+    // The shell woke at its prompt: the kernel takes a break there and
+    // raises the shell's INT 23h (true), the others drop one they hold.
+    bool break_at_prompt() { return console_.break_at_prompt(); }
+    // The shell's calls as it starts a command line meet a break (true:
+    // taken, its INT 23h to be told).
+    bool shell_call_meets_break() { return console_.shell_call_meets_break(); }
+    // A line of the shell's own on the console.
+    void console_text(const std::string &text) { handles_.console_text(text); }
 
     // Trap handlers.
     void int21();
-    void int20() { processes_.int20(); }
+    void int20();
     // The BIOS's keyboard interrupt tells DOS of a Ctrl-Break before it
     // raises INT 1Bh (DOSBox-X's DOS holds a break of its own from then on).
     void ctrl_break() { console_.ctrl_break(); }
@@ -70,15 +92,12 @@ public:
     void divide_error() { processes_.divide_error(); }
     void after_ctrl_c() { console_.after_ctrl_c(); }
     void after_critical_error();
-    void program_returned() { processes_.program_returned(); }
-    // The shell wakes at its prompt (after an interrupt): it meets a break.
-    void at_prompt_woken() { console_.shell_meets_break(); }
 
     // Observation.
     const std::string &transcript() const { return handles_.transcript(); }
     const std::vector<program_exit> &exits() const { return processes_.exits(); }
     uint16_t current_psp() const { return processes_.current_psp(); }
-    uint16_t shell_psp() const { return processes_.shell_psp(); }
+    uint16_t shell_psp() const { return processes_.first_psp(); }
     uint8_t indos() const { return core_.indos(); }
     uint8_t critical_error_flag() const { return core_.critical_error_flag(); }
     // How often DOS raised INT 23h for a Ctrl-C or a Ctrl-Break.
@@ -102,7 +121,6 @@ private:
 
     machine &m_;
     calendar &date_;
-    key_buffer &keys_;
     dos_memory memory_;
     dos_files files_;
     dos_core core_;
@@ -115,6 +133,8 @@ private:
     // The INT 21h functions: an empty slot is a function the bench does not provide.
     std::function<void(dos_call &)> functions_[256];
     bool one_console_stack_ = false;  // the kernel's: a console call while another waits fails
+    bool shell_in_dos_ = false;       // the kernel's shell waits for its command line inside DOS
+    bool shell_reading_ = false;      // the shell waits at its prompt
     static constexpr size_t max_logged_calls = 1000000;
     std::vector<dos_call_record> call_log_;
     uint64_t calls_by_function_[256] = {};

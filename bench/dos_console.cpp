@@ -40,8 +40,16 @@ namespace bench {
 //   06h, when a key is there.  07h and 06h return that 03h and leave the
 //   flag; 01h and 08h take a 03h, the flag's or a Ctrl-C key's, as the
 //   break above.
-// - The shell at its prompt waits inside a DOS read (InDOS 1): a break
-//   there is shown as "^C" and taken, and so is one a program left set.
+// - INT 20h is function 00h and checks at its entry as 4Ch does: a program
+//   that waited outside DOS while a break came ends by it ("^C").
+// - The shell at its prompt waits inside a DOS read (InDOS 1): the flag
+//   set there is taken as above and raises the shell's INT 23h, which
+//   counts it and lets the read go on (FreeCOM's notes it and starts its
+//   line anew).  A Ctrl-C key there is FreeCOM's own to read (it clears
+//   its line, no "^C"); the bench's shell leaves it, with every key typed
+//   at the prompt, for later.  A break still pending when the shell starts
+//   its next line, the flag or a Ctrl-C key, meets the entry of its first
+//   call (BREAK ON): "^C", taken, its INT 23h told.
 //
 // DOSBox-X's (pc_config::dosbox_x_break), as measured there with BRKSTEP
 // (tests/dosboxx/break_steps_test.cpp):
@@ -55,7 +63,9 @@ namespace bench {
 //   that returns lets the call go on, one that asks to end the program gets
 //   "^C" shown and the program ended.  Reads, 0Bh, 2Ch, output to a file
 //   and a write of no bytes leave the break pending, past the end of the
-//   program too (here the shell takes it at its prompt).
+//   program too: the next program is ended at its first console output
+//   (measured with a program that waited outside DOS and KEYS after it).
+//   The bench's shell drops it when it wakes at its prompt.
 // - The word 0000h is read by functions 01h, 06h, 07h and 08h as 03h,
 //   which 01h and 08h, the checking reads, take for a Ctrl-C: "^C" shown
 //   and INT 23h raised.  (There the echo of 01h is an output that meets a
@@ -133,16 +143,30 @@ bool dos_console::check_at_entry(dos_call &c) {
     return true;
 }
 
-void dos_console::shell_meets_break() {
+bool dos_console::break_at_prompt() {
     if (model_ != break_model::kernel) {
         break_pending_ = false;
-        return;
+        return false;
     }
-    if (!break_flag()) return;
+    if (!break_flag()) return false;
+    dos_call c{};
+    c.r = m_.cpu().regs();
+    c.r.ip = m_.rom().prompt;  // where the shell's wait starts again
+    take_break(c);
+    raised_at_prompt_ = true;
+    return true;
+}
+
+bool dos_console::shell_call_meets_break() {
+    if (model_ != break_model::kernel || !break_checking_ || !kernel_sees_break()) return false;
     handles_.console_text("^C\r\n");
     cpu &cp = m_.cpu();
     cp.write8(bda::break_flag, uint8_t(cp.read8(bda::break_flag) & ~break_bit));
     keys_.clear();
+    last_read_extended_ = false;
+    ++ctrl_c_raised_;
+    m_.note("Ctrl-C at the shell's call: its INT 23h");
+    return true;
 }
 
 bool dos_console::check_ctrl_c(dos_call &c) {
@@ -189,6 +213,8 @@ void dos_console::raise_ctrl_c(dos_call &c, bool echo) {
 void dos_console::after_ctrl_c() {
     cpu &cp = m_.cpu();
     registers r = cp.regs();
+    const bool at_prompt = raised_at_prompt_;
+    raised_at_prompt_ = false;
     if (r.sp() == uint16_t(ctrl_c_sp_ - 2)) {
         // RETF: the flags are still on the stack; carry set asks to end the program.
         cp.pop16();
@@ -199,6 +225,12 @@ void dos_console::after_ctrl_c() {
         }
     } else if (r.sp() != ctrl_c_sp_) {
         m_.fail("the INT 23h handler returned with SP=" + hex(r.sp(), 4) + "h, expected " + hex(ctrl_c_sp_, 4) + "h");
+        return;
+    }
+    if (at_prompt) {
+        // The shell waits in its read again.
+        core_.set_indos(uint8_t(core_.indos() + 1));
+        cp.jump(rom_segment, m_.rom().prompt);
         return;
     }
     // The interrupted function starts again, with the registers as the handler left them.

@@ -40,9 +40,20 @@ public:
     // At the entry of an INT 21h call, before its function runs: the
     // kernel's check for a break; true when it raised INT 23h.
     bool check_at_entry(dos_call &c);
-    // The shell is at its prompt, or read its command line: a break DOS
-    // still holds is the shell's ("^C" shown at the prompt, for the kernel).
-    void shell_meets_break();
+    // The shell woke at its prompt, where it waits in a console read of
+    // its own: the kernel takes the break flag there ("^C", the flag
+    // cleared, the key buffer emptied) and raises INT 23h, the shell's,
+    // with the prompt's registers; when it returns, the shell waits at its
+    // prompt again.  True when it raised INT 23h.  (The
+    // other DOSes' shells are no DOS programs: a break DOS holds is dropped
+    // there.)
+    bool break_at_prompt();
+    // The shell's calls as it starts a command line (reading it, EXEC): a
+    // break there is the kernel's to take at their entry while BREAK is ON
+    // ("^C", the flag cleared, the key buffer emptied); true when it did,
+    // and the shell's INT 23h would be told.  The other DOSes' breaks wait
+    // for the program.
+    bool shell_call_meets_break();
 
     // For output to the console device through a handle (function 40h): a
     // pending break, or a Ctrl-C key, raises INT 23h; true when it did.
@@ -94,6 +105,7 @@ private:
     uint64_t ctrl_c_raised_ = 0;
     bool break_checking_;            // function 33h: BREAK ON (the kernel's default), OFF for the others
     uint16_t ctrl_c_sp_ = 0;         // SP before INT 23h was raised
+    bool raised_at_prompt_ = false;  // the INT 23h in progress is the shell's, raised at its prompt
     bool last_read_extended_ = false;  // the next console read gives pending_scan_
     uint8_t pending_scan_ = 0;
     bool idle_due_ = false;  // the next pass of a call that waits for a key raises INT 28h

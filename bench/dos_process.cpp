@@ -10,14 +10,11 @@
 #include "bench/dos_memory.h"
 #include "bench/hex.h"
 #include "bench/psp.h"
-#include "bench/rom.h"
 
 namespace bench {
 
 namespace {
 
-constexpr uint16_t shell_environment_paragraphs = 0x10;
-constexpr uint16_t shell_paragraphs = 0x40;  // PSP and stack of the shell
 constexpr uint16_t standard_handle_count = 5;
 
 std::string upper(std::string s) {
@@ -66,10 +63,10 @@ void dos_processes::build_psp(uint16_t psp, uint16_t end, uint16_t env, uint16_t
 
 uint16_t dos_processes::make_environment(const std::string &program_path, uint16_t owner) {
     cpu &c = m_.cpu();
-    // A copy of the shell's variables, then a count word of 1 and the program's path.
-    const uint16_t shell_env = c.read16(linear(shell_psp_, psp_environment));
+    // A copy of the caller's variables, then a count word of 1 and the program's path.
+    const uint16_t caller_env = c.read16(linear(current_psp_, psp_environment));
     std::string vars;
-    for (uint32_t a = linear(shell_env, 0);; ++a) {
+    for (uint32_t a = linear(caller_env, 0);; ++a) {
         const char ch = char(c.read8(a));
         vars += ch;
         if (ch == 0 && vars.size() >= 2 && vars[vars.size() - 2] == 0) break;
@@ -82,42 +79,29 @@ uint16_t dos_processes::make_environment(const std::string &program_path, uint16
     return *env;
 }
 
-// ---------------------------------------------------------------- the shell
+// ---------------------------------------------------------------- the first process
 
-void dos_processes::start_shell() {
+uint16_t dos_processes::create_first(const std::string &name, const std::string &variables,
+                                     uint16_t environment_paragraphs, uint16_t paragraphs) {
     cpu &c = m_.cpu();
     dos_error error = dos_error::none;
-    const uint16_t env = *memory_.allocate(shell_environment_paragraphs, dos_owner, error);
-    shell_psp_ = *memory_.allocate(shell_paragraphs, dos_owner, error);
-    for (uint16_t seg : {env, shell_psp_}) c.write16(linear(uint16_t(seg - 1), 1), shell_psp_);
-    memory_.set_name(shell_psp_, "COMMAND");
-    const std::string vars = std::string("COMSPEC=C:\\COMMAND.COM") + '\0' + "PATH=C:\\" + '\0' + '\0';
-    c.write(linear(env, 0), vars.data(), vars.size());
-    build_psp(shell_psp_, uint16_t(shell_psp_ + shell_paragraphs), env, shell_psp_);
+    const uint16_t env = *memory_.allocate(environment_paragraphs, dos_owner, error);
+    const uint16_t psp = *memory_.allocate(paragraphs, dos_owner, error);
+    for (uint16_t seg : {env, psp}) c.write16(linear(uint16_t(seg - 1), 1), psp);
+    memory_.set_name(psp, name);
+    c.write(linear(env, 0), variables.data(), variables.size());
+    build_psp(psp, uint16_t(psp + paragraphs), env, psp);
     for (uint16_t h = 0; h < standard_handle_count; ++h) {
-        c.write8(linear(shell_psp_, uint16_t(psp_jft + h)), dos_files::console_entry);
+        c.write8(linear(psp, uint16_t(psp_jft + h)), dos_files::console_entry);
         files_.add_reference(dos_files::console_entry);
     }
-    current_psp_ = shell_psp_;
-    shell_stack_top_ = uint16_t(shell_paragraphs * 16 - 2);
-    registers regs{};
-    at_shell_prompt(regs);
-    c.set_regs(regs);
-    if (shell_in_dos_) core_.set_indos(1);
-}
-
-// The shell at its prompt, on its own stack, interrupts enabled.
-void dos_processes::at_shell_prompt(registers &r) const {
-    r.cs = rom_segment;
-    r.ip = m_.rom().prompt;
-    r.ss = r.ds = r.es = shell_psp_;
-    r.esp = shell_stack_top_;
-    r.eflags = 0x0202;
+    first_psp_ = current_psp_ = psp;
+    return psp;
 }
 
 // ---------------------------------------------------------------- exec
 
-// The standard handles of a new program: the shell's console unless redirected.
+// The standard handles of a new program: the console unless redirected.
 struct dos_processes::standard_handles {
     uint8_t entry[standard_handle_count] = {};
     void release(dos_files &files) const {
@@ -126,35 +110,43 @@ struct dos_processes::standard_handles {
     }
 };
 
-bool dos_processes::open_redirections(const std::string &program, const std::string &in, const std::string &out,
-                                      standard_handles &h) {
+exec_refusal dos_processes::open_redirections(const std::string &program, const redirections &io, standard_handles &h) {
     dos_error error = dos_error::none;
-    if (!in.empty()) {
-        const auto e = files_.open(in, 0, false, error);
-        if (!e) { m_.fail("cannot start " + program + ": cannot open " + in + " for input"); return false; }
+    if (!io.in.empty()) {
+        const auto e = files_.open(io.in, 0, false, error);
+        if (!e) { m_.fail("cannot start " + program + ": cannot open " + io.in + " for input"); return exec_refusal::input; }
         h.entry[0] = *e;
     }
-    if (!out.empty()) {
-        const auto e = files_.open(out, 1, true, error);
+    if (!io.out.empty()) {
+        // ">>" appends to the file, which it creates when there is none.
+        std::optional<uint8_t> e;
+        if (io.append) e = files_.open(io.out, 1, false, error);
+        if (e) {
+            uint32_t end = 0;
+            files_.seek(*e, 0, 2, end);
+        } else {
+            e = files_.open(io.out, 1, true, error);
+        }
         if (!e) {
             h.release(files_);
-            m_.fail("cannot start " + program + ": cannot create " + out);
-            return false;
+            m_.fail("cannot start " + program + ": cannot create " + io.out);
+            return exec_refusal::output;
         }
         h.entry[1] = *e;
     }
-    return true;
+    return exec_refusal::none;
 }
 
-// The shell's stack is where a program returns to, and its return point
-// from EXEC the terminate address (INT 22h and PSP:000Ah): whatever an
-// earlier program's end left in the vector is not inherited.
-void dos_processes::save_shell_stack() {
+// The caller's stack is where a program returns to, and `return_to` the
+// terminate address (INT 22h and PSP:000Ah): whatever an earlier program's
+// end left in the vector is not inherited.
+void dos_processes::save_caller_stack(uint32_t return_to) {
     cpu &c = m_.cpu();
-    const registers shell = c.regs();
-    c.write16(linear(current_psp_, psp_saved_stack), shell.sp());
-    c.write16(linear(current_psp_, psp_saved_stack + 2), shell.ss);
-    m_.set_vector(0x22, rom_segment, m_.rom().program_return);
+    const registers caller = c.regs();
+    c.write16(linear(current_psp_, psp_saved_stack), caller.sp());
+    c.write16(linear(current_psp_, psp_saved_stack + 2), caller.ss);
+    m_.set_vector(0x22, uint16_t(return_to >> 16), uint16_t(return_to));
+    return_to_ = return_to;
 }
 
 std::unique_ptr<program_loader> dos_processes::read_program(const std::string &program, std::string &why) const {
@@ -187,11 +179,12 @@ bool dos_processes::allocate_blocks(const std::string &program, const program_lo
 }
 
 // The blocks become the program's, with its PSP and standard handles.
-void dos_processes::hand_over(const blocks &b, const std::string &name, const standard_handles &handles) {
+void dos_processes::hand_over(const blocks &b, const std::string &name, const standard_handles &handles,
+                              uint32_t return_to) {
     cpu &c = m_.cpu();
     for (uint16_t seg : {b.env, b.psp}) c.write16(linear(uint16_t(seg - 1), 1), b.psp);
     memory_.set_name(b.psp, name);
-    save_shell_stack();
+    save_caller_stack(return_to);
     build_psp(b.psp, uint16_t(b.psp + b.size), b.env, current_psp_);
     for (uint16_t h = 0; h < standard_handle_count; ++h) {
         c.write8(linear(b.psp, uint16_t(psp_jft + h)), handles.entry[h]);
@@ -199,7 +192,7 @@ void dos_processes::hand_over(const blocks &b, const std::string &name, const st
     }
 }
 
-void dos_processes::start(const blocks &b, const program_loader &loader) {
+void dos_processes::start(const blocks &b, const program_loader &loader, const std::string &tail) {
     cpu &c = m_.cpu();
     registers r{};
     r.eflags = 0x0202;
@@ -213,35 +206,36 @@ void dos_processes::start(const blocks &b, const program_loader &loader) {
     c.flush_code(linear(b.psp, 0), size_t(b.size) * 16);
     c.set_regs(r);
     loader.prepare_stack(c);
+    // The command tail as EXEC copies it in: the length at PSP:80h, the
+    // text with its leading space from 81h on, then CR.
+    const uint32_t at = linear(b.psp, 0x80);
+    c.write8(at, uint8_t(tail.size()));
+    c.write(at + 1, tail.data(), tail.size());
+    c.write8(uint32_t(at + 1 + tail.size()), 0x0D);
 }
 
-bool dos_processes::exec(const std::string &program, const std::string &stdin_file, const std::string &stdout_file) {
-    const auto refuse = [&](const std::string &why) {
-        m_.fail("cannot start " + program + ": " + why);
-        return false;
-    };
-    if (!at_prompt_) return refuse("a program is still running");
+exec_refusal dos_processes::exec(const std::string &program, const std::string &tail, const redirections &io,
+                                 uint32_t return_to) {
     // The program is checked first, so that a refusal leaves nothing behind.
     std::string why;
     const auto loader = read_program(program, why);
-    if (!loader) return refuse(why);
+    if (!loader) { m_.fail("cannot start " + program + ": " + why); return exec_refusal::program; }
     standard_handles handles;
-    if (!open_redirections(program, stdin_file, stdout_file, handles)) return false;
+    if (const exec_refusal refused = open_redirections(program, io, handles); refused != exec_refusal::none) return refused;
     blocks b;
     if (!allocate_blocks(program, *loader, b)) {
         handles.release(files_);
-        return refuse("not enough memory");
+        m_.fail("cannot start " + program + ": not enough memory");
+        return exec_refusal::memory;
     }
     const std::string name = upper(program.substr(0, program.find('.')));
-    hand_over(b, name, handles);
-    start(b, *loader);
+    hand_over(b, name, handles, return_to);
+    start(b, *loader, tail);
     current_psp_ = b.psp;
     dta_ = uint32_t(b.psp) << 16 | 0x80;  // a program starts with its PSP's tail as its DTA
-    at_prompt_ = false;
-    if (shell_in_dos_) core_.set_indos(0);
     names_[b.psp] = name;
     m_.note("exec " + name + " PSP=" + hex(b.psp, 4));
-    return true;
+    return exec_refusal::none;
 }
 
 // ---------------------------------------------------------------- the end
@@ -249,7 +243,7 @@ bool dos_processes::exec(const std::string &program, const std::string &stdin_fi
 void dos_processes::terminate(uint8_t code, exit_type type, uint16_t keep_paragraphs) {
     cpu &c = m_.cpu();
     const uint16_t psp = current_psp_;
-    if (psp == shell_psp_) { m_.fail("the shell itself was asked to terminate"); return; }
+    if (psp == first_psp_) { m_.fail("the shell itself was asked to terminate"); return; }
     // INT 22h, 23h and 24h go back to what they were when the program started.
     c.write32(4u * 0x22, c.read32(linear(psp, psp_terminate)));
     c.write32(4u * 0x23, c.read32(linear(psp, psp_ctrl_c)));
@@ -283,23 +277,11 @@ void dos_processes::terminate(uint8_t code, exit_type type, uint16_t keep_paragr
     r.ds = r.es = parent;
     r.eflags = 0x0202;
     c.set_regs(r);
-    // The shell's own terminate address: it is back at its prompt at once.
+    // The return point EXEC was given: the caller has control at once.
     // Any other address (a program may point its PSP's terminate address at
     // a last routine of its own) runs first, and the program has ended when
-    // that routine reaches the shell.
-    if (target == (uint32_t(rom_segment) << 16 | m_.rom().program_return)) program_returned();
-}
-
-void dos_processes::program_returned() {
-    // The shell takes over again.
-    cpu &c = m_.cpu();
-    registers r = c.regs();
-    at_shell_prompt(r);
-    c.set_regs(r);
-    current_psp_ = shell_psp_;
-    at_prompt_ = true;
-    if (shell_in_dos_) core_.set_indos(1);
-    if (ended_) ended_();
+    // that routine reaches the caller.
+    if (target == return_to_ && returned_) returned_();
 }
 
 void dos_processes::int20() {

@@ -1,7 +1,8 @@
-// The bench's DOS: processes and loading.  The shell that starts every
-// program, the PSP and environment of a new program, loading and starting
-// it, and its end, resident or not; functions 00h, 31h, 4Ch, 4Dh, 50h, 51h
-// and 62h, INT 20h and DOS's divide-error handler.
+// The bench's DOS: processes and loading.  The first process (the shell's,
+// its own parent), the PSP and environment of a new program, loading and
+// starting it with its command tail, and its end, resident or not, back to
+// the caller of EXEC; functions 00h, 31h, 4Ch, 4Dh, 50h, 51h and 62h, INT
+// 20h and DOS's divide-error handler.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -32,32 +33,50 @@ struct program_exit {
     uint64_t clock;
 };
 
+// Standard input and output of a new program as its command line
+// redirects them: "< IN", "> OUT", ">> OUT" (appended to); empty names
+// leave the console.
+struct redirections {
+    std::string in, out;
+    bool append = false;
+};
+
+// Why an EXEC did not start the program (the failure itself is told to
+// the machine with its reason).
+enum class exec_refusal { none, program, input, output, memory };
+
 class dos_processes : public dos_layout {
 public:
-    // `ended` hears when the shell is back at its prompt.
+    // `returned` hears when a program has ended and control is back at the
+    // return point its EXEC was given.
     dos_processes(machine &m, dos_core &core, dos_memory &memory, dos_files &files, dos_handles &handles,
-                  const std::function<void()> &ended)
-        : m_(m), core_(core), memory_(memory), files_(files), handles_(handles), ended_(ended) {}
+                  const std::function<void()> &returned)
+        : m_(m), core_(core), memory_(memory), files_(files), handles_(handles), returned_(returned) {}
     static const std::vector<dos_function<dos_processes>> functions;
 
-    // The shell: an environment and a PSP with its stack, like the command
-    // interpreter that starts every program from the prompt, waiting there.
-    void start_shell();
-    // The shell waits for its command line inside a DOS read: InDOS is 1
-    // while it is at its prompt.
-    void shell_waits_in_dos(bool yes) { shell_in_dos_ = yes; }
-    // Starts a program from the prompt, with optional redirections.
-    bool exec(const std::string &program, const std::string &stdin_file, const std::string &stdout_file);
+    // The first process, as DOS starts the command interpreter: an
+    // environment block with `variables` (each ends in 00h, the last one
+    // twice) and a block of `paragraphs` for the PSP and what follows it,
+    // both owned by the new PSP, which is its own parent and the current
+    // one, with the console as its standard handles.  Returns the PSP.
+    uint16_t create_first(const std::string &name, const std::string &variables, uint16_t environment_paragraphs,
+                          uint16_t paragraphs);
+    // EXEC for the current process: loads the program (with its command
+    // tail, " WORD..." as PSP:80h holds it, and its redirections) as its
+    // child and starts it.  The caller's SS:SP, as the registers are
+    // now, goes into its PSP, and `return_to` (segment in the high word)
+    // becomes the terminate address: where the child's end comes back to.
+    // When it cannot, the failure is told and nothing is left behind, and
+    // the answer says what it was.
+    exec_refusal exec(const std::string &program, const std::string &tail, const redirections &io, uint32_t return_to);
     void terminate(uint8_t code, exit_type type, uint16_t keep_paragraphs);
 
     // Traps.
     void int20();
     void divide_error();
-    void program_returned();
 
-    bool at_prompt() const { return at_prompt_; }
     uint16_t current_psp() const { return current_psp_; }
-    uint16_t shell_psp() const { return shell_psp_; }
+    uint16_t first_psp() const { return first_psp_; }
     const std::vector<program_exit> &exits() const { return exits_; }
 
 private:
@@ -71,8 +90,6 @@ private:
     void set_dta(dos_call &c);        // 1Ah
     void get_dta(dos_call &c);        // 2Fh
 
-    void at_shell_prompt(registers &r) const;
-
     // Steps of exec.
     struct standard_handles;
     struct blocks {
@@ -81,10 +98,10 @@ private:
     };
     std::unique_ptr<program_loader> read_program(const std::string &program, std::string &why) const;
     bool allocate_blocks(const std::string &program, const program_loader &loader, blocks &b);
-    void hand_over(const blocks &b, const std::string &name, const standard_handles &handles);
-    void start(const blocks &b, const program_loader &loader);
-    bool open_redirections(const std::string &program, const std::string &in, const std::string &out, standard_handles &h);
-    void save_shell_stack();
+    void hand_over(const blocks &b, const std::string &name, const standard_handles &handles, uint32_t return_to);
+    void start(const blocks &b, const program_loader &loader, const std::string &tail);
+    exec_refusal open_redirections(const std::string &program, const redirections &io, standard_handles &h);
+    void save_caller_stack(uint32_t return_to);
     uint16_t make_environment(const std::string &program_path, uint16_t owner);
     void build_psp(uint16_t psp, uint16_t end, uint16_t env, uint16_t parent);
 
@@ -93,12 +110,10 @@ private:
     dos_memory &memory_;
     dos_files &files_;
     dos_handles &handles_;
-    const std::function<void()> &ended_;
-    uint16_t shell_psp_ = 0, current_psp_ = 0;
+    const std::function<void()> &returned_;
+    uint16_t first_psp_ = 0, current_psp_ = 0;
+    uint32_t return_to_ = 0;  // the terminate address the last EXEC was given
     uint32_t dta_ = 0;  // the disk transfer address, segment in the high word
-    uint16_t shell_stack_top_ = 0;
-    bool at_prompt_ = true;
-    bool shell_in_dos_ = false;
     uint8_t last_code_ = 0;
     exit_type last_type_ = exit_type::normal;
     std::vector<program_exit> exits_;

@@ -14,7 +14,7 @@ namespace {
 // The routines of the ROM that belong to the DOS; the rest are the BIOS's.
 bool dos_routine(const rom &r, uint16_t offset) {
     for (uint16_t d : {r.dos, r.terminate, r.dos_break, r.ctrl_c_default, r.critical_error, r.divide_error,
-                       r.ctrl_c_raise, r.critical_raise, r.program_return, r.prompt})
+                       r.ctrl_c_raise, r.critical_raise, r.program_return, r.prompt, r.shell_break})
         if (offset == d) return true;
     return false;
 }

@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "bench/hex.h"
 #include "bench/hook_chain.h"
-#include "bench/shell.h"
 
 namespace bench {
 
@@ -40,9 +37,9 @@ pc::pc(const pc_config &config)
       screen_(cpu_),
       calendar_(config.date),
       bios_(*this, calendar_, bios_options{config.eoi_before_break, config.rtc_fails, config.key_intercept}),
-      dos_(*this, config.drive, calendar_, bios_.keys(), dos_options{breaks_of(config)}) {
+      dos_(*this, config.drive, calendar_, bios_.keys(), dos_options{breaks_of(config)}),
+      shell_(*this, dos_) {
     bios_.on_ctrl_break = [this] { dos_.ctrl_break(); };
-    dos_.on_program_end = [this] { program_ended_ = true; };
     cpu_.on_in = [this](uint16_t port) { return on_in(port); };
     cpu_.on_out = [this](uint16_t port, uint8_t v) { on_out(port, v); };
     if (config.trace) cpu_.on_watched = [this](uint32_t a) { trace_header(a); };
@@ -57,6 +54,7 @@ pc::pc(const pc_config &config)
     pit_.out(0x40, 0x00, 0);
     bios_.power_on(ticks_of_clock(config.time));
     dos_.boot();
+    shell_.boot();
     vectors_.start(cpu_);
 }
 
@@ -157,7 +155,9 @@ void pc::mark_unloads() {
 }
 
 std::vector<session_mark> pc::marks() const {
-    std::vector<session_mark> all = marks_;
+    std::vector<session_mark> all;
+    for (const program_start &s : shell_.starts()) all.push_back({session_mark::start, s.clock, s.name + " starts"});
+    all.insert(all.end(), marks_.begin(), marks_.end());
     for (const program_exit &e : dos_.exits())
         all.push_back({e.type == exit_type::resident ? session_mark::resident : session_mark::end, e.clock,
                        e.name + (e.type == exit_type::resident ? " stays resident"
@@ -251,17 +251,11 @@ void pc::handle_trap(trap t) {
     case trap::divide_error: dos_.divide_error(); break;
     case trap::after_ctrl_c: dos_.after_ctrl_c(); break;
     case trap::after_critical_error: dos_.after_critical_error(); break;
-    case trap::program_return: dos_.program_returned(); break;
+    case trap::program_return: shell_.program_returned(); break;
     case trap::system_services: bios_.system_services(); break;
     case trap::disk: bios_.disk_service(); break;
-    case trap::prompt:
-        dos_.at_prompt_woken();
-        // Once after each interrupt that woke it, the shell raises the idle
-        // interrupt (past the hlt) before it waits again.
-        prompt_idle_due_ = !prompt_idle_due_;
-        if (!prompt_idle_due_) break;
-        wait_here(false);
-        break;
+    case trap::prompt: shell_.woken(); break;
+    case trap::shell_break: shell_.int23h(); break;
     default: {
         // A vector nobody set: a PC's BIOS points those at a bare IRET.
         const unsigned n = unsigned(t) - unsigned(trap::unassigned_first);
@@ -289,9 +283,9 @@ stop pc::run_slices(const goal &g) {
     };
     for (;;) {
         if (!failures_.empty()) return stop::failure;
-        if (program_ended_ && !batch_.empty() && !next_batch_line()) return stop::failure;
+        if (!shell_.go_on()) return stop::failure;
         fire_due_events();
-        if (program_ended_ && g.exit) { program_ended_ = false; return stop::program_ended; }
+        if (g.exit && shell_.take_end()) return stop::program_ended;
         if (cpu_.executed() >= g.max_instructions || clock_ >= g.deadline) return stop::limit;
         const registers r = cpu_.regs();
 
@@ -390,56 +384,6 @@ stop pc::run_until_address(uint16_t seg, uint16_t off, uint64_t max_ticks) {
     g.deadline = clock_ + max_ticks * clocks_per_tick;
     g.address = linear(seg, off);
     return run(g);
-}
-
-bool pc::start(const std::string &command_line) {
-    batch_.clear();
-    return start_command(command_line, 0);
-}
-
-bool pc::next_batch_line() {
-    const std::string line = batch_.front();
-    batch_.pop_front();
-    return start_command(line, 0);
-}
-
-bool pc::start_command(const std::string &command_line, int batch_depth) {
-    command c = parse_command(command_line);
-    // CALL runs a batch file and comes back to the lines after it.
-    const bool called = upper_case(c.program) == "CALL";
-    if (called) c = parse_command(c.tail);
-    std::string why;
-    const std::string file = program_file(dos_.files(), c.program, why);
-    if (file.empty()) { fail("cannot start " + c.program + ": " + why); return false; }
-    if (is_batch_file(file)) {
-        // A batch file started from a batch file takes its place, as the
-        // shell does without CALL; with CALL its lines come first.
-        constexpr int max_batch_depth = 16;
-        if (!c.in.empty() || !c.out.empty()) { fail("cannot run " + file + ": a batch file is not redirected"); return false; }
-        if (batch_depth >= max_batch_depth) { fail("cannot run " + file + ": batch files start one another and no program"); return false; }
-        std::ifstream in(*dos_.files().host_path(file, false), std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), {});
-        std::vector<std::string> lines;
-        if (!batch_commands(text, lines, why)) { fail("cannot run " + file + ": " + why); return false; }
-        note("batch " + file + ", " + std::to_string(lines.size()) + " command lines");
-        if (!called) batch_.clear();
-        batch_.insert(batch_.begin(), lines.begin(), lines.end());
-        if (batch_.empty()) { program_ended_ = true; return true; }  // nothing to run: back at the prompt
-        const std::string first = batch_.front();
-        batch_.pop_front();
-        return start_command(first, batch_depth + 1);
-    }
-    if (c.tail.size() > 126) { fail("command tail longer than 126 characters: \"" + command_line + "\""); return false; }
-    program_ended_ = false;
-    if (!dos_.exec(file, c.in, c.out)) return false;
-    marks_.push_back({session_mark::start, clock_, upper_case(file.substr(0, file.find('.'))) + " starts"});
-    // As the command interpreter leaves it: the length at PSP:80h, the text
-    // with its leading space from 81h on, then CR.
-    const uint32_t at = linear(dos_.current_psp(), 0x80);
-    cpu_.write8(at, uint8_t(c.tail.size()));
-    cpu_.write(at + 1, c.tail.data(), c.tail.size());
-    cpu_.write8(uint32_t(at + 1 + c.tail.size()), 0x0D);
-    return true;
 }
 
 stop pc::run_program(const std::string &command_line, uint64_t max_ticks) {

@@ -26,6 +26,7 @@
 #include "bench/pic.h"
 #include "bench/pit.h"
 #include "bench/rom.h"
+#include "bench/shell.h"
 #include "bench/video.h"
 
 namespace bench {
@@ -85,13 +86,14 @@ public:
     pc &operator=(const pc &) = delete;
 
     // --- Sessions: commands as typed at the DOS prompt -------------------
-    // "NAME.COM", optionally with "< IN.TXT" and "> OUT.TXT" redirections.
-    // A name without extension is looked for as .COM, .EXE and .BAT; a
-    // batch file's lines run one after another, the next when the one
-    // before has ended, and the batch has ended with its last.  Returns
-    // false (and records a failure) when the program cannot start.
-    bool start(const std::string &command_line);
-    bool at_prompt() const { return dos_.at_prompt(); }
+    // "NAME.COM", optionally with "< IN.TXT" and "> OUT.TXT" (or ">> OUT.TXT")
+    // redirections, to the shell (bench/shell.h).  A name without extension
+    // is looked for as .COM, .EXE and .BAT; a batch file's lines run one
+    // after another, the next when the one before has ended, and the batch
+    // has ended with its last.  Returns false (and records a failure) when
+    // the program cannot start.
+    bool start(const std::string &command_line) { return shell_.start(command_line); }
+    bool at_prompt() const { return shell_.at_prompt(); }
 
     // --- Running ------------------------------------------------------------
     stop run_instructions(uint64_t n);
@@ -136,6 +138,7 @@ public:
     std::vector<session_mark> marks() const;
     class dos &dos() { return dos_; }
     const class dos &dos() const { return dos_; }
+    const class shell &shell() const { return shell_; }  // the command interpreter (bench/shell.h)
     const class pic &pic() const { return pic_; }
     const class pit &pit() const { return pit_; }
     // The vector table's changes as seen between slices (hook_chain.h).
@@ -167,7 +170,6 @@ private:
     };
     stop run(const goal &g);
     stop run_slices(const goal &g);
-    bool start_command(const std::string &command_line, int batch_depth);
     // Tracing: an interrupt entered through vector n; a watched hook header reached.
     void trace_entry(uint8_t n);
     void trace_header(uint32_t address);
@@ -175,8 +177,6 @@ private:
     std::string owner_of_code(uint32_t address) const;
     void mark_key(const std::string &name, uint64_t clock);
     void mark_unloads();  // resident programs whose memory DOS has taken back
-    // After a program of a batch file has ended: the next line.
-    bool next_batch_line();
     void fire_due_events();
     uint64_t next_event() const;
     void handle_trap(trap t);
@@ -201,22 +201,20 @@ private:
     class calendar calendar_;
     class bios bios_;
     class dos dos_;
+    class shell shell_;
     std::unique_ptr<write_guard> guard_;
     vector_watch vectors_;
 
     uint64_t clock_ = 0;
     uint64_t slice_clock_ = 0, slice_instructions_ = 0;
     bool halted_ = false;
-    bool prompt_idle_due_ = false;  // the shell's next pass at its prompt raises INT 28h
     bool waiting_for_key_ = false;
-    bool program_ended_ = false;
     std::multimap<uint64_t, injection> injections_;
     std::deque<std::pair<std::vector<uint8_t>, std::string>> typed_;  // scan codes and name
-    std::deque<std::string> batch_;  // the lines of the running batch file still to come
     std::vector<std::string> failures_;
     std::vector<std::string> trace_;
     std::vector<std::string> speaker_sources_;
-    std::vector<session_mark> marks_;  // all but the ends, which DOS keeps
+    std::vector<session_mark> marks_;  // keys and breaks, and unloads (DOS keeps the ends, the shell the starts)
     uint64_t memory_seen_ = UINT64_MAX;  // the memory's generation the unloads were looked for in
     std::vector<bool> unload_told_;      // by exit record: its unload is marked
     std::map<uint32_t, uint8_t> watched_headers_;  // linear address of a hook header: the vector it was seen on

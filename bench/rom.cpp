@@ -109,6 +109,10 @@ rom::rom(cpu &c) : cpu_(c) {
     slave_irq_default = place({0x50, 0xB0, 0x20, 0xE6, 0xA0, 0xE6, 0x20, 0x58, IRET});
     unassigned_base_ = next_;
     for (int n = 0; n < 256; ++n) place({HLT, IRET}, {trap(uint16_t(trap::unassigned_first) + n)});
+    // The shell's INT 23h, which every program it starts has too: the host
+    // sets the carry to end the program (jc: RETF, the flags left for DOS
+    // to read) or clears it to let DOS go on (RETF 2).
+    shell_break = place({HLT, 0x72, 0x03, 0xCA, 0x02, 0x00, 0xCB}, {trap::shell_break});
 }
 
 uint16_t rom::place(const std::vector<uint8_t> &code, std::vector<trap> traps) {

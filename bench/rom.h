@@ -33,6 +33,7 @@ enum class trap : uint16_t {
     prompt,            // the shell waits at its prompt
     system_services,   // INT 15h
     disk,              // INT 13h
+    shell_break,       // INT 23h as the shell sets it: the shell says whether to go on
     unassigned_first = 0x100,
 };
 
@@ -49,6 +50,7 @@ public:
     // disk (INT 13h), and where a DOS call that waits for a key raises the
     // idle interrupt INT 28h before it waits again.
     uint16_t keyboard_intercept, keyboard_intercept_eoi_first, system_services, configuration, disk, dos_idle;
+    uint16_t shell_break;
     uint16_t unassigned(uint8_t n) const { return uint16_t(unassigned_base_ + 2 * n); }
 
     // The trap whose `hlt` sits at this linear address, if any.

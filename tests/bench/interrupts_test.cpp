@@ -128,9 +128,9 @@ TEST_F(interrupts, ctrl_c_waiting_in_the_keyboard_buffer) {
 // shell waits in such a call.
 TEST_F(interrupts, a_handler_calls_dos_while_the_program_waits_in_dos) {
     {
-        pc &m = boot({"TICKPRINT.COM"}, [](pc_config &c) { c.dosbox_x_break = true; });
+        pc &m = boot({"TICKPRT.COM"}, [](pc_config &c) { c.dosbox_x_break = true; });
         const uint8_t at_prompt = m.dos().indos();
-        ASSERT_TRUE(m.start("TICKPRINT.COM"));
+        ASSERT_TRUE(m.start("TICKPRT.COM"));
         ASSERT_EQ(m.run_until_key_wait(20), stop::key_wait);
         ASSERT_EQ(m.run_ticks(5), stop::limit);
         EXPECT_EQ(m.transcript(), "T");
@@ -141,7 +141,7 @@ TEST_F(interrupts, a_handler_calls_dos_while_the_program_waits_in_dos) {
         EXPECT_EQ(m.dos().indos(), at_prompt);
     }
     const struct { const char *program; const char *says; } kernel[] = {
-        {"TICKPRINT.COM", "function 02h called while function 07h waits in DOS: the kernel's functions 01h-0Ch "
+        {"TICKPRT.COM", "function 02h called while function 07h waits in DOS: the kernel's functions 01h-0Ch "
                           "share one stack, and a real PC crashed here: AH=02h"},
         {"TICKRES.COM", "function 02h called while the shell waits for its command line in DOS"},
     };

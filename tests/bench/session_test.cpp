@@ -104,13 +104,13 @@ TEST_F(session, what_the_bench_does_not_run_is_refused_with_its_reason) {
 }
 
 TEST_F(session, the_guard_reports_a_stray_write_and_nothing_else) {
-    // STRAY stores the byte itself; STRAYREAD has DOS read a file there;
-    // STRAYFREED stores into its own block after giving it back.
+    // STRAY stores the byte itself; STRAYRD has DOS read a file there;
+    // STRAYFRE stores into its own block after giving it back.
     const struct {
         const char *program;
         int size;
         uint16_t paragraphs_past_psp;
-    } cases[] = {{"STRAY.COM", 1, 0x200}, {"STRAYREAD.COM", 16, 0x200}, {"STRAYFREED.COM", 1, 0x20}};
+    } cases[] = {{"STRAY.COM", 1, 0x200}, {"STRAYRD.COM", 16, 0x200}, {"STRAYFRE.COM", 1, 0x20}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.program);
         pc &m = boot({c.program, "HELLO.COM"}, true);

@@ -1,4 +1,4 @@
-// STRAYFREED.COM: gives its whole block back to DOS (function 49h, ES = PSP)
+// STRAYFRE.COM: gives its whole block back to DOS (function 49h, ES = PSP)
 // and runs on in it, then writes one byte into that block, which is free
 // memory now: the stray write of code that DOS has taken the memory of.
         .code16

@@ -1,4 +1,4 @@
-// STRAYREAD.COM: gives back all but 4 KB of its memory, then has DOS read
+// STRAYRD.COM: gives back all but 4 KB of its memory, then has DOS read
 // 16 bytes of DATA.BIN into the free memory above its block: a stray store
 // made by DOS on the program's behalf.
         .code16

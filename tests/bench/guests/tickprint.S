@@ -1,4 +1,4 @@
-// TICKPRINT.COM: a timer handler that calls DOS while the program waits in
+// TICKPRT.COM: a timer handler that calls DOS while the program waits in
 // DOS function 07h.  On its third tick the handler (after passing the tick
 // on) reads the InDOS flag and prints "T" through function 02h.  The program
 // then prints the key it read and exits with the InDOS value the handler saw.
