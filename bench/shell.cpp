@@ -282,14 +282,15 @@ bool shell::start_command(const std::string &line, int batch_depth) {
     }
     if (c.program.empty()) return refuse("", "cannot run \"" + line + "\": no command");
     const std::string bad = "Bad command or filename - \"" + c.program + "\".";
+    // A name longer than 8.3 is cut to 8.3, as the kernel cuts every name
+    // it is given: LONGNAMEXY.COM runs LONGNAME.COM.  A host file of the
+    // long name is none of the DOS disk's (dosbox refuses it too); a name
+    // with two dots has nothing to be cut to.
     std::string cut;
-    // A name no DOS disk has: FreeDOS's kernel would cut it to 8.3 and run
-    // another file; the bench runs neither.
-    if (!is_8_3(c.program, cut))
-        return refuse(bad, "cannot start " + c.program + ": not a name of 8.3 characters" +
-                               (cut.empty() ? std::string() : " (a DOS kernel cuts it to " + cut + ")"));
+    if (!is_8_3(c.program, cut) && cut.empty())
+        return refuse(bad, "cannot start " + c.program + ": not a DOS file name");
     std::string why;
-    const std::string file = program_file(dos_.files(), c.program, why);
+    const std::string file = program_file(dos_.files(), cut, why);
     if (file.empty()) return refuse(bad, "cannot start " + c.program + ": " + why);
     if (is_batch_file(file)) return run_batch(file, c, called, batch_depth);
     if (c.tail.size() > 126) return refuse("", "command tail longer than 126 characters: \"" + line + "\"");

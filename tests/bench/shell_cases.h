@@ -13,7 +13,7 @@ struct line_case {
     // FreeCOM runs a HELLO for it.
     const char *freecom;
     // The bench's line, the program not run: FreeCOM's where it refuses
-    // the line too.
+    // the line too; nullptr: the bench runs a HELLO for it too.
     const char *bench;
 };
 
@@ -26,9 +26,8 @@ const line_case refused[] = {
     {"HELLO.COM.COM", "Bad command or filename - \"HELLO.COM.COM\".", "Bad command or filename - \"HELLO.COM.COM\"."},
     // The kernel cuts a longer name to 8.3 and FreeCOM runs LONGNAME.COM
     // (DOSBox-X and dosbox 0.74 do too, and refuse it when the drive holds
-    // a host file of that long name alone).  The bench refuses it: its
-    // drive is a host folder, whose long names no DOS disk has.
-    {"LONGNAMEXY.COM", nullptr, "Bad command or filename - \"LONGNAMEXY.COM\"."},
+    // a host file of that long name alone); so does the bench.
+    {"LONGNAMEXY.COM", nullptr, nullptr},
     // FreeCOM runs the first with its output into a file of its own and
     // the second reading it (only the second's text shows); the bench has
     // no pipes.

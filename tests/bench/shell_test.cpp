@@ -167,7 +167,7 @@ TEST_F(shell_test, a_break_that_reaches_the_shell_gives_a_new_prompt) {
     }
 }
 
-// The lines FreeCOM refuses, and two it runs as another DOS would not: the
+// The lines FreeCOM refuses, one it runs cut to 8.3, and pipes: the
 // shell's message on the screen (FreeCOM's words where it refuses the line
 // too), the run stopped with what it was, no program started and no file
 // made.
@@ -177,6 +177,11 @@ TEST_F(shell_test, refuses_the_command_lines_a_shell_refuses) {
         pc &m = boot({"HELLO.COM"});
         install(test_support::dos_dir() / "HELLO.COM", "LONGNAME.COM");
         install(test_support::dos_dir() / "HELLO.COM", "LONGNAMEXY.COM");
+        if (!c.bench) {
+            run(m, c.line, exit_type::normal);
+            EXPECT_EQ(m.shown(), "hello\r\nworld\r\n");
+            continue;
+        }
         const auto files_before = std::distance(std::filesystem::directory_iterator(drive_), {});
         EXPECT_FALSE(m.start(c.line));
         EXPECT_EQ(m.shown(), std::string(c.bench) + "\r\n");
@@ -186,6 +191,16 @@ TEST_F(shell_test, refuses_the_command_lines_a_shell_refuses) {
         EXPECT_EQ(m.instructions(), 0u) << "nothing ran";
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive_), {}), files_before);
         pc_.reset();  // the refusal is what this case expects
+    }
+    {
+        // A host file of a name longer than 8.3 alone: no DOS name leads to it.
+        pc &m = boot({"HELLO.COM"});
+        std::filesystem::remove(drive_ / "LONGNAME.COM");
+        install(test_support::dos_dir() / "HELLO.COM", "LONGNAMEXY.COM");
+        EXPECT_FALSE(m.start("LONGNAMEXY.COM"));
+        EXPECT_EQ(m.shown(), "Bad command or filename - \"LONGNAMEXY.COM\".\r\n");
+        EXPECT_TRUE(m.dos().exits().empty());
+        pc_.reset();
     }
     pc &m = boot({"HELLO.COM"});
     for (const char *line : shell_cases::appended) run(m, line, exit_type::normal);
