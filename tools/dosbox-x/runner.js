@@ -21,8 +21,8 @@ Drive C:
                          SUB/X.COM); repeatable
   --out DIR              copy the files of C: into DIR after the run
 
-Keys (typed while a program runs; DOSBox-X empties the key buffer before
-each program starts):
+Keys (typed while a program runs; keys it leaves in the buffer reach the
+next program):
   --keys MS:KEYS         type KEYS MS milliseconds after the first command
                          starts
   --keys-after TEXT MS:KEYS
