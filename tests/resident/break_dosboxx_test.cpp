@@ -180,14 +180,15 @@ TEST(BreakInDosboxX, BrkbellLeavesTheBreakToTheProgramsAsWithNothingInstalled) {
 // the break flag is all there is, and brkwatch clears it.
 TEST(BreakInDosboxX, BrkwatchsLineGoesIntoTheFileAndDosboxXKeepsItsOwnPendingBreak) {
     dosbox_x::run r("brkwatch_into_a_file");
-    r.program("BRKWATCH.COM").program("WAITSEC.COM").program("HELLO.COM").program("SETDATE.COM");
-    // W.TXT is there before the run: DOSBox-X's own DOS dies closing a file
-    // that the run created when a write from the keyboard interrupt reached
-    // it ("null function" in DOS_CloseFile, each time; never with the file
-    // there before, which the redirection empties all the same).
-    r.write("W.TXT", "");
+    // The program in front waits outside DOS (WAIT4C: 3 s on the BIOS's
+    // tick count).  DOSBox-X's InDOS reads 0 inside its own DOS calls, so
+    // brkwatch cannot hold its write back while the program in front is in
+    // one; with WAITSEC in front, which asks DOS the time over and over,
+    // DOSBox-X died in DOS_CloseFile ("null function") in 10 runs of 36,
+    // and in none of 36 with WAIT4C.
+    r.program("BRKWATCH.COM").program("WAIT4C.COM").program("HELLO.COM").program("SETDATE.COM");
     r.command("SETDATE.COM 01-01-2000").command("BRKWATCH.COM");
-    r.command("WAITSEC.COM 3 > W.TXT").keys_after("Installed successfully", 1000, "Ctrl-Break");
+    r.command("WAIT4C.COM > W.TXT").keys_after("Installed successfully", 1000, "Ctrl-Break");
     r.command("HELLO.COM").command("HELLO.COM");
     const dosbox_x::result out = r.go();
     ASSERT_EQ(out.status, dosbox_x::ok) << out.describe();
