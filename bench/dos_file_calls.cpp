@@ -11,16 +11,28 @@ namespace bench {
 
 namespace {
 
-// Drive A: is a floppy drive with no diskette in it: every access to it
-// meets "drive not ready" while DOS reads its directory.
-bool on_floppy(const std::string &name) { return name.size() >= 2 && name[1] == ':' && std::toupper((unsigned char)name[0]) == 'A'; }
-constexpr uint8_t reading_directory = 0x04;                         // AH bits 1-2: the directory area; bit 0 clear: a read
+// Drive A: without a diskette: the first access to it, the read of its
+// boot sector (the DOS area), meets "drive not ready", as FreeDOS's kernel
+// (2042) raises INT 24h there: AH = 38h, AL the drive, DI the device's error
+// code (SeaBIOS under QEMU reports its empty drive as a general failure,
+// 0Ch; a PC's BIOS times out, which DOS takes as "not ready", 02h).  Failed,
+// the call returns "path not found" and function 59h gives the critical
+// error's code plus 13h (15h, drive not ready), as FreeDOS's do; the class,
+// action and locus are a media error's (FreeDOS leaves them as they were).
+// Measured with NOTREADY (tests/popup/guests/notready.cpp).
+constexpr uint8_t reading_dos_area = 0x00;                          // AH bits 1-2: the DOS area; bit 0 clear: a read
 constexpr uint8_t fail_retry_ignore_allowed = 0x08 | 0x10 | 0x20;   // AH bits 3, 4 and 5
 constexpr uint8_t drive_not_ready = 0x02;
+constexpr uint16_t critical_error_base = 0x13;                      // function 59h's code of device error 0
+constexpr uint16_t media_error_retry_after_user = 0x0B07;           // BH class 0Bh (media), BL action 07h
+constexpr uint16_t block_device = 0x0200;                           // CH locus 02h
+constexpr uint8_t logical_drives = 5;                               // A: to E:, as DOS counts them without LASTDRIVE
 
 }  // namespace
 
 const std::vector<dos_function<dos_file_calls>> dos_file_calls::functions = {
+    {0x0E, &dos_file_calls::select_drive},   // the current drive := DL (0 A:); AL the number of drives
+    {0x19, &dos_file_calls::current_drive},  // AL the current drive
     {0x3C, &dos_file_calls::create},  // create a file
     {0x3D, &dos_file_calls::open},    // open a file, AL access mode
     {0x3E, &dos_file_calls::close},   // close handle BX
@@ -41,17 +53,31 @@ std::string dos_file_calls::name_at(uint32_t address) const {
     return name;
 }
 
+void dos_file_calls::select_drive(dos_call &c) {
+    files_.select_drive(uint8_t(c.r.edx));  // a drive that is not there leaves the current one
+    c.r.set_al(logical_drives);
+}
+
+void dos_file_calls::current_drive(dos_call &c) { c.r.set_al(files_.current_drive()); }
+
+void dos_file_calls::fail_after_critical_error(dos_call &c) {
+    core_.fail_with(c, dos_error::path_not_found);
+    core_.set_last_error({uint16_t(critical_error_base + drive_not_ready), media_error_retry_after_user, block_device, 0, 0});
+}
+
 void dos_file_calls::create(dos_call &c) { open_by_name(c, true); }
 void dos_file_calls::open(dos_call &c) { open_by_name(c, false); }
 
 void dos_file_calls::open_by_name(dos_call &c, bool create) {
     registers &r = c.r;
     const std::string name = name_at(linear(r.ds, r.dx()));
-    if (on_floppy(name)) {
+    if (files_.drive_of(name) == dos_files::drive_a && !files_.diskette_in() && !dos_files::names_device(name)) {
+        // Inside the critical-error handler a critical error fails the call at once.
+        if (!c.critical_answer && core_.critical_error_flag()) return fail_after_critical_error(c);
         if (!c.critical_answer)
-            return core_.raise_critical_error(c, fail_retry_ignore_allowed | reading_directory, 0, drive_not_ready);
+            return core_.raise_critical_error(c, fail_retry_ignore_allowed | reading_dos_area, dos_files::drive_a, drive_not_ready);
         // Ignored, the read finds an empty directory; failed, the call fails.
-        if (*c.critical_answer == 3) return core_.fail_with(c, dos_error::fail_on_int24);
+        if (*c.critical_answer == 3) return fail_after_critical_error(c);
         return core_.fail_with(c, create ? dos_error::access_denied : dos_error::file_not_found);
     }
     if (!dos_files::names_device(name) && !core_.disk_transfer(c)) return;

@@ -1,6 +1,6 @@
-// The bench's DOS: handles and files.  Creating and opening a file by name
-// gives a handle in the current program's job file table; functions 3Ch,
-// 3Dh, 3Eh, 3Fh, 40h, 42h and 44h (00h).
+// The bench's DOS: drives, handles and files.  The current drive; creating
+// and opening a file by name gives a handle in the current program's job
+// file table; functions 0Eh, 19h, 3Ch, 3Dh, 3Eh, 3Fh, 40h, 42h and 44h (00h).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -28,6 +28,8 @@ public:
     static const std::vector<dos_function<dos_file_calls>> functions;
 
 private:
+    void select_drive(dos_call &c);   // 0Eh
+    void current_drive(dos_call &c);  // 19h
     void create(dos_call &c);  // 3Ch
     void open(dos_call &c);    // 3Dh
     void close(dos_call &c);   // 3Eh
@@ -37,9 +39,11 @@ private:
     void ioctl(dos_call &c);   // 44h
 
     void open_by_name(dos_call &c, bool create);
+    // A call on drive A: without a diskette, its critical error failed.
+    void fail_after_critical_error(dos_call &c);
     std::string name_at(uint32_t address) const;
     std::optional<uint8_t> entry_of(uint16_t handle) const;
-    bool on_disk(uint8_t entry) const;  // a file of drive C:, not a device
+    bool on_disk(uint8_t entry) const;  // a file of a drive, not a device
 
     machine &m_;
     dos_core &core_;

@@ -18,19 +18,21 @@ constexpr size_t sft_size = 40;
 // drive number (2: C:) with bit 7 clear.
 constexpr uint16_t console_info = 0x8093;
 constexpr uint16_t null_info = 0x8084;
-constexpr uint16_t drive_c_file_info = 0x0002;
 
 std::string upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
     return s;
 }
 
+bool has_drive_letter(const std::string &dos_path) { return dos_path.size() >= 2 && dos_path[1] == ':'; }
+
 // Does the path name the null device?  DOS finds a device by the name's
 // base part in every directory, whatever the extension.
 bool names_null_device(const std::string &dos_path) {
     std::string p = dos_path;
-    if (p.size() >= 2 && p[1] == ':') {
-        if (std::toupper((unsigned char)p[0]) != 'C') return false;
+    if (has_drive_letter(p)) {
+        const int letter = std::toupper((unsigned char)p[0]);
+        if (letter != 'A' && letter != 'C') return false;
         p = p.substr(2);
     }
     const size_t slash = p.find_last_of("\\/");
@@ -46,12 +48,23 @@ dos_files::dos_files(fs::path drive) : drive_(std::move(drive)), table_(sft_size
     table_[console_entry].references = 1;  // DOS itself holds the console open
 }
 
+bool dos_files::select_drive(uint8_t drive) {
+    if (drive != drive_a && drive != drive_c) return false;
+    current_ = drive;
+    return true;
+}
+
+uint8_t dos_files::drive_of(const std::string &dos_path) const {
+    if (!has_drive_letter(dos_path)) return current_;
+    const int letter = std::toupper((unsigned char)dos_path[0]);
+    return letter == 'A' ? drive_a : letter == 'C' ? drive_c : 0xFF;
+}
+
 std::optional<fs::path> dos_files::host_path(const std::string &dos_path, bool for_create) const {
-    std::string p = dos_path;
-    if (p.size() >= 2 && p[1] == ':') {
-        if (std::toupper((unsigned char)p[0]) != 'C') return std::nullopt;
-        p = p.substr(2);
-    }
+    const uint8_t drive = drive_of(dos_path);
+    if (drive == drive_a && !diskette_) return std::nullopt;
+    if (drive != drive_a && drive != drive_c) return std::nullopt;
+    std::string p = has_drive_letter(dos_path) ? dos_path.substr(2) : dos_path;
     std::vector<std::string> parts;
     std::string part;
     for (char c : p + "\\") {
@@ -64,7 +77,7 @@ std::optional<fs::path> dos_files::host_path(const std::string &dos_path, bool f
         }
     }
     if (parts.empty()) return std::nullopt;
-    fs::path at = drive_;
+    fs::path at = drive == drive_a ? *diskette_ : drive_;
     for (size_t i = 0; i < parts.size(); ++i) {
         const bool last = i + 1 == parts.size();
         std::optional<fs::path> found;
@@ -100,7 +113,7 @@ std::optional<uint8_t> dos_files::open(const std::string &dos_path, uint8_t acce
     }
     for (size_t i = 0; i < table_.size(); ++i) {
         if (table_[i].references == 0) {
-            table_[i] = open_file{false, null_device, *path, 0, access, 1};
+            table_[i] = open_file{false, null_device, *path, 0, access, 1, drive_of(dos_path)};
             return uint8_t(i);
         }
     }
@@ -113,7 +126,7 @@ void dos_files::release(uint8_t entry) {
 }
 
 uint16_t dos_files::device_info(uint8_t n) const {
-    return table_[n].console ? console_info_ : table_[n].null_device ? null_info : drive_c_file_info;
+    return table_[n].console ? console_info_ : table_[n].null_device ? null_info : table_[n].drive;
 }
 
 size_t dos_files::read(uint8_t entry, uint8_t *dst, size_t n) {

@@ -5,7 +5,6 @@
 namespace bench {
 
 const std::vector<dos_function<dos_system>> dos_system::functions = {
-    {0x19, &dos_system::current_drive},  // current drive: C:
     {0x25, &dos_system::set_vector},     // set vector AL to DS:DX
     {0x2A, &dos_system::get_date},       // date: CX year, DH month, DL day, AL weekday
     {0x2B, &dos_system::set_date},       // set date from CX, DH, DL: AL = 0, or FFh for an invalid date
@@ -16,8 +15,6 @@ const std::vector<dos_function<dos_system>> dos_system::functions = {
     {0x59, &dos_system::extended_error}, // the last failed call's error: AX, BH class, BL action, CH locus, ES:DI
     {0x5D, &dos_system::server_call},    // only 0Ah: set the extended error from the list at DS:DX
 };
-
-void dos_system::current_drive(dos_call &c) { c.r.set_al(2); }
 
 void dos_system::set_vector(dos_call &c) { m_.set_vector(c.r.al(), c.r.ds, c.r.dx()); }
 
@@ -81,7 +78,11 @@ void dos_system::extended_error(dos_call &c) {
 
 void dos_system::server_call(dos_call &c) {
     if (c.r.al() != 0x0A) return core_.refuse(c);
-    // The parameter list: AX, BX, CX, DX, SI, DI, DS, ES, reserved, computer, PSP.
+    // The parameter list: AX, BX, CX, DX, SI, DI, DS, ES, reserved, computer,
+    // PSP.  The PSP field names no process to switch to: FreeDOS's kernel
+    // (2042) leaves the current PSP as it is, whatever the field holds (0,
+    // the caller's parent's; measured with NOTREADY,
+    // tests/popup/guests/notready.cpp), and so does the bench.
     const cpu &cp = m_.cpu();
     const auto word = [&](int k) { return cp.read16(linear(c.r.ds, uint16_t(c.r.dx() + 2 * k))); };
     core_.set_last_error({word(0), word(1), word(2), word(5), word(7)});

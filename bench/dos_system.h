@@ -1,7 +1,6 @@
 // The bench's DOS: the system functions.  Interrupt vectors, the date and
-// the time of day, the version, the current drive and the InDOS flag;
-// the extended error; functions 19h, 25h, 2Ah, 2Bh, 2Ch, 30h, 34h, 35h, 59h
-// and 5D0Ah.
+// the time of day, the version and the InDOS flag; the extended error;
+// functions 25h, 2Ah, 2Bh, 2Ch, 30h, 34h, 35h, 59h and 5D0Ah.
 #pragma once
 #include <vector>
 
@@ -18,7 +17,6 @@ public:
     static const std::vector<dos_function<dos_system>> functions;
 
 private:
-    void current_drive(dos_call &c);  // 19h
     void set_vector(dos_call &c);     // 25h
     void get_date(dos_call &c);       // 2Ah
     void set_date(dos_call &c);       // 2Bh

@@ -20,8 +20,8 @@ KIT_MEMORY(0, 1024);
 
 // The work's DOS calls and the unload's line, with the interrupts a real
 // DOS lets in meanwhile (a tick, a key, a disk's) and the more hooks kept
-// at the unload: measured on the bench, with a margin for a real BIOS that
-// saves its registers here.
+// at the unload: 174 bytes at the deepest on the bench (the figures
+// target), with a margin for a real BIOS that saves its registers here.
 KIT_PRIVATE_STACK(512);
 
 extern const installer_messages hotlog_messages;  // messages.cpp
@@ -113,6 +113,8 @@ void hotlog_work() {
     p = screen_row(p);
     *p++ = '\r';
     *p++ = '\n';
+    // A line that did not reach the file (its drive not ready, the disk
+    // full) is not counted: the unload's count is the lines the file got.
     if (append((uint16_t)(p - line))) ++lines_written;
 }
 

@@ -80,9 +80,10 @@ crit_notes notes_of_crit(const pc &m, uint16_t psp) {
 }
 
 // An open on drive A: (no diskette) raises INT 24h: disk error while
-// reading, Fail, Retry and Ignore allowed, drive 0, "drive not ready"; the
-// critical-error flag is up and InDOS down while the handler runs.  Each
-// answer has its effect on the call.
+// reading the DOS area, Fail, Retry and Ignore allowed, drive 0, "drive not
+// ready"; the critical-error flag is up and InDOS down while the handler
+// runs.  Each answer has its effect on the call: failed, "path not found",
+// as FreeDOS's kernel gives it.
 TEST_F(termination, critical_error_answers) {
     const struct {
         const char *command;
@@ -91,11 +92,11 @@ TEST_F(termination, critical_error_answers) {
         bool carry;
         uint16_t error;
     } cases[] = {
-        {"CRIT.COM F", 1, exit_type::normal, true, 83},
-        {"CRIT.COM RRF", 3, exit_type::normal, true, 83},  // each retry meets the error again
+        {"CRIT.COM F", 1, exit_type::normal, true, 3},
+        {"CRIT.COM RRF", 3, exit_type::normal, true, 3},  // each retry meets the error again
         {"CRIT.COM I", 1, exit_type::normal, true, 2},     // an empty directory: no such file
         {"CRIT.COM A", 1, exit_type::critical_error, false, 0},
-        {"CRIT.COM N", 1, exit_type::normal, true, 83},  // the handler's own open: no second INT 24h
+        {"CRIT.COM N", 1, exit_type::normal, true, 3},  // the handler's own open: no second INT 24h
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.command);
@@ -109,7 +110,7 @@ TEST_F(termination, critical_error_answers) {
         EXPECT_EQ(m.dos().exits()[0].type, c.type);
         const crit_notes n = notes_of_crit(m, psp);
         EXPECT_EQ(n.count, c.calls);
-        EXPECT_EQ(n.ah, 0x3C);
+        EXPECT_EQ(n.ah, 0x38);
         EXPECT_EQ(n.al, 0);
         EXPECT_EQ(n.di, 0x02);
         EXPECT_EQ(n.flag, 1) << "the critical-error flag while INT 24h runs";
@@ -127,7 +128,7 @@ TEST_F(termination, critical_error_answers) {
         EXPECT_EQ(m.dos().calls_of(0x3D), nested ? 2u : 1u) << "a retry is the same call, not a new one";
         if (nested) {
             EXPECT_EQ(m.cpu().read8(linear(psp, 0x119)), 1) << "a critical error inside the handler fails the call";
-            EXPECT_EQ(m.cpu().read16(linear(psp, 0x11A)), 83);
+            EXPECT_EQ(m.cpu().read16(linear(psp, 0x11A)), 3);
         }
     }
 }
@@ -143,7 +144,7 @@ TEST_F(termination, dos_s_own_critical_error_handler_aborts_and_the_stack_is_lai
     const uint16_t psp = m.dos().current_psp();
     ASSERT_EQ(m.run_until_address(uint16_t(int24 >> 16), uint16_t(int24), 10), stop::address);
     const registers r = m.regs();
-    EXPECT_EQ(r.ax(), 0x3C00);
+    EXPECT_EQ(r.ax(), 0x3800);
     EXPECT_EQ(uint8_t(r.edi), 0x02);
     EXPECT_EQ(m.cpu().read16(linear(uint16_t(r.ebp), uint16_t(r.esi + 4))) & 0x8000, 0) << "a block device";
     EXPECT_EQ(m.dos().critical_error_flag(), 1);

@@ -1,5 +1,6 @@
-// The figures of all seven programs, measured on the bench, with what each
-// measurement ran, and then one table.  Printed, never asserted:
+// The figures of all seven programs and of HOTLOG, the pop-up example,
+// measured on the bench, with what each measurement ran, and then one
+// table.  Printed, never asserted:
 //     cmake --build build --target figures
 // (which also runs the bench's own speed benchmark).
 //
@@ -73,6 +74,7 @@ struct row {
     std::optional<figures::handler_cost> tick;
     std::optional<uint64_t> pass_2dh;
     std::optional<figures::break_cost> per_break;  // per INT 73h for irqtone
+    std::optional<figures::break_cost> hot_key;    // HOTLOG: outside the DOS work
     bool ok = true;
 };
 
@@ -392,13 +394,181 @@ row regsnap() {
     return r;
 }
 
+// HOTLOG's hot key while REGSPIN runs outside DOS (DOS free: the work runs
+// from the next tick), then at the prompt (the shell waits inside DOS: the
+// work runs from INT 28h).  Measured, each from its first instruction to
+// the return into the code it interrupted, the previous handler left out:
+// the hot key's make code through hotkey15h (INT 15h AH = 4Fh from the
+// BIOS's keyboard interrupt), and the tick or the idle call that runs the
+// work, with the work itself (popup_work: the DOS state switched in and
+// out and the line appended) run to its return uncounted; the work apart,
+// from its first instruction to its return, its INT 21h calls counted.
+// Every other scan code passes hotkey15h on.
+struct work_cost {
+    uint64_t own = 0;  // instructions of ours, interrupts taken meanwhile left out
+    unsigned dos_calls = 0, dos_writes = 0;
+    bool ok = false;
+};
+
+work_cost measure_work(pc &m) {
+    work_cost c;
+    const uint16_t ours = m.regs().cs, back = figures::near_return(m);
+    const uint32_t tick = m.vector(0x08), key = m.vector(0x09);
+    for (int i = 0; i < 400000; ++i) {
+        const registers r = m.regs();
+        if (r.cs == ours && r.ip == back) return c.ok = true, c;
+        const uint32_t at = figures::here(m);
+        if (at == tick || at == key) {
+            const uint32_t to = figures::return_address(m);
+            if (m.run_until_address(uint16_t(to >> 16), uint16_t(to), 400) != stop::address) return c;
+            continue;
+        }
+        const uint32_t code = linear(r.cs, r.ip);
+        if (m.cpu().read8(code) == 0xCD && m.cpu().read8(code + 1) == 0x21) {
+            ++c.dos_calls;
+            if (r.ah() == 0x40) ++c.dos_writes;
+        }
+        if (m.run_instructions(1) != stop::limit) return c;
+        if (r.cs == ours) ++c.own;
+    }
+    return c;
+}
+
+// From the hook header `hdr` (m stopped at it) to the return: the header's
+// first jump stepped first, since the interrupt's own vector leads there
+// and measure_break runs an entry into it to its return uncounted;
+// popup_work, if called, left out of the count and measured into `work`.
+std::optional<figures::break_cost> through_header(pc &m, uint16_t psp, const char *hdr, work_cost *work = nullptr) {
+    const uint32_t previous = m.cpu().read32(linear(psp, uint16_t(symbol("HOTLOG.COM", hdr) + bench::hook_prev_offset)));
+    if (m.run_instructions(1) != stop::limit) return std::nullopt;
+    const uint16_t popup_work = uint16_t(symbol("HOTLOG.COM", "popup_work"));
+    const auto run_work = [&](pc &n) {
+        const work_cost w = measure_work(n);
+        if (work) *work = w;
+        return w.ok;
+    };
+    figures::break_cost c = figures::measure_break(m, previous, {popup_work}, run_work);
+    if (!c.ok) return std::nullopt;
+    ++c.own;  // the header's first jump
+    return c;
+}
+
+void print_work(const char *what, const work_cost &w) {
+    if (!w.ok) return (void)std::printf("  %s: not measured\n", what);
+    std::printf("  %s: %llu instructions of ours, %u DOS calls, %u DOS writes\n", what, (unsigned long long)w.own,
+                w.dos_calls, w.dos_writes);
+}
+
+// The hot key's scan codes through hotkey15h, stopped at its header each
+// time: the cost of the first that passes on (Ctrl's make code) and of the
+// hot key's own (L's make code, AL = 26h), which it takes.
+std::optional<figures::break_cost> hot_key_codes(pc &m, uint16_t psp) {
+    const uint32_t header = uint32_t(psp) << 16 | symbol("HOTLOG.COM", "hotkey15h_hdr");
+    bool other_printed = false;
+    for (int code = 0; code < 6; ++code) {
+        if (!reach(m, header)) return std::nullopt;
+        const uint8_t scan = m.regs().al();
+        const auto c = through_header(m, psp, "hotkey15h_hdr");
+        if (!c) return std::nullopt;
+        if (scan == 0x26) {
+            print_break("hotkey15h, the hot key's make code (taken out of the stream)", *c);
+            return c;
+        }
+        if (!other_printed) print_break("hotkey15h, any other scan code (passed on)", *c);
+        other_printed = true;
+    }
+    return std::nullopt;
+}
+
+// The hot key's make code and the call that runs the work, one figure:
+// their instructions added, the deeper of their pushes.
+figures::break_cost per_hot_key(const figures::break_cost &key, const figures::break_cost &work_call) {
+    figures::break_cost c = key;
+    c.own += work_call.own;
+    c.dos_writes += work_call.dos_writes;
+    c.pushed = std::max(key.pushed, work_call.pushed);
+    return c;
+}
+
+row hotlog() {
+    row r = start_row("HOTLOG.COM");
+    machine x{"HOTLOG.COM", "PROBE.COM", "REGSPIN.COM"};
+    pc &m = *x.m;
+    const uint16_t psp = install(m, "HOTLOG.COM", r);
+    if (!r.ok) return r;
+    const private_stack s("HOTLOG.COM", psp);
+    s.fill(m);
+    const uint32_t tick_header = uint32_t(psp) << 16 | symbol("HOTLOG.COM", "tick08h_hdr");
+    const uint32_t requests = linear(psp, uint16_t(symbol("HOTLOG.COM", "popup_requests")));
+    if (reach(m, tick_header)) {
+        r.tick = figures::measure_pass(m, m.cpu().read32(linear(psp, uint16_t(symbol("HOTLOG.COM", "tick08h_hdr") +
+                                                                               bench::hook_prev_offset))));
+        print_cost("tick08h, a tick with no request", *r.tick);
+    }
+    pass_on(m, "HOTLOG.COM", psp, r);
+    r.ok = false;
+    if (m.start("REGSPIN.COM")) {
+        const uint16_t spin = m.dos().current_psp();
+        if (reach(m, uint32_t(spin) << 16 | symbol("REGSPIN.COM", "regspin_loop"))) {
+            m.press_at(m.clock() + pit_hz / 100, "Ctrl-Alt-L");
+            const auto key = hot_key_codes(m, psp);
+            work_cost work;
+            std::optional<figures::break_cost> tick;
+            if (key && reach(m, tick_header) && m.cpu().read8(requests) == 1) tick = through_header(m, psp, "tick08h_hdr", &work);
+            if (tick) {
+                print_break("tick08h, the tick that runs the work (outside popup_work)", *tick);
+                print_work("popup_work, the DOS work: the state switch and one line appended", work);
+                r.hot_key = per_hot_key(*key, *tick);
+                r.ok = work.ok;
+            }
+        }
+    }
+    std::printf("  the hot key while a program runs outside DOS: private stack %u bytes at the deepest\n", s.used(m));
+    // REGSPIN spins for good: the prompt and the unload with a fresh shell.
+    machine y{"HOTLOG.COM"};
+    pc &n = *y.m;
+    const uint16_t psp_n = install(n, "HOTLOG.COM", r);
+    const private_stack t("HOTLOG.COM", psp_n);
+    t.fill(n);
+    const uint32_t idle_header = uint32_t(psp_n) << 16 | symbol("HOTLOG.COM", "idle28h_hdr");
+    const uint32_t requests_n = linear(psp_n, uint16_t(symbol("HOTLOG.COM", "popup_requests")));
+    n.press_at(n.clock() + pit_hz / 100, "Ctrl-Alt-L");
+    const auto key_n = hot_key_codes(n, psp_n);
+    // The first idle call with the request waiting.
+    std::optional<figures::break_cost> idle;
+    for (int k = 0; key_n && k < 1000 && !idle; ++k) {
+        if (!reach(n, idle_header)) break;
+        if (n.cpu().read8(requests_n) == 0) {
+            n.run_instructions(1);
+            continue;
+        }
+        work_cost work;
+        idle = through_header(n, psp_n, "idle28h_hdr", &work);
+        if (idle) {
+            print_break("idle28h, the idle call at the prompt that runs the work (outside popup_work)", *idle);
+            print_work("popup_work at the prompt", work);
+            print_break("per hot key at the prompt, outside the DOS work", per_hot_key(*key_n, *idle));
+        }
+    }
+    r.ok = r.ok && idle.has_value();
+    std::printf("  and the hot key at the prompt: %u bytes\n", t.used(n));
+    n.run_ticks(2);
+    unload(n, "HOTLOG.COM", "u");
+    r.stack_used = std::max(s.used(m), t.used(n));
+    r.stack_size = s.size();
+    std::printf("  private stack: %u of %u bytes at the deepest (the two hot keys and the unload)\n", *r.stack_used,
+                *r.stack_size);
+    return r;
+}
+
 std::string cell(const std::optional<unsigned> &v) { return v ? std::to_string(*v) : "—"; }
 
 void print_table(const std::vector<row> &rows) {
     std::printf("\n| Program | File bytes | Resident bytes | Private stack: deepest / size | "
                 "Quiet tick: instructions, bytes pushed | INT 2Dh passed on | "
-                "Per break (IRQTONE: per INT 73h): instructions, DOS writes, bytes pushed |\n");
-    std::printf("|---|---|---|---|---|---|---|\n");
+                "Per break (IRQTONE: per INT 73h): instructions, DOS writes, bytes pushed | "
+                "Per hot key: instructions outside the DOS work, bytes pushed |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
     for (const row &r : rows) {
         std::string stack = r.stack_used ? cell(r.stack_used) + " / " + cell(r.stack_size) : "—";
         std::string tick = r.tick && r.tick->ok ? std::to_string(r.tick->own) + ", " + std::to_string(r.tick->pushed) : "—";
@@ -407,14 +577,20 @@ void print_table(const std::vector<row> &rows) {
                                                                     std::to_string(r.per_break->dos_writes) + ", " +
                                                                     std::to_string(r.per_break->pushed)
                                                               : "—";
-        std::printf("| %s | %llu | %s | %s | %s | %s | %s |\n", r.file.c_str(), (unsigned long long)r.bytes,
-                    cell(r.resident).c_str(), stack.c_str(), tick.c_str(), pass.c_str(), per_break.c_str());
+        std::string hot_key = r.hot_key && r.hot_key->ok ? std::to_string(r.hot_key->own) + ", " + std::to_string(r.hot_key->pushed) : "—";
+        std::printf("| %s | %llu | %s | %s | %s | %s | %s | %s |\n", r.file.c_str(), (unsigned long long)r.bytes,
+                    cell(r.resident).c_str(), stack.c_str(), tick.c_str(), pass.c_str(), per_break.c_str(),
+                    hot_key.c_str());
     }
     std::printf("\nPer break: one Ctrl-Break while a program runs outside DOS, on the console (IRQTONE: one INT 73h raised by RAISE73), counted "
                 "instruction by instruction from the first one the interrupt runs (the hook header's jump for BRKBELL and BRKWATCH) to the return into the "
                 "interrupted program, those in the program's own code segment; the tone's wait, the previous handler and the interrupts taken meanwhile "
                 "are left out. DOS writes are the INT 21h function 40h calls among them; bytes pushed the deepest "
                 "use of the interrupted stack below the INT frame.\n");
+    std::printf("\nPer hot key (HOTLOG): Ctrl-Alt-L while a program runs outside DOS, the instructions of ours in its make code's "
+                "INT 15h (from the BIOS's keyboard interrupt) and in the tick that runs the work, each from its first instruction to "
+                "the return into the code it interrupted, the previous handler and popup_work (the DOS state switch and the line "
+                "appended) left out; bytes pushed the deeper of the two.\n");
 }
 
 }  // namespace
@@ -431,6 +607,7 @@ int main() {
     rows.push_back(memregs());
     rows.push_back(regsnap());
     rows.push_back(start_row("MZPEEK.EXE"));
+    rows.push_back(hotlog());
     print_table(rows);
     for (const row &r : rows)
         if (!r.ok) {

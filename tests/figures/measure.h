@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,8 +90,9 @@ inline handler_cost measure_pass(pc &m, uint32_t previous) {
 // deepest use of the interrupted stack below the INT frame.  Left out, each
 // run to its return without a count: the previous handler (a far call to
 // `previous`), the tone's wait (a near call to one of `waits`, in our code
-// segment) and any interrupt taken meanwhile (an entry into the INT 08h or
-// INT 09h handler).
+// segment; `run_wait`, when given, runs it to its return instead, false if
+// it could not) and any interrupt taken meanwhile (an entry into the INT
+// 08h or INT 09h handler).
 struct break_cost {
     uint64_t own = 0;
     unsigned dos_writes = 0, teletype = 0;
@@ -103,7 +105,8 @@ inline uint16_t near_return(const pc &m) {
     return m.cpu().read16(linear(r.ss, r.sp()));
 }
 
-inline break_cost measure_break(pc &m, uint32_t previous, const std::vector<uint16_t> &waits) {
+inline break_cost measure_break(pc &m, uint32_t previous, const std::vector<uint16_t> &waits,
+                                const std::function<bool(pc &)> &run_wait = {}) {
     break_cost c;
     const registers entry = m.regs();
     const uint16_t ours = entry.cs;
@@ -119,6 +122,10 @@ inline break_cost measure_break(pc &m, uint32_t previous, const std::vector<uint
         }
         const registers r = m.regs();
         bool wait = r.cs == ours && std::find(waits.begin(), waits.end(), r.ip) != waits.end();
+        if (wait && run_wait) {
+            if (!run_wait(m)) return c;
+            continue;
+        }
         if (wait || (previous && at == previous) || at == tick || at == key) {
             const stop s = wait ? m.run_until_address(ours, near_return(m), 400)
                                 : m.run_until_address(uint16_t(return_address(m) >> 16), uint16_t(return_address(m)), 400);

@@ -2,10 +2,14 @@
 // while a program waits for a key inside DOS, runs without DOS, writes a
 // large file, waits in a disk reset or in its critical-error handler; five
 // at once; the keys around it; the log line byte for byte; the state of the
-// program in front; the unload; a BIOS without the key intercept.
+// program in front; the log on a drive that is not ready; the unload; a
+// BIOS without the key intercept.  And the bench's DOS itself, where these
+// depend on it: a drive that is not ready and 5D0Ah, as FreeDOS takes them.
 #include <regex>
 
+#include "tests/popup/notready_cases.h"
 #include "tests/resident/resident_bench.h"
+#include "tests/support/text_files.h"
 
 namespace popup_tests {
 namespace {
@@ -17,6 +21,8 @@ using test_support::symbol;
 
 const std::string hotlog = "HOTLOG.COM";
 const std::string hot_key = "Ctrl-Alt-L";
+// POPPREY's line when a pop-up's work left its DOS state alone.
+const std::string untouched = "error 6, DTA kept, PSP kept, INT 24h kept and not called\r\n";
 constexpr uint64_t tick = pc::clocks_per_tick;
 
 // The log's lines, each checked for its form: the date of the bench's
@@ -76,15 +82,16 @@ struct where_case {
     const char *name;
     const char *command;
     std::vector<std::string> keys;  // typed whenever the program waits; the hot key is among them or pressed at tick 2
-    const char *output;             // the command's transcript
+    std::string output;             // the command's transcript
     const char *row;                // the screen row the line holds
 };
 
 const where_case where_cases[] = {
     {"keys_around_it_inside_dos", "KEYS.COM", {"a", "b", "Ctrl-Alt-L", "c", "q"}, "61 62 63 71 \r\n", "61 62"},
-    {"program_without_dos", "POPPREY.COM SPIN 20", {}, "error 6, DTA kept, PSP kept\r\n", ""},
-    {"program_writing_a_large_file", "POPPREY.COM WRITE 1024", {}, "error 6, DTA kept, PSP kept\r\n", ""},
-    {"program_in_disk_resets", "POPPREY.COM DISK 4", {}, "error 6, DTA kept, PSP kept\r\n", ""},
+    {"program_without_dos", "POPPREY.COM SPIN 20", {}, untouched.c_str(), ""},
+    // The row while it writes.
+    {"program_writing_a_large_file", "POPPREY.COM WRITE 1024", {}, "writing BIG.DAT\r\n" + untouched, "writing BIG.DAT"},
+    {"program_in_disk_resets", "POPPREY.COM DISK 4", {}, untouched.c_str(), ""},
 };
 
 class popup_where : public popup_bench, public ::testing::WithParamInterface<where_case> {};
@@ -173,6 +180,32 @@ TEST_F(popup_bench, no_work_inside_a_critical_error) {
     unload(m, 1);
 }
 
+// The log on a drive that is not ready: the program in front has made A:
+// current, which has no diskette, and runs without DOS.  The work's open
+// meets "drive not ready", which the kit's own INT 24h fails: nothing is
+// written, no line counted, and the program in front sees nothing of it
+// (its INT 24h kept and never called, its error, DTA and PSP as they
+// were).  With a diskette in A: the next hot key writes its line there.
+TEST_F(popup_bench, a_drive_not_ready_fails_the_work_cleanly_and_the_next_hot_key_writes) {
+    pc &m = boot_with_hotlog();
+    const std::filesystem::path diskette = drive_ / "DISKETTE";
+    std::filesystem::create_directory(diskette);
+    ASSERT_TRUE(m.start("POPPREY.COM DRIVE A 20"));
+    ASSERT_TRUE(m.press_at(m.clock() + 2 * tick, hot_key));
+    ASSERT_EQ(m.run_ticks(6), stop::limit);
+    EXPECT_EQ(requests(m), 0) << "the request was worked off";
+    EXPECT_EQ(m.dos().critical_error_flag(), 0);
+    EXPECT_EQ(log(), "");
+    EXPECT_TRUE(std::filesystem::is_empty(diskette));
+    m.dos().files().insert_diskette(diskette);
+    ASSERT_TRUE(m.press_at(m.clock() + tick, hot_key));
+    ASSERT_EQ(m.run_until_exit(100), stop::program_ended);
+    EXPECT_EQ(m.transcript().substr(m.transcript().size() - untouched.size()), untouched);
+    EXPECT_EQ(log(), "") << "the line went to A:";
+    EXPECT_EQ(rows_of(::read_file(diskette / "HOTLOG.TXT")), std::vector<std::string>{""});
+    unload(m, 1);
+}
+
 // A program that never calls DOS: the work runs from the tick, and the
 // program sees every register as it left it.
 TEST_F(popup_bench, the_interrupted_program_sees_no_register_change) {
@@ -197,6 +230,22 @@ TEST_F(popup_bench, refused_on_a_bios_without_the_key_intercept) {
     EXPECT_EQ(m.dos().exits().back().code, 3);
     EXPECT_EQ(vectors(m), before);
 }
+
+// NOTREADY on the bench prints what FreeDOS's kernel does
+// (popup_freedos_test.cpp, the same cases), but for the drive, A: here
+// (B: there), and the device's error code: a PC BIOS's "not ready" (02h)
+// here, SeaBIOS's "general failure" (0Ch) there.
+class notready_on_the_bench : public test_support::program_bench,
+                              public ::testing::WithParamInterface<notready_case::expected> {};
+
+TEST_P(notready_on_the_bench, as_the_kernel_takes_them) {
+    const notready_case::expected &c = GetParam();
+    pc &m = boot({"NOTREADY.COM"});
+    EXPECT_EQ(output_of(m, std::string("NOTREADY.COM A ") + c.answers, exit_type::normal), c.lines('A', 0x02));
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, notready_on_the_bench, ::testing::ValuesIn(notready_case::cases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace popup_tests

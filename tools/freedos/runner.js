@@ -37,6 +37,11 @@ Drive B: (a 2.88 MB floppy of its own, or a copy of --floppy-b IMAGE)
                          2.88 MB, ...), in place of the runner's own, with
                          the files of --drive and --file added; IMAGE
                          itself is never written
+  --no-floppy-b          B: is a floppy drive with no diskette in it (DOS
+                         finds it not ready); the files of --drive and
+                         --file go on the copy of the boot floppy, A:, the
+                         commands run at A:\\, and --out copies the files
+                         of A: that the boot floppy did not have
   --drive DIR            start from the files of DIR (with its folders)
   --file PATH[=NAME]     put PATH on B: (as NAME, which may name a folder:
                          SUB/X.COM); repeatable; names are DOS 8.3 names
@@ -132,7 +137,7 @@ const qcodes = (name) => keyStroke(name).map((k) => QCODE[k] || k);
 
 // --- arguments -------------------------------------------------------------
 function parseArgs(argv) {
-    const o = { image: process.env.FREEDOS_IMAGE || null, floppyB: null, files: [], drive: null, out: null, console: null,
+    const o = { image: process.env.FREEDOS_IMAGE || null, floppyB: null, noFloppyB: false, files: [], drive: null, out: null, console: null,
         screen: null, codes: null, tones: null, wav: null, log: null, memory: [], keys: [], promptKeys: [], until: null,
         settle: 500, keyGap: 40, timeout: 60, date: "2024-03-15", icount: 8, commands: [], help: false };
     for (let i = 0; i < argv.length; ++i) {
@@ -145,6 +150,7 @@ function parseArgs(argv) {
         else if (a === "--help" || a === "-h") o.help = true;
         else if (a === "--image") o.image = value();
         else if (a === "--floppy-b") o.floppyB = value();
+        else if (a === "--no-floppy-b") o.noFloppyB = true;
         else if (a === "--file") o.files.push(value());
         else if (a === "--drive") o.drive = value();
         else if (a === "--out") o.out = value();
@@ -188,6 +194,7 @@ function parseArgs(argv) {
     }
     for (const g of [...o.keys, ...(o.until !== null ? [{ after: o.until }] : [])])
         if (g.after === "") throw new UsageError("an empty TEXT would show everywhere");
+    if (o.floppyB !== null && o.noFloppyB) throw new UsageError("--floppy-b and --no-floppy-b exclude each other");
     if (o.floppyB !== null && (!fs.existsSync(o.floppyB) || !fs.statSync(o.floppyB).isFile()))
         throw new UsageError(`no such file: ${o.floppyB}`);
     if (!o.image) throw new UsageError("no FreeDOS boot floppy: set FREEDOS_IMAGE=path to one, or give --image PATH");
@@ -263,7 +270,7 @@ const MARK = "FDMARK$.COM";
 // marks of its number; with a prompt to follow, one more B mark clears the
 // screen for it.
 function autoexec(o) {
-    const lines = ["@ECHO OFF", "B:"];
+    const lines = ["@ECHO OFF", o.noFloppyB ? "A:" : "B:"];
     o.commands.forEach((c, k) => {
         lines.push(`A:\\${MARK} B${k + 1} %ERRORLEVEL%`, c, `A:\\${MARK} A${k + 1} %ERRORLEVEL%`);
     });
@@ -291,8 +298,6 @@ function mtool(tool, args) {
 // With --floppy-b, B: is a copy of that image instead, the files added to it.
 const FLOPPY_BYTES = 2949120, CLUSTER = 512;
 function makeDriveB(file, files, image) {
-    let bytes = 0;
-    for (const [name, from] of files) bytes += Math.ceil(Math.max(1, fs.statSync(from).size) / CLUSTER) * CLUSTER + 32 * name.split("/").length;
     let listing;
     if (image) {
         fs.copyFileSync(image, file);
@@ -305,8 +310,16 @@ function makeDriveB(file, files, image) {
         mtool("mformat", ["-C", "-i", file, "-f", "2880", "::"]);
         listing = mtool("mdir", ["-i", file, "::/"]);
     }
+    addFiles(file, files, listing, "B:", `its ${image ? image : "2.88 MB floppy"}`);
+}
+
+// The files onto the floppy image `file`, whose root `listing` (mdir) says
+// how much room it has; `drive` and `floppy` name it in the refusal.
+function addFiles(file, files, listing, drive, floppy) {
+    let bytes = 0;
+    for (const [name, from] of files) bytes += Math.ceil(Math.max(1, fs.statSync(from).size) / CLUSTER) * CLUSTER + 32 * name.split("/").length;
     const free = Number((/([0-9 ,.]+) bytes free/.exec(listing) || [0, "0"])[1].replace(/[ ,.]/g, ""));
-    if (bytes > free) throw new UsageError(`the files for B: (${bytes} bytes with their clusters) do not fit its ${image ? image : "2.88 MB floppy"} (${free} bytes free)`);
+    if (bytes > free) throw new UsageError(`the files for ${drive} (${bytes} bytes with their clusters) do not fit ${floppy} (${free} bytes free)`);
     const folders = new Set();
     for (const [name, from] of files) {
         const parts = name.split("/");
@@ -318,8 +331,10 @@ function makeDriveB(file, files, image) {
     }
 }
 
-// The boot floppy, a copy: the runner's AUTOEXEC.BAT and mark program on it.
-function makeDriveA(file, o, tmp) {
+// The boot floppy, a copy: the runner's AUTOEXEC.BAT and mark program on it;
+// with --no-floppy-b the files too.  Returns the names of its root before
+// the files, which --out leaves there.
+function makeDriveA(file, o, tmp, files) {
     fs.copyFileSync(o.image, file);
     fs.chmodSync(file, 0o644);
     const auto = path.join(tmp, "AUTOEXEC.BAT"), mark = path.join(tmp, "MARK.COM");
@@ -332,13 +347,22 @@ function makeDriveA(file, o, tmp) {
         if (e instanceof UsageError) throw new UsageError(`${o.image} is not a DOS floppy that takes files (${e.message})`);
         throw e;
     }
+    const own = new Set(names(file));
+    if (o.noFloppyB) addFiles(file, files, mtool("mdir", ["-i", file, "::/"]), "A:", `the boot floppy ${o.image}`);
+    return own;
 }
 
-// The files of B: after the run, into DIR.
-function copyBack(image, dir) {
-    const listing = mtool("mdir", ["-i", image, "-/", "-b", "-a", "::/"]);
-    for (const entry of listing.split("\n").map((l) => l.trim()).filter(Boolean)) {
-        const name = entry.replace(/^::\//, "");
+// Every name on a floppy image, folders with a "/" after them.
+function names(image) {
+    return mtool("mdir", ["-i", image, "-/", "-b", "-a", "::/"]).split("\n").map((l) => l.trim()).filter(Boolean)
+        .map((entry) => entry.replace(/^::\//, ""));
+}
+
+// The files of B: (or A:) after the run, into DIR, but for those named in
+// `leave`.
+function copyBack(image, dir, leave) {
+    for (const name of names(image)) {
+        if (leave.has(name)) continue;
         if (name.endsWith("/")) { fs.mkdirSync(path.join(dir, ...name.split("/")), { recursive: true }); continue; }
         const to = path.join(dir, ...name.split("/"));
         fs.mkdirSync(path.dirname(to), { recursive: true });
@@ -672,8 +696,8 @@ async function runMachine(o, tmp, files, abortSignal) {
     const note = (s) => notes.push(s);
     const result = { status: EXIT.ok, messages: [], notes, codes: [], texts: [], console: "", screen: null, tones: [] };
     const A = path.join(tmp, "a.img"), B = path.join(tmp, "b.img");
-    makeDriveA(A, o, tmp);
-    makeDriveB(B, files, o.floppyB);
+    const bootFiles = makeDriveA(A, o, tmp, files);
+    if (!o.noFloppyB) makeDriveB(B, files, o.floppyB);
 
     // The machine's time counts instructions unless --icount off.
     const icount = !!process.env.FREEDOS_RUN_ICOUNT || o.icount !== null;
@@ -691,7 +715,7 @@ async function runMachine(o, tmp, files, abortSignal) {
             : o.icount !== null ? ["-icount", `shift=${o.icount}`] : []),
         "-rtc", `base=${o.date},clock=vm`,
         "-drive", "file=a.img,format=raw,if=floppy,index=0",
-        "-drive", "file=b.img,format=raw,if=floppy,index=1",
+        "-drive", o.noFloppyB ? "if=floppy,index=1" : "file=b.img,format=raw,if=floppy,index=1",
         "-boot", "a",
         "-chardev", "null,id=e9", "-device", "isa-debugcon,chardev=e9,iobase=0xe9",
         "-qmp", "stdio",
@@ -1044,7 +1068,7 @@ async function runMachine(o, tmp, files, abortSignal) {
         result.status = EXIT.keys_left;
         result.messages.push("FreeCOM's prompt never showed after the last command");
     }
-    if (o.out) copyBack(B, o.out);
+    if (o.out) o.noFloppyB ? copyBack(A, o.out, bootFiles) : copyBack(B, o.out, new Set());
     if (o.wav) result.wav = path.join(tmp, "speaker.wav");
     result.log = qemuErr;
     return result;

@@ -37,7 +37,7 @@ awk -v dir="$work/blocks" '
   END { exit bad }' "$guide" || fail "the guide's markers are broken"
 [ -s "$work/blocks/index" ] || { echo "FAILED: no marked block in $guide"; exit 1; }
 
-# Every file of the two examples is the guide's pieces of it, in order.
+# Every file of the three examples is the guide's pieces of it, in order.
 mkdir -p "$work/pieces"
 while read -r n tag; do
   case "$tag" in
@@ -49,7 +49,7 @@ while read -r n tag; do
     *) fail "the guide has a marker of no known kind: $tag" ;;
   esac
 done < "$work/blocks/index"
-for example in tickcnt meminfo; do
+for example in tickcnt meminfo hotlog; do
   for f in "$src/examples/$example"/*; do
     rel=examples/$example/$(basename "$f")
     if [ ! -f "$work/pieces/$rel" ]; then
@@ -92,7 +92,7 @@ $(cat "$block.diff")"
       last_run="" ;;
   esac
 done < "$work/blocks/index"
-[ "$runs" = 2 ] || fail "the guide's runs did not all run: $runs of 2 (the bench, dosbox)"
+[ "$runs" = 3 ] || fail "the guide's runs did not all run: $runs of 3 (the bench, dosbox, HOTLOG on the bench)"
 
 # -- what the runs show: MEMINFO before, with TICKCNT resident and after the
 # unload; TICKCNT found again and unloaded ---------------------------------
@@ -121,30 +121,32 @@ $(cat "$file")"
   [ -z "$max" ] || { [ "$counted" -gt 0 ] && [ "$counted" -le "$max" ]; } ||
     fail "$name: TICKCNT counted $counted ticks, not 1 to $max"
 }
-if [ "$runs" = 2 ]; then
+if [ "$runs" = 3 ]; then
   tr -d '\r' < "$work/run1" > "$work/bench.txt"
   check_story bench "$work/bench.txt" 60
   exits=$(sed -n '/^--- exits$/,/^--- speaker/p' "$work/bench.txt" | sed -n 's/^\(TICKCNT\|MEMINFO\) *code *0 *\([a-z]*\).*/\1 \2/p' | tr '\n' ' ')
   [ "$exits" = "MEMINFO normal TICKCNT resident MEMINFO normal TICKCNT normal MEMINFO normal " ] ||
     fail "bench: the programs did not end so: $exits"
   check_story dosbox "$work/run2"
+  # HOTLOG: one hot key at the prompt, one line (an empty row), the unload's count.
+  tr -d '\r' < "$work/run3" > "$work/hotlog.txt"
+  grep -qx "HOTLOG wrote 1 lines" "$work/hotlog.txt" && [ "$(tail -n 1 "$work/hotlog.txt")" = "2024-03-15 10:00:01 " ] ||
+    fail "HOTLOG on the bench: not one line written and counted:
+$(cat "$work/hotlog.txt")"
 fi
 
 # -- the programs are the tree's own, and nothing of the copies' builds names
 # the tree ----------------------------------------------------------------
-for f in tickcnt/build/dos/TICKCNT.COM meminfo/build/dos/MEMINFO.COM; do
+for f in tickcnt/build/dos/TICKCNT.COM meminfo/build/dos/MEMINFO.COM hotlog/build/dos/HOTLOG.COM; do
   cmp -s "$work/home/$f" "$dos/$(basename "$f")" || fail "$f built out of the tree is not the tree's $(basename "$f")"
 done
-# HOTLOG, the pop-up example, by the guide's own commands from the installed
-# copy of the examples: the same program as the tree's.
-cp -r "$work/home/.local/doskit/share/doskit/examples/hotlog" "$work/home/"
-if cmake -S "$work/home/hotlog" -B "$work/home/hotlog/build" -DCMAKE_PREFIX_PATH="$work/home/.local/doskit" >"$work/hotlog.log" 2>&1 &&
-   cmake --build "$work/home/hotlog/build" >>"$work/hotlog.log" 2>&1; then
-  cmp -s "$work/home/hotlog/build/dos/HOTLOG.COM" "$dos/HOTLOG.COM" || fail "HOTLOG.COM built out of the tree is not the tree's"
-else
-  fail "hotlog did not build against the installed kit: $(cat "$work/hotlog.log")"
-fi
-named=$(grep -rIl -e "$src" -e "$(cd "$build" && pwd)" "$work/home/tickcnt" "$work/home/meminfo" 2>/dev/null)
+# The installed copies of the examples are the tree's, which the guide's
+# commands built.
+for example in tickcnt meminfo hotlog; do
+  diff -r "$work/home/.local/doskit/share/doskit/examples/$example" "$src/examples/$example" > "$work/$example.diff" 2>&1 ||
+    fail "the installed examples/$example is not the tree's: $(head -5 "$work/$example.diff")"
+done
+named=$(grep -rIl -e "$src" -e "$(cd "$build" && pwd)" "$work/home/tickcnt" "$work/home/meminfo" "$work/home/hotlog" 2>/dev/null)
 [ -z "$named" ] || fail "the out-of-tree builds name the source tree or its build: $named"
 
 # -- the installed tools ---------------------------------------------------

@@ -56,10 +56,11 @@ void switch_out(const saved_state &s) {
     dos_guard_off(false);
     dos_state::set_break_state(s.break_on);
     dos_state::set_dta(s.dta);
-    // The list names the interrupted program's PSP: a DOS that takes the
-    // list's PSP as the current one (as it does for the other 5Dh calls)
-    // gets the right one, and 50h then makes sure of it.  Function 50h
-    // sets no error.
+    // The list names the interrupted program's PSP, where 0 would stand
+    // for the current one: FreeDOS's kernel (2042) takes no process from
+    // it (measured: tests/popup/guests/notready.cpp), a DOS that did would
+    // get the right one, and 50h then makes sure of it.  Function 50h sets
+    // no error.
     dos_state::extended_error e = s.error;
     e.psp = s.psp;
     dos_state::set_extended_error(e);
