@@ -144,6 +144,4 @@ const resident_program this_program = {
     .prev8 = nullptr,
     .timer_entry = nullptr,
     .on_unload = say_how_many,
-    .more_hooks = popup_more_hooks,
-    .more_count = popup_more_count,
 };

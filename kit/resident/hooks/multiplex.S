@@ -69,26 +69,18 @@ uninstall:
         jc      uninstall_refused
         movw    this_program + PROGRAM_THIRD_HDR, %bx
         testw   %bx, %bx                // a near address: the upper half is 0
-        jz      1f
+        // Without a third hook, the hooks that take its place: a program
+        // with them links more_hooks_kept (the pop-up part's,
+        // kit/resident/popup/dos_work.S), which walks them as the third and
+        // comes back to hooks_splice; in a program without them the name is
+        // hooks_splice itself, and no byte of that walk is resident.
+        jz      more_hooks_kept
         movb    this_program + PROGRAM_THIRD_VECTOR, %al
         callw   vector_link_kept
         jc      uninstall_refused
-        // The hooks beyond the third, each as the third.
-1:      movw    this_program + PROGRAM_MORE_HOOKS, %si
-        movzbw  this_program + PROGRAM_MORE_COUNT, %cx
-        jcxz    1f
-2:      pushw   %cx
-        pushw   %si
-        movw    MORE_HOOK_HDR(%si), %bx
-        movb    (%si), %al
-        callw   more_link_kept
-        popw    %si
-        popw    %cx
-        jc      uninstall_refused
-        addw    $MORE_HOOK_SIZE, %si
-        loop    2b
         // Each cell that led to one of our headers leads past it: one 32-bit
         // store each, the previous handler's far address from our header.
+hooks_splice:
 1:      popw    %bx
         popw    %di
         popw    %es
@@ -124,35 +116,17 @@ uninstall:
         lssl    %cs:mysp2, %esp
         iret
 
+        .weak   more_hooks_kept
+        .set    more_hooks_kept, hooks_splice
+        .globl  hooks_splice, uninstall_refused, hook_link
 uninstall_refused:                      // a hook out of reach: nothing changed
         movw    %bp, %sp                // the cells kept so far off again
-        movb    $0x01, FRAME_EAX(%bp)
+        decb    FRAME_EAX(%bp)          // the caller's 02h made the reply 01h
         jmp     private_leave
 uninstall_busy:
-        movb    $0x01, %al
+        decb    %al                     // 02h, the request: the reply 01h
         iret
         .size int2dh, .-int2dh
-
-// more_link_kept: vector_link_kept called with two words of the caller's
-// (CX, SI) on the stack above its return address: the kept cell goes under
-// them, so that the caller pops its words and the cell stays.
-        .type more_link_kept, @function
-more_link_kept:
-        movzbw  %al, %di
-        shlw    $2, %di
-        callw   hook_link
-        jc      1f
-        popw    %ax                     // the return address
-        popw    %si                     // the caller's SI and CX
-        popw    %cx
-        pushw   %es                     // the cell and header, kept
-        pushw   %di
-        pushw   %bx
-        pushw   %cx
-        pushw   %si
-        jmpw    *%ax
-1:      retw
-        .size more_link_kept, .-more_link_kept
 
 // vector_link_kept: hook_link_kept for the header at DS:BX on vector AL.
 // hook_link_kept: hook_link for the header at DS:BX on the slot 0000:DI;

@@ -13,8 +13,6 @@
 #define PROGRAM_ON_UNLOAD 27
 #define PROGRAM_THIRD_VECTOR 31
 #define PROGRAM_THIRD_HDR 32
-#define PROGRAM_MORE_HOOKS 40
-#define PROGRAM_MORE_COUNT 44
 #define MORE_HOOK_SIZE 9    /* one more_hook: vector, header, entry */
 #define MORE_HOOK_HDR 1
 
@@ -29,14 +27,22 @@ enum class timer_hook : uint8_t {
     direct,     // as capture, and the vector points straight at timer_entry
 };
 
-// A hooked vector beyond the table's second and third, through its own
-// header: for a program with more hooks than those (the pop-up part's,
-// kit/resident/popup/popup.h).
+// A hooked vector in the place of the table's third, through its own
+// header.  The pop-up part has three (kit/resident/popup/popup.h): where it
+// is linked it defines `more_hooks` and `more_hook_count`, and in a table
+// without a third hook the installer hooks each as the third, and the
+// part's own walk takes them out at the unload (kit/resident/popup/dos_work.S);
+// elsewhere the two names are null (weak), and neither the table nor the
+// unload of other programs carries a byte for them.
 struct __attribute__((packed)) more_hook {
     uint8_t vector;
     res_hdr *hdr;
     void (*entry)();
 };
+extern "C" {
+extern const more_hook more_hooks[] __attribute__((weak));
+extern const uint8_t more_hook_count __attribute__((weak));
+}
 
 struct __attribute__((packed)) resident_program {
     const char *signature;
@@ -59,11 +65,6 @@ struct __attribute__((packed)) resident_program {
     uint8_t third_vector = 0;
     res_hdr *third_hdr = nullptr;
     void (*third_entry)() = nullptr;
-
-    // Hooks beyond those, `more_count` of them at `more_hooks`, each
-    // installed and unloaded as the third is.
-    const more_hook *more_hooks = nullptr;
-    uint8_t more_count = 0;
 };
 
 static_assert(__builtin_offsetof(resident_program, second_vector) == PROGRAM_SECOND_VECTOR, "program table layout");
@@ -71,8 +72,6 @@ static_assert(__builtin_offsetof(resident_program, second_hdr) == PROGRAM_SECOND
 static_assert(__builtin_offsetof(resident_program, on_unload) == PROGRAM_ON_UNLOAD, "program table layout");
 static_assert(__builtin_offsetof(resident_program, third_vector) == PROGRAM_THIRD_VECTOR, "program table layout");
 static_assert(__builtin_offsetof(resident_program, third_hdr) == PROGRAM_THIRD_HDR, "program table layout");
-static_assert(__builtin_offsetof(resident_program, more_hooks) == PROGRAM_MORE_HOOKS, "program table layout");
-static_assert(__builtin_offsetof(resident_program, more_count) == PROGRAM_MORE_COUNT, "program table layout");
 static_assert(sizeof(more_hook) == MORE_HOOK_SIZE && __builtin_offsetof(more_hook, hdr) == MORE_HOOK_HDR,
               "more_hook layout");
 

@@ -6,6 +6,7 @@
 // (private_enter, kit/resident/entry/private_stack.S).  Every register and
 // flag comes back as the interrupt left it.
 
+#include "kit/resident/hooks/resident_program.h"
 #include "kit/resident/entry/handler.inc"
 #include "kit/resident/entry/stack_first.inc"
 
@@ -82,5 +83,56 @@ disk13h:
         popfw
         lretw   $2
         .size disk13h, .-disk13h
+
+
+// more_hooks_kept: the unload's walk over the hooks beyond the table's
+// third (`more_hooks`, kit/resident/hooks/resident_program.h: this part's
+// INT 28h, INT 13h and INT 08h), each as the third: every cell found is kept on the stack for
+// the splice, and a hook out of reach refuses the unload with nothing
+// changed (multiplex.S).  Defined here, it takes the place of the name that
+// a program without more hooks has for the splice itself, so that no byte
+// of this walk is resident in one.
+        .section .text.more_hooks_kept,"ax"
+        .globl  more_hooks_kept
+        .type   more_hooks_kept, @function
+more_hooks_kept:
+        movw    $more_hooks, %si
+        movzbw  more_hook_count, %cx
+        jcxz    2f
+1:      pushw   %cx
+        pushw   %si
+        movw    MORE_HOOK_HDR(%si), %bx
+        movb    (%si), %al
+        callw   more_link_kept
+        popw    %si
+        popw    %cx
+        jc      3f
+        addw    $MORE_HOOK_SIZE, %si
+        loop    1b
+2:      jmp     hooks_splice
+3:      jmp     uninstall_refused
+        .size   more_hooks_kept, .-more_hooks_kept
+
+// more_link_kept: vector_link_kept called with two words of the caller's
+// (CX, SI) on the stack above its return address: the kept cell goes under
+// them, so that the caller pops its words and the cell stays.
+        .type   more_link_kept, @function
+more_link_kept:
+        movzbw  %al, %di
+        shlw    $2, %di
+        callw   hook_link
+        jc      1f
+        popw    %ax                     // the return address
+        popw    %si                     // the caller's SI and CX
+        popw    %cx
+        pushw   %es                     // the cell and header, kept
+        pushw   %di
+        pushw   %bx
+        pushw   %cx
+        pushw   %si
+        jmpw    *%ax
+1:      retw
+        .size   more_link_kept, .-more_link_kept
+
 
         .section .note.GNU-stack,"",@progbits

@@ -13,7 +13,8 @@ uint8_t popup_requests;
 uint8_t popup_disk_busy;
 }
 
-const more_hook popup_more_hooks[popup_more_count] = {
+const uint8_t more_hook_count = popup_more_count;
+const more_hook more_hooks[popup_more_count] = {
     {0x28, &idle28h_hdr, idle28h},
     {0x13, &disk13h_hdr, disk13h},
     {0x08, &tick08h_hdr, tick08h},

@@ -24,8 +24,9 @@
 // tick or idle call.  A request made while the work runs is counted and
 // done by the same run.  (dos_work.S)
 //
-// A program names these four hooks in its resident_program table (the
-// hot key as its second vector, popup_more_hooks as its more hooks), its
+// A program names the hot key in its resident_program table as its second
+// vector (the other three are this part's `more_hooks`, which the
+// installer and the unload find by that name), its
 // key and work in `this_popup`, calls popup_on_install from its
 // program_on_install (kit/transient/popup/popup_install.h), and sizes its
 // private stack for the work.
@@ -74,7 +75,7 @@ extern uint8_t popup_disk_busy;  // disk BIOS calls in progress
 void popup_work();
 }
 
-// INT 28h, INT 13h and INT 08h, for the table's more_hooks.
+// INT 28h, INT 13h and INT 08h: this part's `more_hooks`
+// (kit/resident/hooks/resident_program.h).
 constexpr uint8_t popup_more_count = 3;
-extern const more_hook popup_more_hooks[popup_more_count];
 #endif  // __ASSEMBLER__

@@ -68,8 +68,10 @@ asm(".pushsection .text.installer_ignore_break,\"ax\"\n"
         p.third_hdr->far_addr = code_address(p.third_entry);
         p.third_hdr->prev = (int32_t)read_vector(p.third_vector);
     }
-    for (uint8_t k = 0; k < p.more_count; ++k) {
-        const more_hook &h = p.more_hooks[k];
+    // The pop-up part's hooks, where it is linked, in the third's place.
+    const uint8_t more_count = &more_hook_count && !p.third_hdr ? more_hook_count : 0;
+    for (uint8_t k = 0; k < more_count; ++k) {
+        const more_hook &h = more_hooks[k];
         h.hdr->far_addr = code_address(h.entry);
         h.hdr->prev = (int32_t)read_vector(h.vector);
     }
@@ -89,7 +91,7 @@ asm(".pushsection .text.installer_ignore_break,\"ax\"\n"
     write_vector(multiplex_vector, myaddr2d);
     write_vector(p.second_vector, *p.second_addr);
     if (p.third_hdr) write_vector(p.third_vector, far_of(p.third_hdr));
-    for (uint8_t k = 0; k < p.more_count; ++k) write_vector(p.more_hooks[k].vector, far_of(p.more_hooks[k].hdr));
+    for (uint8_t k = 0; k < more_count; ++k) write_vector(more_hooks[k].vector, far_of(more_hooks[k].hdr));
     if (p.timer == timer_hook::direct) write_vector(timer_vector, code_address(p.timer_entry));
     sti();
 
