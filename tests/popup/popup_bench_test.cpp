@@ -7,6 +7,7 @@
 // depend on it: a drive that is not ready and 5D0Ah, as FreeDOS takes them.
 #include <regex>
 
+#include "tests/popup/hotlog_checks.h"
 #include "tests/popup/notready_cases.h"
 #include "tests/resident/resident_bench.h"
 #include "tests/support/text_files.h"
@@ -64,8 +65,7 @@ protected:
     void unload(pc &m, unsigned lines) {
         m.type({"u"});
         const std::string out = output_of(m, hotlog, exit_type::normal);
-        EXPECT_NE(out.find("Unloading\r\nHOTLOG wrote " + std::to_string(lines) + " lines\r\nUnloaded\r\n"),
-                  std::string::npos) << out;
+        hotlog_checks::expect_unload_count(out, lines);
         EXPECT_EQ(vectors(m), vectors_before_);
         EXPECT_EQ(test_support::chain_text(m), memory_before_);
         if (m.guard()) test_support::expect_no_stray_writes(m);
@@ -105,12 +105,8 @@ TEST_P(popup_where, one_line_and_the_program_in_front_as_without_it) {
     // A request that found DOS busy to the end is done at the prompt.
     ASSERT_EQ(m.run_ticks(1), stop::limit);
     EXPECT_EQ(rows_of(log()), std::vector<std::string>{c.row});
-    if (std::string(c.command).find("WRITE") != std::string::npos) {
-        const std::string big = read_file("BIG.DAT");
-        ASSERT_EQ(big.size(), 1024u * 64);
-        for (size_t k = 0; k < big.size(); ++k)
-            if (uint8_t(big[k]) != uint8_t(k / 64)) { ADD_FAILURE() << "BIG.DAT differs at " << k; break; }
-    }
+    if (std::string(c.command).find("WRITE") != std::string::npos)
+        hotlog_checks::expect_large_file(read_file("BIG.DAT"), 1024);
     unload(m, 1);
 }
 

@@ -13,6 +13,7 @@
 #include <regex>
 
 #include "dosbox-x/dosbox_x.h"
+#include "tests/popup/hotlog_checks.h"
 
 namespace {
 
@@ -64,16 +65,10 @@ TEST_P(HotlogInDosboxX, WritesItsLinesAndLeavesTheProgramInFrontAsItWas) {
     EXPECT_NE(out.console.find("Ctrl-Alt-L writes the cursor's screen row to HOTLOG.TXT\r\n"), std::string::npos)
         << out.console;
     EXPECT_NE(out.console.find(s.console), std::string::npos) << out.console;
-    EXPECT_NE(out.console.find("Unloading\r\nHOTLOG wrote " + std::to_string(s.lines) + " lines\r\nUnloaded"),
-              std::string::npos)
-        << out.console;
-    EXPECT_TRUE(std::regex_match(out.file("HOTLOG.TXT"), std::regex(s.log))) << out.file("HOTLOG.TXT");
-    if (std::string(s.name).find("large_file") != std::string::npos) {
-        const std::string big = out.file("BIG.DAT");
-        ASSERT_EQ(big.size(), 16384u * 64);
-        for (size_t k = 0; k < big.size(); ++k)
-            if (uint8_t(big[k]) != uint8_t(k / 64)) { ADD_FAILURE() << "BIG.DAT differs at " << k; break; }
-    }
+    hotlog_checks::expect_unload_count(out.console, s.lines);
+    hotlog_checks::expect_log(out.file("HOTLOG.TXT"), s.log);
+    if (std::string(s.name).find("large_file") != std::string::npos)
+        hotlog_checks::expect_large_file(out.file("BIG.DAT"), 16384);
 }
 
 INSTANTIATE_TEST_SUITE_P(stories, HotlogInDosboxX, ::testing::ValuesIn(stories),
