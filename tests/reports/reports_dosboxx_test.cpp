@@ -14,6 +14,7 @@
 #include "tests/support/program_bench.h"
 #include "dosbox-x/dosbox_x.h"
 #include "irqtone_memory.h"
+#include "regsnap_frame.h"
 #include "tests/support/dosbox_x_timing.h"
 
 namespace {
@@ -81,34 +82,12 @@ TEST(IrqtoneInDosboxX, TheMemoryLineIsTwiceWhatLiesPastItsSegmentInTheBlockDosGa
     }
 }
 
-// regsnap's BP is main's frame pointer in DOSBox-X too: at or above SP and
-// inside main's frame, whose size, from main's return address down to SP at
-// the snapshot, is the code's own: the bench measures it on the same
-// program, and BP lies as far above SP as there.
+// regsnap's BP is main's frame pointer in DOSBox-X too (regsnap_frame.h).
 class RegsnapInDosboxX : public test_support::program_bench {};
 
 TEST_F(RegsnapInDosboxX, BpIsMainsFramePointerInsideMainsFrame) {
-    const std::string regsnap = "REGSNAP.COM";
-    bench::pc &m = boot({regsnap});
-    ASSERT_TRUE(m.start(regsnap));
-    const uint16_t psp = m.dos().current_psp();
-    ASSERT_EQ(m.run_until_address(psp, uint16_t(test_support::symbol(regsnap, "main")), 10), bench::stop::address);
-    const uint16_t called_sp = m.regs().sp();
-    ASSERT_EQ(m.run_until_address(psp, uint16_t(test_support::symbol(regsnap, "regsnap_snapshot")), 10),
-              bench::stop::address);
-    const uint16_t frame = uint16_t(called_sp - m.regs().sp()), bench_above = uint16_t(m.regs().ebp - m.regs().sp());
-
-    dosbox_x::run r("regsnap_bp");
-    r.program(regsnap).command(regsnap);
-    const dosbox_x::result out = r.go();
-    ASSERT_EQ(out.status, dosbox_x::ok) << out.describe();
-    std::smatch f;
-    ASSERT_TRUE(std::regex_search(out.console, f, std::regex("\tSP=([0-9A-F]{4})\tBP=([0-9A-F]{4})\r\n")))
-        << out.console;
-    const unsigned sp = unsigned(std::stoul(f[1], nullptr, 16)), bp = unsigned(std::stoul(f[2], nullptr, 16));
-    EXPECT_GE(bp, sp) << out.console;
-    EXPECT_LT(bp - sp, frame) << out.console;
-    EXPECT_EQ(bp - sp, bench_above) << out.console;
+    const report_tests::main_frame frame = report_tests::regsnap_main_frame(boot({"REGSNAP.COM"}));
+    report_tests::expect_regsnap_bp_in<dosbox_x::run>(frame);
 }
 
 }  // namespace

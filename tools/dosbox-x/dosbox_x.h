@@ -24,7 +24,7 @@
 namespace dosbox_x {
 
 // The runner's exit statuses (dosbox-x-run --help).
-enum status : int { ok = 0, bad_arguments = 2, did_not_start = 3, died = 4, keys_left = 5, not_found = 6, timed_out = 124 };
+using namespace runner_process::statuses;
 
 // status, command_line, errors; console (the console text of the commands),
 // screen (the final text screen, one line per row), folder (the run's; C:

@@ -26,15 +26,7 @@
 namespace freedos {
 
 // The runner's exit statuses (freedos-run --help).
-enum status : int {
-    ok = 0,
-    bad_arguments = 2,
-    did_not_start = 3,
-    died = 4,
-    keys_left = 5,
-    not_found = 6,
-    timed_out = 124
-};
+using namespace runner_process::statuses;
 
 // The boot floppy the runner uses: $FREEDOS_IMAGE.  missing_image() is
 // empty when that names a file, else the line a test skips with.

@@ -19,6 +19,12 @@ std::string read_all(const std::filesystem::path &path);
 // `s` as one word for sh, in single quotes.
 std::string quoted(const std::string &s);
 
+// The runners' exit statuses, the same for both (their --help); each
+// helper's namespace takes them in (dosbox_x::ok, freedos::keys_left).
+namespace statuses {
+enum status : int { ok = 0, bad_arguments = 2, did_not_start = 3, died = 4, keys_left = 5, not_found = 6, timed_out = 124 };
+}
+
 // What every run gives back.
 struct outcome {
     int status = -1;               // the runner's exit status
